@@ -1,0 +1,55 @@
+#pragma once
+
+// The encoder command line, built in two stages: the base (program and
+// option switches, once per run) and the file part (paths and tags). Each
+// piece is added to the shown text and to the argument list at the same
+// time, so the arguments never come from re-parsing the text: no tag or
+// file name can add, drop or change an argument.
+
+#include "EncodeSettings.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellomar {
+
+class EncoderCommand {
+public:
+    EncoderCommand() = default;
+    explicit EncoderCommand(std::string_view program);
+
+    // " -h": the text gets the literal, the arguments get "-h".
+    void AddSwitch(std::string_view literal);
+    // " -m " + "j": the arguments get "-m" and "j"; an empty value adds no argument.
+    void AddSwitchWithValue(std::string_view literal, std::string_view value);
+    // A blank and the quoted value; the value is exactly one argument as typed.
+    void AddQuoted(std::string_view value);
+    // " --tt" + quoted value.
+    void AddOptionQuoted(std::string_view option, std::string_view value);
+
+    const std::string& Text() const { return m_text; }
+    const std::vector<std::string>& Arguments() const { return m_arguments; }
+
+private:
+    std::string m_text;
+    std::vector<std::string> m_arguments;
+};
+
+// The encoder's file name for the identity test.
+#ifdef _WIN32
+inline constexpr std::string_view kEncoderFileName = "lame.exe";
+#else
+inline constexpr std::string_view kEncoderFileName = "lame";
+#endif
+
+// A location names the encoder when its lower-cased copy (A to Z only)
+// contains the encoder's file name.
+bool IsEncoderLocation(std::string_view location);
+std::string LowerCaseAscii(std::string_view text);
+
+EncoderCommand BuildBaseCommand(const TEncodeSettings& settings);
+EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
+                                const TEncodeSettings& settings, char separator = kPathSeparator);
+
+} // namespace vellomar

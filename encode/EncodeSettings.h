@@ -1,0 +1,73 @@
+#pragma once
+
+// The complete set of values that decide the encoder's command line and the
+// bookkeeping of a run, with the value tables behind the four drop-down lists.
+// While the program runs these values live in the window's controls; the
+// record is a snapshot of them taken when a handler runs.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellomar {
+
+enum class TVBRMethod { QualitySwitch, MinMax, None };
+
+struct TEncodeSettings {
+    int Bitrate = 8; // row of the bitrate table, -1 for no selection
+    int Output = 2;  // row of the channel-mode table
+    std::string Location;
+    std::string MP3Dir;
+    std::string WAVDir;
+    bool ShowLAMEWindow = false;
+    bool ImprovedQuality = true;
+    bool PsychoAcoustics = true;
+    bool CRC = false;
+    bool Original = true;
+    bool Copyright = false;
+    bool DeleteWAVFile = false;
+    bool Filters = false;
+    bool ShortBlocks = false;
+    bool ATHOnly = false;
+    bool BlockTypeControl = true;
+    bool Voice = false;
+    bool SwapBytes = false;
+    bool BitReservoir = false;
+    bool Scalefac = false;
+    bool SubBlock = false;
+    bool VBR = false;
+    // None: neither radio button is checked, which the window can show.
+    TVBRMethod VBRMethod = TVBRMethod::QualitySwitch;
+    int VBRQuality = 5;
+    int MinVBR = 8;
+    int MaxVBR = 8;
+    bool NoVBRTag = false;
+    bool ID3TitleByFileName = true;
+    std::string ID3Title;
+    bool ID3ArtistByFileName = true;
+    std::string ID3Artist;
+    std::string ID3Album;
+    std::string ID3Year;
+    std::string ID3Comment;
+    int ID3Genre = -1; // row of the genre table, -1 for none
+
+    bool operator==(const TEncodeSettings&) const = default;
+};
+
+// Value tables. Row counts and texts are fixed; a lookup with -1 or any row
+// outside its table gives empty text (genre: no number).
+inline constexpr int kBitrateRows = 14;
+inline constexpr int kOutputRows = 4;
+inline constexpr int kVBRQualityRows = 10;
+inline constexpr int kGenreRows = 148;
+inline constexpr int kNoGenreRow = 147; // "---"
+
+std::string_view BitrateShown(int row);
+std::string_view BitrateValue(int row);
+std::string_view OutputShown(int row);
+std::string_view OutputLetter(int row);
+std::string_view VBRQualityDigit(int row); // shown and given alike
+std::string_view GenreName(int row);
+std::optional<int> GenreNumber(int row); // the ID3 version 1 genre number
+
+} // namespace vellomar

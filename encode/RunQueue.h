@@ -1,0 +1,53 @@
+#pragma once
+
+// The batch run behind the start button: encodes every WAV of the queue,
+// first entry first, moving each from the WAV queue to the MP3 list while
+// the gauge counts. The window implements IRunQueueHost; tests answer it
+// with a double.
+
+#include "EncodeSettings.h"
+#include "EncoderProcess.h"
+
+#include <string>
+#include <vector>
+
+namespace vellomar {
+
+inline constexpr const char* kStartCaption = "LAME `em!!";
+inline constexpr const char* kShowParametersCaption = "Show Parameters!!";
+
+inline constexpr const char* kLocationError = "You have to specify the location of LAME.EXE!";
+// The second character is U+00B4, the acute accent, in UTF-8.
+inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select a WAV file first!";
+inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
+inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
+
+class IRunQueueHost {
+public:
+    virtual ~IRunQueueHost() = default;
+
+    virtual TEncodeSettings ReadSettings() const = 0;
+    // The start button's caption without accelerator marks.
+    virtual std::string ModeCaption() const = 0;
+
+    virtual int WavCount() const = 0;
+    virtual std::string WavAt(int index) const = 0;
+    virtual void RemoveFirstWav() = 0;                     // and redraw at once
+    virtual void AppendMp3(const std::string& name) = 0;  // and redraw at once
+    virtual void SetGauge(int progress, int maximum) = 0;
+
+    virtual void ErrorBox(const std::string& text) = 0;
+    virtual void InformationBox(const std::string& text) = 0;
+    virtual void PlainBox(const std::string& text) = 0; // application title as caption
+
+    // Starts the encoder and waits for it; showOutput is "Show LAME Window".
+    virtual EncoderOutcome RunEncoder(const std::vector<std::string>& arguments, bool showOutput) = 0;
+};
+
+void RunQueue(IRunQueueHost& host);
+
+// The notice shown after the finishing box when some encodings failed.
+std::string KeptWavNotice(int kept);
+std::string FailedEncodingNotice(int failed);
+
+} // namespace vellomar
