@@ -7,6 +7,7 @@
 // file name can add, drop or change an argument.
 
 #include "EncodeSettings.h"
+#include "NameRules.h"
 
 #include <string>
 #include <string_view>
