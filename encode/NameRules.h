@@ -32,8 +32,7 @@ std::string ReplaceExtension(std::string_view s, std::string_view ext, char sepa
 
 // The MP3 path the encoder is told to write: beside the WAV when mp3Dir is
 // empty, otherwise mp3Dir + separator + base name + ".mp3".
-std::string OutputPathFor(std::string_view wavPath, std::string_view mp3Dir,
-                          char separator = kPathSeparator);
+std::string OutputPathFor(std::string_view wavPath, std::string_view mp3Dir, char separator = kPathSeparator);
 
 // The name the MP3 list shows for an encoded file, also when mp3Dir is set.
 std::string ListNameFor(std::string_view wavPath, char separator = kPathSeparator);

@@ -1,1 +1,199 @@
+#include "CommandLine.h"
+
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace vellomar;
+
+namespace {
+
+TEncodeSettings WindowsDefaults() {
+    TEncodeSettings s;
+    s.Location = "C:\\Lame\\lame.exe";
+    return s;
+}
+
+std::string FileText(const TEncodeSettings& s, const std::string& wav = "C:\\Music\\Band - Song.wav") {
+    return BuildFileCommand(BuildBaseCommand(s), wav, s, '\\').Text();
+}
+
+} // namespace
+
+TEST(CommandLine, AllDefaultsGiveTheShownLine) {
+    EXPECT_EQ(FileText(WindowsDefaults()), "C:\\Lame\\lame.exe -h -m j -b 128 \"C:\\Music\\Band - Song.wav\" "
+                                           "\"C:\\Music\\Band - Song.mp3\" --tt \"Song\" --ta \"Band\"");
+}
+
+struct BaseCase {
+    const char* name;
+    std::function<void(TEncodeSettings&)> change;
+    std::string base; // the text after the location
+};
+
+class BaseCommand : public ::testing::TestWithParam<BaseCase> {};
+
+TEST_P(BaseCommand, AppendsEachSwitchInItsPlace) {
+    TEncodeSettings s;
+    s.Location = "L";
+    GetParam().change(s);
+    EXPECT_EQ(BuildBaseCommand(s).Text(), "L" + GetParam().base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, BaseCommand,
+    ::testing::Values(BaseCase{"defaults", [](TEncodeSettings&) {}, " -h -m j -b 128"},
+                      BaseCase{"inverted flags off",
+                               [](TEncodeSettings& s) {
+                                   s.PsychoAcoustics = s.Original = s.BlockTypeControl = false;
+                               },
+                               " -h -f -o -d -m j -b 128"},
+                      BaseCase{"every switch",
+                               [](TEncodeSettings& s) {
+                                   s.ImprovedQuality = s.PsychoAcoustics = s.Original = s.BlockTypeControl =
+                                       false;
+                                   s.CRC = s.Copyright = s.ATHOnly = s.Voice = s.SwapBytes = s.Filters = true;
+                                   s.ShortBlocks = s.Scalefac = s.SubBlock = s.BitReservoir = true;
+                                   s.Output = 0;
+                                   s.Bitrate = 13;
+                               },
+                               " -f -p -o -c --athonly --voice -x -k --noshort -d -Y -Z --nores -m m -b 320"},
+                      BaseCase{"vbr quality switch",
+                               [](TEncodeSettings& s) {
+                                   s.VBR = true;
+                                   s.VBRQuality = 5;
+                               },
+                               " -h -m j -v -V 5"},
+                      BaseCase{"vbr min max",
+                               [](TEncodeSettings& s) {
+                                   s.VBR = true;
+                                   s.VBRMethod = TVBRMethod::MinMax;
+                                   s.MinVBR = 4;
+                                   s.MaxVBR = 12;
+                               },
+                               " -h -m j -v -b 64 -B 256"},
+                      BaseCase{"vbr without a method",
+                               [](TEncodeSettings& s) {
+                                   s.VBR = true;
+                                   s.VBRMethod = TVBRMethod::None;
+                               },
+                               " -h -m j -v"},
+                      BaseCase{"no vbr tag follows the vbr switches",
+                               [](TEncodeSettings& s) {
+                                   s.VBR = s.NoVBRTag = true;
+                                   s.VBRMethod = TVBRMethod::MinMax;
+                                   s.MinVBR = 0;
+                                   s.MaxVBR = 13;
+                               },
+                               " -h -m j -v -b 32 -B 320 -t"},
+                      BaseCase{"no vbr tag without vbr adds nothing",
+                               [](TEncodeSettings& s) { s.NoVBRTag = true; }, " -h -m j -b 128"},
+                      BaseCase{"no selection leaves bare switches",
+                               [](TEncodeSettings& s) {
+                                   s.Output = -1;
+                                   s.Bitrate = -1;
+                               },
+                               " -h -m  -b "}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name;
+    });
+
+TEST(CommandLine, TagsFollowTheirFlagsAndTexts) {
+    TEncodeSettings s = WindowsDefaults();
+    s.ID3TitleByFileName = s.ID3ArtistByFileName = false;
+    const std::string paths = "C:\\Lame\\lame.exe -h -m j -b 128 \"C:\\Music\\Band - Song.wav\" "
+                              "\"C:\\Music\\Band - Song.mp3\"";
+    EXPECT_EQ(FileText(s), paths) << "both flags off, no texts, no genre";
+
+    s.ID3Title = "T";
+    s.ID3Artist = "A";
+    s.ID3Album = "Al";
+    s.ID3Year = "2000";
+    s.ID3Comment = "C";
+    s.ID3Genre = 0;
+    EXPECT_EQ(FileText(s), paths + " --tt \"T\" --ta \"A\" --tl \"Al\" --ty \"2000\" --tc \"C\" --tg \"0\"");
+
+    s.ID3Genre = 147;
+    EXPECT_EQ(FileText(s), paths + " --tt \"T\" --ta \"A\" --tl \"Al\" --ty \"2000\" --tc \"C\"");
+    s.ID3Genre = 42;
+    EXPECT_EQ(FileText(s), paths + " --tt \"T\" --ta \"A\" --tl \"Al\" --ty \"2000\" --tc \"C\" --tg \"43\"");
+
+    // With the flag on the file name wins over the typed text, even when empty.
+    s.ID3TitleByFileName = true;
+    EXPECT_EQ(
+        FileText(s, "C:\\Music\\Song - .wav"),
+        "C:\\Lame\\lame.exe -h -m j -b 128 \"C:\\Music\\Song - .wav\" \"C:\\Music\\Song - .mp3\" --tt \"\" "
+        "--ta \"A\" --tl \"Al\" --ty \"2000\" --tc \"C\" --tg \"43\"");
+}
+
+TEST(CommandLine, OutputFolderAndBlanksInTheLocation) {
+    TEncodeSettings s;
+    s.Location = "C:\\Program Files\\Lame\\lame.exe";
+    s.MP3Dir = "D:\\Out";
+    EXPECT_EQ(FileText(s), "C:\\Program Files\\Lame\\lame.exe -h -m j -b 128 \"C:\\Music\\Band - Song.wav\" "
+                           "\"D:\\Out\\Band - Song.mp3\" --tt \"Song\" --ta \"Band\"");
+}
+
+TEST(CommandArguments, AllDefaultsGiveOneArgumentPerPiece) {
+    TEncodeSettings s;
+    s.Location = "/opt/my lame/lame";
+    const auto command = BuildFileCommand(BuildBaseCommand(s), "/music/Band - Song.wav", s, '/');
+    const std::vector<std::string> expected = {
+        "/opt/my lame/lame",      "-h",   "-m",   "j",    "-b",  "128", "/music/Band - Song.wav",
+        "/music/Band - Song.mp3", "--tt", "Song", "--ta", "Band"};
+    EXPECT_EQ(command.Arguments(), expected);
+}
+
+TEST(CommandArguments, TypedTextCannotAddOrChangeArguments) {
+    TEncodeSettings s;
+    s.Location = "/usr/bin/lame";
+    s.ID3TitleByFileName = s.ID3ArtistByFileName = false;
+    s.ID3Title = "a\" --tb \"x";
+    s.ID3Artist = "-V 0";
+    s.ID3Comment = "semi; $(rm -rf /) `x`";
+    const std::string wav = "/music/it's \"odd\" - name.wav";
+    const auto command = BuildFileCommand(BuildBaseCommand(s), wav, s, '/');
+    const std::vector<std::string> expected = {"/usr/bin/lame",
+                                               "-h",
+                                               "-m",
+                                               "j",
+                                               "-b",
+                                               "128",
+                                               wav,
+                                               "/music/it's \"odd\" - name.mp3",
+                                               "--tt",
+                                               "a\" --tb \"x",
+                                               "--ta",
+                                               "-V 0",
+                                               "--tc",
+                                               "semi; $(rm -rf /) `x`"};
+    EXPECT_EQ(command.Arguments(), expected);
+    // The shown text holds the typed text as it is, between quote characters.
+    EXPECT_NE(command.Text().find(" --tt \"a\" --tb \"x\""), std::string::npos);
+}
+
+TEST(CommandArguments, EmptyTableValuesAddNoArgument) {
+    TEncodeSettings s;
+    s.Location = "lame";
+    s.Output = -1;
+    s.VBR = true;
+    s.VBRQuality = -1;
+    EXPECT_EQ(BuildBaseCommand(s).Arguments(), (std::vector<std::string>{"lame", "-h", "-m", "-v", "-V"}));
+    EXPECT_EQ(BuildBaseCommand(s).Text(), "lame -h -m  -v -V ");
+}
+
+TEST(EncoderIdentity, LowerCasedCopyMustNameTheEncoder) {
+    const struct {
+        const char* location;
+        bool accepted;
+    } cases[] = {{"/usr/bin/lame", true},    {"/opt/LAME/bin/Lame", true}, {"", false},
+                 {"/usr/bin/ffmpeg", false}, {"/usr/bin/lam", false},      {"C:\\Tools\\LAME.EXE", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsEncoderLocation(c.location), c.accepted) << c.location;
+    EXPECT_EQ(LowerCaseAscii("C:\\Tools\\LAME.EXE \xC3\x84"), "c:\\tools\\lame.exe \xC3\x84");
+}

@@ -1,1 +1,115 @@
+#include "NameRules.h"
+
 #include <gtest/gtest.h>
+
+using namespace vellomar;
+
+TEST(LastPos, FindsTheLastOccurrenceThatIsNotAtTheVeryEnd) {
+    const struct {
+        const char* sub;
+        const char* s;
+        int expected;
+    } cases[] = {
+        {".", "a.b", 2},
+        {".", "ab.", 0},
+        {".", "", 0},
+        {".", "a.b.c", 4},
+        {" - ", "A - B - C.wav", 6},
+        {" - ", "x - ", 0},
+        {" - ", "x - y", 2},
+        {"\\", "C:\\a\\b", 5},
+        {"ab", "ab", 0},
+        {"ab", "abx", 1},
+        {"ab", "xab", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LastPos(c.sub, c.s), c.expected) << c.sub << " in " << c.s;
+}
+
+TEST(SubText, ClampsLikeTheStringCopyItReplaces) {
+    const struct {
+        const char* s;
+        int index, count;
+        const char* expected;
+    } cases[] = {
+        {"abcdef", 2, 3, "bcd"},   {"abcdef", 0, 2, "ab"}, {"abcdef", -5, 2, "ab"},
+        {"abcdef", 7, 1, ""},      {"abcdef", 6, 1, "f"},  {"abcdef", 3, -1, ""},
+        {"abcdef", 4, 100, "def"}, {"", 1, 1, ""},         {"abcdef", 1, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SubText(c.s, c.index, c.count), c.expected) << c.s << " " << c.index << " " << c.count;
+}
+
+TEST(ReplaceExtension, ChangesOnlyTheFileNamesExtension) {
+    const struct {
+        const char* s;
+        char sep;
+        const char* expected;
+    } cases[] = {
+        {"C:\\dir.old\\file", '\\', "C:\\dir.old\\file.mp3"},
+        {"C:\\Music\\Band - Song.wav", '\\', "C:\\Music\\Band - Song.mp3"},
+        {"C:file", '\\', "C:file.mp3"},
+        {"C:\\x\\a.b.wav", '\\', "C:\\x\\a.b.mp3"},
+        {"/dir.old/file", '/', "/dir.old/file.mp3"},
+        {"/music/Band - Song.wav", '/', "/music/Band - Song.mp3"},
+        {"/music/x.WAV", '/', "/music/x.mp3"},
+        {"/music/a:b", '/', "/music/a:b.mp3"},
+        {"/music/a:b.wav", '/', "/music/a:b.mp3"},
+        {"noext", '/', "noext.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceExtension(c.s, ".mp3", c.sep), c.expected) << c.s;
+}
+
+struct NameCase {
+    const char* wav;
+    const char* mp3Dir;
+    char sep;
+    const char* output;
+    const char* listName;
+    const char* title;
+    const char* artist;
+};
+
+class NameDerivation : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameDerivation, CutsEveryNameOutOfThePath) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(OutputPathFor(c.wav, c.mp3Dir, c.sep), c.output);
+    EXPECT_EQ(ListNameFor(c.wav, c.sep), c.listName);
+    EXPECT_EQ(TitleFromFileName(c.wav), c.title);
+    EXPECT_EQ(ArtistFromFileName(c.wav, c.sep), c.artist);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NameDerivation,
+    ::testing::Values(
+        // Windows paths hold verbatim with "\".
+        NameCase{"C:\\Music\\Band - Song.wav", "D:\\Out", '\\', "D:\\Out\\Band - Song.mp3",
+                 "C:\\Music\\Band - Song.mp3", "Song", "Band"},
+        NameCase{"C:\\Music\\Band - Song.wav", "", '\\', "C:\\Music\\Band - Song.mp3",
+                 "C:\\Music\\Band - Song.mp3", "Song", "Band"},
+        NameCase{"C:\\Music\\A - B - C.wav", "", '\\', "C:\\Music\\A - B - C.mp3", "C:\\Music\\A - B - C.mp3",
+                 "C", "A - B"},
+        // No " - ": the title runs from position 3, the artist is empty.
+        NameCase{"C:\\Music\\Song.wav", "", '\\', "C:\\Music\\Song.mp3", "C:\\Music\\Song.mp3",
+                 "\\Music\\Song", ""},
+        // A folder that already ends in the separator doubles it.
+        NameCase{"C:\\Music\\Band - Song.wav", "D:\\Out\\", '\\', "D:\\Out\\\\Band - Song.mp3",
+                 "C:\\Music\\Band - Song.mp3", "Song", "Band"},
+        // The same with "/".
+        NameCase{"/music/Band - Song.wav", "/out", '/', "/out/Band - Song.mp3", "/music/Band - Song.mp3",
+                 "Song", "Band"},
+        NameCase{"/music/A - B - C.wav", "", '/', "/music/A - B - C.mp3", "/music/A - B - C.mp3", "C",
+                 "A - B"},
+        NameCase{"/music/Song.wav", "", '/', "/music/Song.mp3", "/music/Song.mp3", "usic/Song", ""},
+        NameCase{"/music/x.WAV", "/out", '/', "/out/x.mp3", "/music/x.mp3", "usic/x", ""},
+        // A file without an extension in a dotted folder keeps its own name in the output folder.
+        NameCase{"/dir.old/Band - Song", "/out", '/', "/out/Band - Song.mp3", "/dir.old/Band - Song.mp3", "",
+                 "Band"}));
+
+TEST(FolderOf, KeepsTheTrailingSeparator) {
+    EXPECT_EQ(FolderOf("c:\\tools\\lame.exe", '\\'), "c:\\tools\\");
+    EXPECT_EQ(FolderOf("/usr/bin/lame", '/'), "/usr/bin/");
+    EXPECT_EQ(FolderOf("lame", '/'), "");
+}

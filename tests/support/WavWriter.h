@@ -6,7 +6,7 @@
 
 namespace vellomar::testing {
 
-bool WriteToneWav(const std::string& path, double seconds = 0.5, int sampleRate = 44100,
-                  int channels = 2, double frequency = 440.0);
+bool WriteToneWav(const std::string& path, double seconds = 0.5, int sampleRate = 44100, int channels = 2,
+                  double frequency = 440.0);
 
 } // namespace vellomar::testing
