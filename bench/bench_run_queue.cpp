@@ -1,0 +1,102 @@
+// What does the batch run add per file on top of starting the encoder?
+// A run of 200 files through RunQueue with an encoder that exits at once,
+// against starting that encoder 200 times directly. Prints the ratio.
+
+#include "CommandLine.h"
+#include "RunQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace vellomar;
+
+namespace {
+
+constexpr int kFiles = 200;
+
+class BenchHost : public IRunQueueHost {
+public:
+    TEncodeSettings settings;
+    std::vector<std::string> wavs;
+    std::vector<std::string> mp3s;
+
+    TEncodeSettings ReadSettings() const override { return settings; }
+    std::string ModeCaption() const override { return kStartCaption; }
+    int WavCount() const override { return static_cast<int>(wavs.size()); }
+    std::string WavAt(int index) const override { return wavs[static_cast<std::size_t>(index)]; }
+    void RemoveFirstWav() override { wavs.erase(wavs.begin()); }
+    void AppendMp3(const std::string& name) override { mp3s.push_back(name); }
+    void SetGauge(int, int) override {}
+    void ErrorBox(const std::string&) override {}
+    void InformationBox(const std::string&) override {}
+    void PlainBox(const std::string&) override {}
+    EncoderOutcome RunEncoder(const std::vector<std::string>& arguments, bool) override {
+        return RunEncoderProcess(arguments);
+    }
+};
+
+std::vector<std::string> QueuePaths() {
+    std::vector<std::string> paths;
+    for (int i = 0; i < kFiles; ++i)
+        paths.push_back("/tmp/vellomar-bench/Artist " + std::to_string(i) + " - Title.wav");
+    return paths;
+}
+
+void BM_RunQueue(benchmark::State& state) {
+    const auto paths = QueuePaths();
+    for (auto _ : state) {
+        BenchHost host;
+        host.settings.Location = INSTANT_LAME;
+        host.wavs = paths;
+        RunQueue(host);
+        benchmark::DoNotOptimize(host.mp3s.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+void BM_DirectStarts(benchmark::State& state) {
+    TEncodeSettings settings;
+    settings.Location = INSTANT_LAME;
+    const auto arguments = BuildFileCommand(BuildBaseCommand(settings), QueuePaths().front(), settings).Arguments();
+    for (auto _ : state) {
+        for (int i = 0; i < kFiles; ++i)
+            benchmark::DoNotOptimize(RunEncoderProcess(arguments));
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+BENCHMARK(BM_RunQueue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DirectStarts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps each benchmark's mean time per iteration to print the ratio after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double run = reporter.seconds["BM_RunQueue/min_time:2.000"];
+    const double direct = reporter.seconds["BM_DirectStarts/min_time:2.000"];
+    if (run > 0 && direct > 0) {
+        std::cout << "\n" << kFiles << " files: run " << run << " ms, direct starts " << direct
+                  << " ms, ratio " << run / direct << " (" << (run - direct) * 1000.0 / kFiles
+                  << " us of our own per file)\n";
+    }
+    return 0;
+}
