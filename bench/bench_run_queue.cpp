@@ -6,7 +6,6 @@
 #include "RunQueue.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -63,7 +62,8 @@ void BM_RunQueue(benchmark::State& state) {
 void BM_DirectStarts(benchmark::State& state) {
     TEncodeSettings settings;
     settings.Location = INSTANT_LAME;
-    const auto arguments = BuildFileCommand(BuildBaseCommand(settings), QueuePaths().front(), settings).Arguments();
+    const auto arguments =
+        BuildFileCommand(BuildBaseCommand(settings), QueuePaths().front(), settings).Arguments();
     for (auto _ : state) {
         for (int i = 0; i < kFiles; ++i)
             benchmark::DoNotOptimize(RunEncoderProcess(arguments));
@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
     const double run = reporter.seconds["BM_RunQueue/min_time:2.000"];
     const double direct = reporter.seconds["BM_DirectStarts/min_time:2.000"];
     if (run > 0 && direct > 0) {
-        std::cout << "\n" << kFiles << " files: run " << run << " ms, direct starts " << direct
-                  << " ms, ratio " << run / direct << " (" << (run - direct) * 1000.0 / kFiles
-                  << " us of our own per file)\n";
+        std::cout << "\n"
+                  << kFiles << " files: run " << run << " ms, direct starts " << direct << " ms, ratio "
+                  << run / direct << " (" << (run - direct) * 1000.0 / kFiles << " us of our own per file)\n";
     }
     return 0;
 }

@@ -32,8 +32,8 @@ public:
 
     virtual int WavCount() const = 0;
     virtual std::string WavAt(int index) const = 0;
-    virtual void RemoveFirstWav() = 0;                     // and redraw at once
-    virtual void AppendMp3(const std::string& name) = 0;  // and redraw at once
+    virtual void RemoveFirstWav() = 0;                   // and redraw at once
+    virtual void AppendMp3(const std::string& name) = 0; // and redraw at once
     virtual void SetGauge(int progress, int maximum) = 0;
 
     virtual void ErrorBox(const std::string& text) = 0;
