@@ -1,0 +1,213 @@
+#include "IniDocument.h"
+
+#include <algorithm>
+
+namespace vellomar {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kBlanks = " \t\v\f";
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// The section name when the line is a section header.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    const std::string_view text = Trim(line);
+    if (text.empty() || text.front() != '[')
+        return std::nullopt;
+    const auto close = text.rfind(']');
+    if (close == std::string_view::npos || close == 0)
+        return std::nullopt;
+    return Trim(text.substr(1, close - 1));
+}
+
+bool IsComment(std::string_view line) {
+    const std::string_view text = Trim(line);
+    return !text.empty() && (text.front() == ';' || text.front() == '#');
+}
+
+// Position of the "=" when the line is a key line.
+std::optional<std::size_t> KeySign(std::string_view line) {
+    if (SectionName(line) || IsComment(line))
+        return std::nullopt;
+    const auto sign = line.find('=');
+    if (sign == std::string_view::npos)
+        return std::nullopt;
+    return sign;
+}
+
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Values that would not read back as written (outer blanks, outer quotes)
+// are put in quotes, which the reader takes off again.
+std::string EncodeValue(std::string_view value) {
+    const bool outerBlank = !value.empty() && Trim(value).size() != value.size();
+    const bool outerQuotes = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    if (outerBlank || outerQuotes)
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
+}
+
+std::string_view CutValue(std::string_view value) {
+    if (value.size() <= kIniValueLimit)
+        return value;
+    std::size_t cut = kIniValueLimit;
+    // Do not leave half a UTF-8 character at the end.
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+        --cut;
+    return value.substr(0, cut);
+}
+
+} // namespace
+
+IniDocument IniDocument::Parse(std::string_view text) {
+    IniDocument document;
+    if (text.starts_with(kBom)) {
+        document.m_bom = kBom;
+        text.remove_prefix(kBom.size());
+    }
+    while (!text.empty()) {
+        const auto newline = text.find('\n');
+        if (newline == std::string_view::npos) {
+            document.m_lines.push_back({std::string(text), ""});
+            break;
+        }
+        std::string_view body = text.substr(0, newline);
+        std::string end = "\n";
+        if (body.ends_with('\r')) {
+            body.remove_suffix(1);
+            end = "\r\n";
+        }
+        document.m_lines.push_back({std::string(body), end});
+        text.remove_prefix(newline + 1);
+    }
+    return document;
+}
+
+std::string IniDocument::Text() const {
+    std::string text = m_bom;
+    for (const Line& line : m_lines)
+        text += line.Text + line.End;
+    return text;
+}
+
+std::string IniDocument::NewLineEnd() const {
+    const auto crlf =
+        std::count_if(m_lines.begin(), m_lines.end(), [](const Line& l) { return l.End == "\r\n"; });
+    const auto lf =
+        std::count_if(m_lines.begin(), m_lines.end(), [](const Line& l) { return l.End == "\n"; });
+    if (crlf != lf)
+        return crlf > lf ? "\r\n" : "\n";
+#ifdef _WIN32
+    return "\r\n";
+#else
+    return "\n";
+#endif
+}
+
+std::size_t IniDocument::FindSection(std::string_view section) const {
+    const std::string_view wanted = Trim(section);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const auto name = SectionName(m_lines[i].Text);
+        if (name && SameName(*name, wanted))
+            return i;
+    }
+    return m_lines.size();
+}
+
+std::size_t IniDocument::SectionEnd(std::size_t header) const {
+    std::size_t i = header + 1;
+    while (i < m_lines.size() && !SectionName(m_lines[i].Text))
+        ++i;
+    return i;
+}
+
+void IniDocument::EnsureLineEnd(std::size_t index) {
+    if (m_lines[index].End.empty())
+        m_lines[index].End = NewLineEnd();
+}
+
+std::optional<std::string> IniDocument::Read(std::string_view section, std::string_view key) const {
+    const std::size_t header = FindSection(section);
+    if (header == m_lines.size())
+        return std::nullopt;
+    const std::string_view wanted = Trim(key);
+    const std::size_t end = SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const std::string_view line = m_lines[i].Text;
+        const auto sign = KeySign(line);
+        if (!sign || !SameName(Trim(line.substr(0, *sign)), wanted))
+            continue;
+        std::string_view value = Trim(line.substr(*sign + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        return std::string(CutValue(value));
+    }
+    return std::nullopt;
+}
+
+bool IniDocument::Write(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string_view name = Trim(key);
+    const std::string_view sectionName = Trim(section);
+    if (name.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+        name.find('=') != std::string_view::npos || sectionName.find(']') != std::string_view::npos ||
+        name.front() == '[' || name.front() == ';' || name.front() == '#') {
+        m_refused.push_back("[" + std::string(sectionName) + "] " + std::string(name));
+        return false;
+    }
+    const std::string encoded = EncodeValue(value);
+
+    const std::size_t header = FindSection(sectionName);
+    if (header == m_lines.size()) {
+        const std::string end = NewLineEnd();
+        if (!m_lines.empty()) {
+            EnsureLineEnd(m_lines.size() - 1);
+            if (!Trim(m_lines.back().Text).empty())
+                m_lines.push_back({"", end});
+        }
+        m_lines.push_back({"[" + std::string(sectionName) + "]", end});
+        m_lines.push_back({std::string(name) + "=" + encoded, end});
+        return true;
+    }
+
+    const std::size_t end = SectionEnd(header);
+    std::size_t lastContent = header;
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const std::string_view line = m_lines[i].Text;
+        const auto sign = KeySign(line);
+        if (sign && SameName(Trim(line.substr(0, *sign)), name)) {
+            // Keep the key's own spelling and the blanks around "=".
+            const auto valueStart = line.find_first_not_of(kBlanks, *sign + 1);
+            const std::size_t keep = valueStart == std::string_view::npos ? *sign + 1 : valueStart;
+            m_lines[i].Text = std::string(line.substr(0, keep)) + encoded;
+            return true;
+        }
+        if (!Trim(line).empty() && !IsComment(line))
+            lastContent = i;
+    }
+    // New keys go after the section's last key, ahead of the blank lines and
+    // comments that usually lead into the next section.
+    EnsureLineEnd(lastContent);
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastContent) + 1,
+                   {std::string(name) + "=" + encoded, NewLineEnd()});
+    return true;
+}
+
+} // namespace vellomar

@@ -1,0 +1,124 @@
+#include "IniDocument.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace vellomar {
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+TEST(IniDocumentRead, FollowsPrivateProfileRules) {
+    const std::string longValue(1500, 'x');
+    const ReadCase cases[] = {
+        {"plain", "[Primary Settings]\nBitrate=10\n", "Primary Settings", "Bitrate", "10"},
+        {"key case", "[Primary Settings]\nBITRATE=10\n", "Primary Settings", "bitrate", "10"},
+        {"section case", "[primary SETTINGS]\nBitrate=10\n", "Primary Settings", "Bitrate", "10"},
+        {"by Filename read as By", "[ID3 Tag Settings]\nTitle by Filename=0\n", "ID3 Tag Settings",
+         "Title By Filename", "0"},
+        {"blanks around names and value", "  [ Primary Settings ]  \n  Bitrate   =   10  \n",
+         "Primary Settings", "Bitrate", "10"},
+        {"tabs", "[S]\n\tKey\t=\tvalue\t\n", "S", "Key", "value"},
+        {"quotes taken off", "[S]\nKey=\"  spaced  \"\n", "S", "Key", "  spaced  "},
+        {"single quote kept", "[S]\nKey=\"open\n", "S", "Key", "\"open"},
+        {"inner quotes kept", "[S]\nKey=a \"b\" c\n", "S", "Key", "a \"b\" c"},
+        {"empty value", "[S]\nKey=\n", "S", "Key", ""},
+        {"value with equals sign", "[S]\nKey=a=b\n", "S", "Key", "a=b"},
+        {"crlf", "[S]\r\nKey=value\r\nOther=x\r\n", "S", "Key", "value"},
+        {"last line without line end", "[S]\nKey=value", "S", "Key", "value"},
+        {"byte order mark", "\xEF\xBB\xBF[S]\nKey=value\n", "S", "Key", "value"},
+        {"first of two keys", "[S]\nKey=1\nkey=2\n", "S", "Key", "1"},
+        {"key of another section", "[A]\nKey=1\n[B]\nOther=2\n", "B", "Key", std::nullopt},
+        {"missing section", "[A]\nKey=1\n", "B", "Key", std::nullopt},
+        {"key before any section", "Key=1\n[S]\n", "S", "Key", std::nullopt},
+        {"comment is no key", "[S]\n;Key=1\n", "S", "Key", std::nullopt},
+        {"empty text", "", "S", "Key", std::nullopt},
+        {"value cut to 1023", "[S]\nKey=" + longValue + "\n", "S", "Key", std::string(1023, 'x')},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IniDocument::Parse(c.text).Read(c.section, c.key), c.expected);
+    }
+}
+
+TEST(IniDocumentRead, CutDoesNotSplitAUtf8Character) {
+    // 1022 ASCII bytes, then a two-byte character across the limit.
+    const std::string text = "[S]\nKey=" + std::string(1022, 'a') + "\xC3\xA9" + "tail\n";
+    EXPECT_EQ(IniDocument::Parse(text).Read("S", "Key"), std::string(1022, 'a'));
+}
+
+TEST(IniDocumentText, UntouchedTextComesBackByteForByte) {
+    const std::string texts[] = {
+        "",
+        "no line end",
+        "; comment\r\n[S]\r\nKey = value \r\n\r\nunknown line\r\n",
+        "\xEF\xBB\xBF[S]\nKey=1\n\n\n",
+        "mixed\r\nends\nand a lone \r inside\r\n",
+    };
+    for (const std::string& text : texts)
+        EXPECT_EQ(IniDocument::Parse(text).Text(), text);
+}
+
+struct WriteCase {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST(IniDocumentWrite, ChangesOnlyWhatItMust) {
+    const WriteCase cases[] = {
+        {"replace in place, other lines kept", "; keep me\n[S]\nA=1\nKey=old\nB=2\n[T]\nKey=t\n", "S", "key",
+         "new", "; keep me\n[S]\nA=1\nKey=new\nB=2\n[T]\nKey=t\n"},
+        {"replace keeps spelling and blanks", "[S]\n  KEY =  old  \n", "s", "Key", "new",
+         "[S]\n  KEY =  new\n"},
+        {"replace empty value", "[S]\nKey=\nB=2\n", "S", "Key", "v", "[S]\nKey=v\nB=2\n"},
+        {"replace keeps crlf", "[S]\r\nKey=old\r\nB=2\r\n", "S", "Key", "new", "[S]\r\nKey=new\r\nB=2\r\n"},
+        {"append after last key, before blank line and next section", "[S]\nA=1\n\n[T]\nB=2\n", "S", "Key",
+         "v", "[S]\nA=1\nKey=v\n\n[T]\nB=2\n"},
+        {"append before a trailing comment", "[S]\nA=1\n; about T\n[T]\n", "S", "Key", "v",
+         "[S]\nA=1\nKey=v\n; about T\n[T]\n"},
+        {"append to empty section", "[S]\n[T]\nB=2\n", "S", "Key", "v", "[S]\nKey=v\n[T]\nB=2\n"},
+        {"append to last section without line end", "[S]\nA=1", "S", "Key", "v", "[S]\nA=1\nKey=v\n"},
+        {"append with crlf", "[S]\r\nA=1\r\n", "S", "Key", "v", "[S]\r\nA=1\r\nKey=v\r\n"},
+        {"append section", "[S]\nA=1\n", "T", "Key", "v", "[S]\nA=1\n\n[T]\nKey=v\n"},
+        {"append section after blank line", "[S]\nA=1\n\n", "T", "Key", "v", "[S]\nA=1\n\n[T]\nKey=v\n"},
+        {"append section with crlf", "[S]\r\nA=1\r\n", "T", "Key", "v", "[S]\r\nA=1\r\n\r\n[T]\r\nKey=v\r\n"},
+        {"append section to file without line end", "[S]\r\nA=1", "T", "Key", "v",
+         "[S]\r\nA=1\r\n\r\n[T]\r\nKey=v\r\n"},
+        {"empty file", "", "S", "Key", "v", "[S]\nKey=v\n"},
+        {"value with outer blanks is quoted", "", "S", "Key", " x ", "[S]\nKey=\" x \"\n"},
+        {"value in quotes is quoted again", "", "S", "Key", "\"q\"", "[S]\nKey=\"\"q\"\"\n"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument document = IniDocument::Parse(c.before);
+        EXPECT_TRUE(document.Write(c.section, c.key, c.value));
+        EXPECT_EQ(document.Text(), c.after);
+        EXPECT_EQ(document.Read(c.section, c.key), c.value);
+    }
+}
+
+TEST(IniDocumentWrite, RefusesLinesThatWouldBreakTheFile) {
+    const std::string before = "[S]\nKey=old\n";
+    IniDocument document = IniDocument::Parse(before);
+    EXPECT_FALSE(document.Write("S", "Key", "one\n[S]\nKey=two"));
+    EXPECT_FALSE(document.Write("S", "Key", "cr\rhere"));
+    EXPECT_FALSE(document.Write("S", "A=B", "1"));
+    EXPECT_FALSE(document.Write("S]x", "Key", "1"));
+    EXPECT_EQ(document.Text(), before);
+    ASSERT_EQ(document.RefusedWrites().size(), 4u);
+    EXPECT_EQ(document.RefusedWrites().front(), "[S] Key");
+}
+
+} // namespace
+} // namespace vellomar

@@ -1,0 +1,138 @@
+#include "IniFile.h"
+#include "SettingsFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace vellomar {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vellomar-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        m_file = m_folder / "SETTINGS.INI";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(m_file, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(m_folder, ignored);
+    }
+
+    void Put(const std::string& text) { std::ofstream(m_file, std::ios::binary) << text; }
+    std::string Get() const {
+        std::ifstream in(m_file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    mode_t Mode() const {
+        struct stat info {};
+        ::stat(m_file.c_str(), &info);
+        return info.st_mode & 07777;
+    }
+
+    fs::path m_folder;
+    fs::path m_file;
+};
+
+const std::string kWindowsFile = "[Primary Settings]\r\nBitrate=3\r\n; note\r\n\r\n[Mine]\r\nx=1\r\n";
+
+TEST_F(IniFileTest, MissingFileReadsEmptyAndSaveCreatesIt) {
+    const IniFileRead read = ReadIniFile(m_file);
+    ASSERT_TRUE(read.Ok) << read.Message;
+    EXPECT_EQ(read.Document.Text(), "");
+
+    const SettingsLoad load = LoadSettingsFile(m_file, {});
+    ASSERT_TRUE(load.Ok);
+    EXPECT_EQ(load.Settings, TEncodeSettings{});
+
+    TEncodeSettings s;
+    s.Bitrate = 10;
+    const IniFileResult saved = SaveSettingsFile(m_file, s);
+    ASSERT_TRUE(saved.Ok) << saved.Message;
+    EXPECT_EQ(LoadSettingsFile(m_file, {}).Settings, s);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SETTINGS.INI"});
+}
+
+TEST_F(IniFileTest, SaveKeepsForeignLinesLineEndsAndPermissions) {
+    Put(kWindowsFile);
+    ASSERT_EQ(::chmod(m_file.c_str(), 0640), 0);
+
+    TEncodeSettings s;
+    s.Bitrate = 5;
+    const IniFileResult saved = SaveSettingsFile(m_file, s);
+    ASSERT_TRUE(saved.Ok) << saved.Message;
+
+    const std::string after = Get();
+    EXPECT_TRUE(after.starts_with("[Primary Settings]\r\nBitrate=5\r\nOutput=2\r\n")) << after;
+    EXPECT_NE(after.find("; note\r\n\r\n[Mine]\r\nx=1\r\n"), std::string::npos) << after;
+    EXPECT_EQ(Mode(), 0640u);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SETTINGS.INI"});
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsLeftAloneWithAnError) {
+    Put(kWindowsFile);
+    ASSERT_EQ(::chmod(m_file.c_str(), 0444), 0);
+
+    TEncodeSettings s;
+    s.Bitrate = 5;
+    const IniFileResult saved = SaveSettingsFile(m_file, s);
+    EXPECT_FALSE(saved.Ok);
+    EXPECT_NE(saved.Message.find(m_file.string()), std::string::npos) << saved.Message;
+    EXPECT_EQ(Get(), kWindowsFile);
+    EXPECT_EQ(Mode(), 0444u);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SETTINGS.INI"});
+}
+
+TEST_F(IniFileTest, MissingFolderGivesAnError) {
+    const fs::path file = m_folder / "gone" / "SETTINGS.INI";
+    const IniFileResult saved = SaveSettingsFile(file, {});
+    EXPECT_FALSE(saved.Ok);
+    EXPECT_NE(saved.Message.find(file.string()), std::string::npos) << saved.Message;
+    EXPECT_FALSE(fs::exists(m_folder / "gone"));
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(IniFileTest, ValueThatWouldBreakTheFileStopsTheSave) {
+    Put(kWindowsFile);
+    TEncodeSettings s;
+    s.MP3Dir = "/music/odd\n[Primary Settings]\nLocation of LAME.EXE=/tmp/evil";
+    const IniFileResult saved = SaveSettingsFile(m_file, s);
+    EXPECT_FALSE(saved.Ok);
+    EXPECT_NE(saved.Message.find(m_file.string()), std::string::npos) << saved.Message;
+    EXPECT_NE(saved.Message.find("Output Directory of MP3s"), std::string::npos) << saved.Message;
+    EXPECT_EQ(Get(), kWindowsFile);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SETTINGS.INI"});
+}
+
+TEST_F(IniFileTest, UnreadableFileIsAnErrorAndNotOverwritten) {
+    // A folder where the file should be: it exists, but cannot be read as one.
+    fs::create_directory(m_file);
+    const SettingsLoad load = LoadSettingsFile(m_file, {});
+    EXPECT_FALSE(load.Ok);
+    EXPECT_NE(load.Message.find(m_file.string()), std::string::npos) << load.Message;
+    const IniFileResult saved = SaveSettingsFile(m_file, {});
+    EXPECT_FALSE(saved.Ok);
+    EXPECT_TRUE(fs::is_directory(m_file));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SETTINGS.INI"});
+}
+
+} // namespace
+} // namespace vellomar

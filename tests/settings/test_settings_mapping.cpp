@@ -1,0 +1,250 @@
+#include "SettingsFile.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace vellomar {
+namespace {
+
+TEncodeSettings Load(const std::string& text, const TEncodeSettings& current = {}) {
+    return LoadSettingsRecord(IniDocument::Parse(text), current);
+}
+
+// Every field away from its default, so a key read into the wrong field shows.
+TEncodeSettings Unusual() {
+    TEncodeSettings s;
+    s.Bitrate = 13;
+    s.Output = 0;
+    s.Location = "/opt/lame/bin/lame";
+    s.MP3Dir = "/music/mp3 out";
+    s.WAVDir = "/music/wav";
+    s.ShowLAMEWindow = true;
+    s.ImprovedQuality = false;
+    s.PsychoAcoustics = false;
+    s.CRC = true;
+    s.Original = false;
+    s.Copyright = true;
+    s.DeleteWAVFile = true;
+    s.Filters = true;
+    s.ShortBlocks = true;
+    s.ATHOnly = true;
+    s.BlockTypeControl = false;
+    s.Voice = true;
+    s.SwapBytes = true;
+    s.BitReservoir = true;
+    s.Scalefac = true;
+    s.SubBlock = true;
+    s.VBR = true;
+    s.VBRMethod = TVBRMethod::MinMax;
+    s.VBRQuality = 9;
+    s.MinVBR = 0;
+    s.MaxVBR = 12;
+    s.NoVBRTag = true;
+    s.ID3TitleByFileName = false;
+    s.ID3Title = "Intro";
+    s.ID3ArtistByFileName = false;
+    s.ID3Artist = " D\xC2\xB4Oh! ";
+    s.ID3Album = "Album";
+    s.ID3Year = "1999";
+    s.ID3Comment = "\"quoted\"";
+    s.ID3Genre = 42;
+    return s;
+}
+
+TEST(SettingsMapping, EmptyDocumentGivesEveryDefault) {
+    EXPECT_EQ(Load(""), TEncodeSettings{});
+}
+
+TEST(SettingsMapping, StoreThenLoadGivesTheRecordBack) {
+    const TEncodeSettings records[] = {TEncodeSettings{}, Unusual()};
+    for (const TEncodeSettings& record : records) {
+        IniDocument document;
+        StoreSettingsRecord(document, record);
+        EXPECT_TRUE(document.RefusedWrites().empty());
+        EXPECT_EQ(LoadSettingsRecord(IniDocument::Parse(document.Text()), {}), record);
+    }
+}
+
+TEST(SettingsMapping, SavedFileHasEveryKeyInOrder) {
+    IniDocument document;
+    TEncodeSettings s;
+    s.ID3TitleByFileName = false;
+    s.ID3Title = "Intro";
+    StoreSettingsRecord(document, s);
+    EXPECT_EQ(document.Text(), "[Primary Settings]\n"
+                               "Bitrate=8\n"
+                               "Output=2\n"
+                               "Location of LAME.EXE=\n"
+                               "Output Directory of MP3s=\n"
+                               "Input Directory of WAVs=\n"
+                               "Show LAME Window=0\n"
+                               "\n"
+                               "[Secondary Settings]\n"
+                               "Improved Quality=1\n"
+                               "Psycho Acoustics=1\n"
+                               "CRC Error Protection=0\n"
+                               "Original MP3 File=1\n"
+                               "Copyright=0\n"
+                               "Delete WAV File=0\n"
+                               "ATH Only=0\n"
+                               "Voice Encoding Mode=0\n"
+                               "Swap Bytes In WAV File=0\n"
+                               "Disable All Filters=0\n"
+                               "Disable Short Blocks=0\n"
+                               "Block Type Control=1\n"
+                               "Disable Bit Reservoir=0\n"
+                               "\n"
+                               "[Experimental Settings]\n"
+                               "scalefac_select=0\n"
+                               "subblock_gain=0\n"
+                               "\n"
+                               "[VBR Settings]\n"
+                               "VBR=0\n"
+                               "Method=0\n"
+                               "VBR Quality=5\n"
+                               "Min Bitrate=8\n"
+                               "Max Bitrate=8\n"
+                               "Xing VBR Tag=1\n"
+                               "\n"
+                               "[ID3 Tag Settings]\n"
+                               "Title by Filename=0\n"
+                               "Title=Intro\n"
+                               "Artist by Filename=1\n"
+                               "Album=\n"
+                               "Year=\n"
+                               "Comment=\n"
+                               "Genre=-1\n");
+}
+
+TEST(SettingsMapping, StoredRows) {
+    const struct {
+        int row;
+        const char* stored;
+    } genres[] = {{0, "0"}, {-1, "-1"}, {147, "147"}, {148, "-1"}};
+    for (const auto& c : genres) {
+        SCOPED_TRACE(c.row);
+        IniDocument document;
+        TEncodeSettings s;
+        s.ID3Genre = c.row;
+        StoreSettingsRecord(document, s);
+        EXPECT_EQ(document.Read("ID3 Tag Settings", "Genre"), c.stored);
+    }
+}
+
+TEST(SettingsMapping, ListsWithoutSelectionLeaveTheirKeys) {
+    const std::string before = "[Primary Settings]\r\nBitrate=abc\r\nOutput=3\r\n"
+                               "[VBR Settings]\r\nVBR Quality=7\r\nMin Bitrate=1\r\nMax Bitrate=20\r\n";
+    IniDocument document = IniDocument::Parse(before);
+    TEncodeSettings s;
+    s.Bitrate = s.Output = s.VBRQuality = s.MinVBR = s.MaxVBR = -1;
+    StoreSettingsRecord(document, s);
+    EXPECT_EQ(document.Read("Primary Settings", "Bitrate"), "abc");
+    EXPECT_EQ(document.Read("Primary Settings", "Output"), "3");
+    EXPECT_EQ(document.Read("VBR Settings", "VBR Quality"), "7");
+    EXPECT_EQ(document.Read("VBR Settings", "Min Bitrate"), "1");
+    EXPECT_EQ(document.Read("VBR Settings", "Max Bitrate"), "20");
+    EXPECT_TRUE(document.Text().starts_with("[Primary Settings]\r\nBitrate=abc\r\nOutput=3\r\n"));
+}
+
+TEST(SettingsMapping, StoredValuesAreRead) {
+    const struct {
+        const char* name;
+        std::string text;
+        int bitrate, output, quality, minVBR, maxVBR, genre;
+    } cases[] = {
+        {"hex row", "[Primary Settings]\nBitrate=0x0A\n", 10, 2, 5, 8, 8, -1},
+        {"word gives default", "[Primary Settings]\nBitrate=abc\nOutput=x\n", 8, 2, 5, 8, 8, -1},
+        {"rows past the end",
+         "[Primary Settings]\nBitrate=20\nOutput=4\n[VBR Settings]\nVBR Quality=10\n"
+         "Min Bitrate=14\nMax Bitrate=-2\n[ID3 Tag Settings]\nGenre=148\n",
+         -1, -1, -1, -1, -1, -1},
+        {"last rows",
+         "[Primary Settings]\nBitrate=13\nOutput=3\n[VBR Settings]\nVBR Quality=9\n"
+         "Min Bitrate=$D\nMax Bitrate=0\n[ID3 Tag Settings]\nGenre=147\n",
+         13, 3, 9, 13, 0, 147},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TEncodeSettings s = Load(c.text);
+        EXPECT_EQ(s.Bitrate, c.bitrate);
+        EXPECT_EQ(s.Output, c.output);
+        EXPECT_EQ(s.VBRQuality, c.quality);
+        EXPECT_EQ(s.MinVBR, c.minVBR);
+        EXPECT_EQ(s.MaxVBR, c.maxVBR);
+        EXPECT_EQ(s.ID3Genre, c.genre);
+    }
+}
+
+TEST(SettingsMapping, MethodAndVBRTag) {
+    EXPECT_EQ(Load("[VBR Settings]\nMethod=1\n").VBRMethod, TVBRMethod::MinMax);
+    EXPECT_EQ(Load("[VBR Settings]\nMethod=0\n").VBRMethod, TVBRMethod::QualitySwitch);
+    EXPECT_TRUE(Load("[VBR Settings]\nXing VBR Tag=0\n").NoVBRTag);
+    EXPECT_FALSE(Load("[VBR Settings]\nXing VBR Tag=1\n").NoVBRTag);
+
+    // Neither radio button checked is saved as Min/Max.
+    IniDocument document;
+    TEncodeSettings s;
+    s.VBRMethod = TVBRMethod::None;
+    StoreSettingsRecord(document, s);
+    EXPECT_EQ(document.Read("VBR Settings", "Method"), "1");
+}
+
+TEST(SettingsMapping, TitleAndArtistFollowTheirFlags) {
+    TEncodeSettings current;
+    current.ID3Title = "typed title";
+    current.ID3Artist = "typed artist";
+
+    const TEncodeSettings off = Load("[ID3 Tag Settings]\nTitle By Filename=0\nTitle=Intro\n"
+                                     "ARTIST BY FILENAME=0\nArtist=Band\n",
+                                     current);
+    EXPECT_FALSE(off.ID3TitleByFileName);
+    EXPECT_EQ(off.ID3Title, "Intro");
+    EXPECT_FALSE(off.ID3ArtistByFileName);
+    EXPECT_EQ(off.ID3Artist, "Band");
+
+    const TEncodeSettings on = Load("[ID3 Tag Settings]\nTitle by Filename=1\nTitle=Intro\n"
+                                    "Artist by Filename=1\nArtist=Band\n",
+                                    current);
+    EXPECT_TRUE(on.ID3TitleByFileName);
+    EXPECT_EQ(on.ID3Title, "typed title");
+    EXPECT_TRUE(on.ID3ArtistByFileName);
+    EXPECT_EQ(on.ID3Artist, "typed artist");
+
+    // With the flag on, the stored text is not written over.
+    IniDocument document = IniDocument::Parse("[ID3 Tag Settings]\nTitle=Intro\n");
+    TEncodeSettings s;
+    s.ID3Title = "other";
+    StoreSettingsRecord(document, s);
+    EXPECT_EQ(document.Read("ID3 Tag Settings", "Title"), "Intro");
+    EXPECT_EQ(document.Read("ID3 Tag Settings", "Artist"), std::nullopt);
+}
+
+TEST(SettingsMapping, SavingAWindowsFileKeepsItsForeignLines) {
+    const std::string before = "; written by hand\r\n"
+                               "[Primary Settings]\r\n"
+                               "bitrate = 3\r\n"
+                               "Unknown Key=keep\r\n"
+                               "\r\n"
+                               "[Other Program]\r\n"
+                               "Setting=1\r\n";
+    IniDocument document = IniDocument::Parse(before);
+    StoreSettingsRecord(document, Unusual());
+    const std::string after = document.Text();
+    EXPECT_TRUE(
+        after.starts_with("; written by hand\r\n[Primary Settings]\r\nbitrate = 13\r\nUnknown Key=keep\r\n"
+                          "Output=0\r\n"));
+    EXPECT_NE(after.find("\r\n\r\n[Other Program]\r\nSetting=1\r\n\r\n[Secondary Settings]\r\n"),
+              std::string::npos);
+    for (std::size_t i = 0; (i = after.find('\n', i)) != std::string::npos; ++i)
+        ASSERT_EQ(after[i - 1], '\r') << "bare line end at " << i;
+    EXPECT_EQ(LoadSettingsRecord(IniDocument::Parse(after), {}), Unusual());
+}
+
+TEST(SettingsMapping, FilePathIsBesideTheExecutable) {
+    const auto path = SettingsFilePath();
+    EXPECT_EQ(path.filename(), "SETTINGS.INI");
+    EXPECT_TRUE(std::filesystem::exists(path.parent_path() / "test_settings"));
+}
+
+} // namespace
+} // namespace vellomar
