@@ -1,3 +1,4 @@
+#include "NameRules.h"
 #include "RunQueue.h"
 #include "WavWriter.h"
 
@@ -251,7 +252,7 @@ TEST_F(RunQueueTest, RealEncoderWritesTaggedMp3sAndDeletesTheWavs) {
         {"Alpha", "First"}, {"Beta Band", "Second Song"}, {"Gamma", "Third"}};
     for (const auto& [artist, title] : tracks) {
         const std::string path = (m_dir / (artist + " - " + title + ".wav")).string();
-        ASSERT_TRUE(testing::WriteToneWav(path, 0.3));
+        ASSERT_TRUE(vellomar::testing::WriteToneWav(path, 0.3));
         host.wavs.push_back(path);
     }
     RunQueue(host);
