@@ -33,7 +33,13 @@ struct EncoderProcessOptions {
     int PollMilliseconds = 20;
 };
 
-// arguments[0] is the program path; each further entry is one argument as is.
+// arguments[0] is the program path, used as given (no search along PATH);
+// each further entry is one argument as is. A program that cannot be started
+// (missing, not executable, not a program) gives Started == false with a
+// readable StartError, never a run with an exit code. Should a callback throw,
+// the child is still waited for before the exception leaves.
+// On Windows the encoder never gets a console window: captured output is
+// shown by our own window, uncaptured output goes nowhere.
 EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
                                  const EncoderProcessOptions& options = {});
 
