@@ -1,0 +1,13 @@
+#include "AppInfo.h"
+
+#include <QCoreApplication>
+
+namespace vellomar {
+
+void InitApplication() {
+    // Only the application name: an explicit display name would make Qt append
+    // " - Vellomar 1.0.2" to every window title on X11 and Wayland.
+    QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+}
+
+} // namespace vellomar

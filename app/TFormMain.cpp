@@ -1,0 +1,351 @@
+#include "TFormMain.h"
+
+#include "AppInfo.h"
+#include "EncoderOutputWindow.h"
+#include "ui_TFormMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+namespace vellomar {
+
+namespace {
+
+constexpr int kListItemHeight = 13;
+
+// Every row of the two lists is exactly kListItemHeight pixels high.
+class FixedRowHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kListItemHeight);
+        return size;
+    }
+};
+
+QFont Verdana(int pixels, bool bold = false, bool underline = false) {
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+QString FromTable(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void Fill(QComboBox* box, int rows, std::string_view (*shown)(int)) {
+    for (int row = 0; row < rows; ++row)
+        box->addItem(FromTable(shown(row)));
+    box->setCurrentIndex(-1); // no selection until the settings are loaded
+}
+
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// Platforms without a window manager never activate a window; elsewhere the
+// activation normally follows the first show within a few milliseconds.
+int ActivationFallbackMs() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ? 0 : 1000;
+}
+
+} // namespace
+
+QString StripAccelerators(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&')
+                shown.append(caption[++i]);
+            continue;
+        }
+        shown.append(caption[i]);
+    }
+    return shown;
+}
+
+TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TFormMain>()),
+      m_settingsFilePath(
+          QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SETTINGS.INI"))) {
+    if (dialogs) {
+        m_dialogs = dialogs;
+    } else {
+        m_ownDialogs = std::make_unique<QtUserDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(
+        QStringLiteral("%1 by %2").arg(QString::fromUtf8(kApplicationTitle), QString::fromUtf8(kAuthor)));
+    m_ui->Label_About1->setText(
+        QStringLiteral("Vellomar was written by %1 in 2000.").arg(QString::fromUtf8(kAuthor)));
+    m_ui->Label_About2->setText(QString::fromUtf8(kHomePage));
+    m_ui->Label_WAVDir->setText(QStringLiteral(" ")); // uic drops a text that is only blanks
+
+    ApplyLook();
+    FillLists();
+    ConnectHandlers();
+
+    // Qt sizes the client area; with the frame the window is slightly larger.
+    resize(600, 600);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::ApplyLook() {
+    setFont(Verdana(13));
+    QPalette palette = this->palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, Qt::black);
+    setPalette(palette);
+
+    for (QListWidget* list : {m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files}) {
+        list->setFont(Verdana(11));
+        list->setItemDelegate(new FixedRowHeightDelegate(list));
+        list->setUniformItemSizes(true);
+    }
+
+    m_ui->Gauge->setStyleSheet(QStringLiteral("QProgressBar { background-color: black; color: white;"
+                                              " border: 1px solid gray; text-align: center; }"
+                                              " QProgressBar::chunk { background-color: blue; }"));
+
+    m_ui->Label_About1->setFont(Verdana(16, true));
+    m_ui->Label_About2->setFont(Verdana(16, true, true));
+    QPalette link = m_ui->Label_About2->palette();
+    link.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
+    link.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));
+    m_ui->Label_About2->setPalette(link);
+    m_ui->Label_About2->setAutoFillBackground(true);
+    m_ui->Label_About3->setFont(Verdana(19));
+}
+
+void TFormMain::FillLists() {
+    Fill(m_ui->ComboBox_Bitrate, kBitrateRows, BitrateShown);
+    Fill(m_ui->ComboBox_Output, kOutputRows, OutputShown);
+    Fill(m_ui->ComboBox_VBRQuality, kVBRQualityRows, VBRQualityDigit);
+    Fill(m_ui->ComboBox_MinVBR, kBitrateRows, BitrateShown);
+    Fill(m_ui->ComboBox_MaxVBR, kBitrateRows, BitrateShown);
+    Fill(m_ui->ComboBox_ID3Genre, kGenreRows, GenreName);
+}
+
+void TFormMain::ConnectHandlers() {
+    const auto onClick = [this](QAbstractButton* button, void (TFormMain::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    onClick(m_ui->Button_LAMEem, &TFormMain::Button_LAMEemClick);
+    onClick(m_ui->Button_Switch, &TFormMain::Button_SwitchClick);
+    onClick(m_ui->Button_AddWAV, &TFormMain::Button_AddWAVClick);
+    onClick(m_ui->Button_RemoveWAV, &TFormMain::Button_RemoveWAVClick);
+    onClick(m_ui->Button_SaveSettings, &TFormMain::Button_SaveSettingsClick);
+    onClick(m_ui->Button_RestoreDefaults, &TFormMain::Button_RestoreDefaultsClick);
+    onClick(m_ui->Button_ClearID3Tags, &TFormMain::Button_ClearID3TagsClick);
+    onClick(m_ui->Button_BrowseLAME, &TFormMain::Button_BrowseLAMEClick);
+    onClick(m_ui->Button_BrowseMP3Dir, &TFormMain::Button_BrowseMP3DirClick);
+    onClick(m_ui->Button_BrowseWAVDir, &TFormMain::Button_BrowseWAVDirClick);
+    onClick(m_ui->Button_Usage, &TFormMain::Button_UsageClick);
+
+    connect(m_ui->SpinButton, &TSpinButton::up, this, &TFormMain::SpinButtonUpClick);
+    connect(m_ui->SpinButton, &TSpinButton::down, this, &TFormMain::SpinButtonDownClick);
+    connect(m_ui->Label_About2, &TLinkLabel::clicked, this, &TFormMain::Label_About2Click);
+
+    // The rules follow every change of a checked state, by the user or by
+    // code (loading, restoring), so no caller has to remember to run them.
+    connect(m_ui->CheckBox_VBR, &QCheckBox::toggled, this, &TFormMain::CheckBox_VBRClick);
+    connect(m_ui->CheckBox_ID3TitleByFileName, &QCheckBox::toggled, this,
+            &TFormMain::CheckBox_ID3TitleByFileNameClick);
+    connect(m_ui->CheckBox_ID3ArtistByFileName, &QCheckBox::toggled, this,
+            &TFormMain::CheckBox_ID3ArtistByFileNameClick);
+    // A radio button's rule runs when it becomes checked.
+    connect(m_ui->RadioButton_QualitySwitch, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            RadioButton_QualitySwitchClick();
+    });
+    connect(m_ui->RadioButton_VBRMinMax, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            RadioButton_VBRMinMaxClick();
+    });
+}
+
+bool TFormMain::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && !m_activated)
+        // Not from inside the activation itself: loading may show a box.
+        QTimer::singleShot(0, this, &TFormMain::RunActivationOnce);
+    return handled;
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_activationArmed) {
+        m_activationArmed = true;
+        QTimer::singleShot(ActivationFallbackMs(), this, &TFormMain::RunActivationOnce);
+    }
+}
+
+void TFormMain::RunActivationOnce() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    FormActivate();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (m_running) {
+        // The run would go on behind a hidden window: close once it is done.
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TFormMain::Button_LAMEemClick() {
+    if (m_running)
+        return;
+    m_running = true;
+    m_closeRequested = false;
+    if (m_outputWindow) {
+        m_outputWindow->Clear();
+        m_outputWindow->hide();
+    }
+    try {
+        RunQueue(*this);
+    } catch (const std::exception& error) {
+        // Nothing may leave a slot; report like any other failure.
+        m_dialogs->ErrorBox(QString::fromUtf8(error.what()));
+    }
+    m_running = false;
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        close();
+    }
+}
+
+TEncodeSettings TFormMain::ReadSettings() const {
+    const Ui::TFormMain& u = *m_ui;
+    TEncodeSettings s;
+    s.Bitrate = u.ComboBox_Bitrate->currentIndex();
+    s.Output = u.ComboBox_Output->currentIndex();
+    s.Location = Utf8(u.Label_Location->text());
+    s.MP3Dir = Utf8(u.Label_MP3Dir->text());
+    s.WAVDir = Utf8(u.Label_WAVDir->text());
+    s.ShowLAMEWindow = u.CheckBox_ShowLAMEWindow->isChecked();
+    s.ImprovedQuality = u.CheckBox_ImprovedQuality->isChecked();
+    s.PsychoAcoustics = u.CheckBox_PsychoAcoustics->isChecked();
+    s.CRC = u.CheckBox_CRC->isChecked();
+    s.Original = u.CheckBox_Original->isChecked();
+    s.Copyright = u.CheckBox_Copyright->isChecked();
+    s.DeleteWAVFile = u.CheckBox_DeleteWAVFile->isChecked();
+    s.Filters = u.CheckBox_Filters->isChecked();
+    s.ShortBlocks = u.CheckBox_ShortBlocks->isChecked();
+    s.ATHOnly = u.CheckBox_ATHOnly->isChecked();
+    s.BlockTypeControl = u.CheckBox_BlockTypeControl->isChecked();
+    s.Voice = u.CheckBox_Voice->isChecked();
+    s.SwapBytes = u.CheckBox_SwapBytes->isChecked();
+    s.BitReservoir = u.CheckBox_BitReservoir->isChecked();
+    s.Scalefac = u.CheckBox_Scalefac->isChecked();
+    s.SubBlock = u.CheckBox_SubBlock->isChecked();
+    s.VBR = u.CheckBox_VBR->isChecked();
+    s.VBRMethod = u.RadioButton_QualitySwitch->isChecked() ? TVBRMethod::QualitySwitch
+                  : u.RadioButton_VBRMinMax->isChecked()   ? TVBRMethod::MinMax
+                                                           : TVBRMethod::None;
+    s.VBRQuality = u.ComboBox_VBRQuality->currentIndex();
+    s.MinVBR = u.ComboBox_MinVBR->currentIndex();
+    s.MaxVBR = u.ComboBox_MaxVBR->currentIndex();
+    s.NoVBRTag = u.CheckBox_NoVBRTag->isChecked();
+    s.ID3TitleByFileName = u.CheckBox_ID3TitleByFileName->isChecked();
+    s.ID3Title = Utf8(u.Edit_ID3Title->text());
+    s.ID3ArtistByFileName = u.CheckBox_ID3ArtistByFileName->isChecked();
+    s.ID3Artist = Utf8(u.Edit_ID3Artist->text());
+    s.ID3Album = Utf8(u.Edit_ID3Album->text());
+    s.ID3Year = Utf8(u.Edit_ID3Year->text());
+    s.ID3Comment = Utf8(u.Edit_ID3Comment->text());
+    s.ID3Genre = u.ComboBox_ID3Genre->currentIndex();
+    return s;
+}
+
+std::string TFormMain::ModeCaption() const {
+    return Utf8(StripAccelerators(m_ui->Button_LAMEem->text()));
+}
+
+int TFormMain::WavCount() const {
+    return m_ui->ListBox_WAVFiles->count();
+}
+
+std::string TFormMain::WavAt(int index) const {
+    const QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
+    return item ? Utf8(item->text()) : std::string();
+}
+
+void TFormMain::RemoveFirstWav() {
+    QListWidget* list = m_ui->ListBox_WAVFiles;
+    delete list->takeItem(0);
+    list->doItemsLayout();
+    list->repaint();
+}
+
+void TFormMain::AppendMp3(const std::string& name) {
+    QListWidget* list = m_ui->ListBox_MP3Files;
+    list->addItem(QString::fromStdString(name));
+    list->doItemsLayout();
+    list->repaint();
+}
+
+void TFormMain::SetGauge(int progress, int maximum) {
+    // A maximum of 0 would turn the bar into a busy indicator; an empty
+    // queue shows 0 % instead.
+    m_ui->Gauge->setRange(0, std::max(1, maximum));
+    m_ui->Gauge->setValue(maximum > 0 ? std::clamp(progress, 0, maximum) : 0);
+}
+
+void TFormMain::ErrorBox(const std::string& text) {
+    m_dialogs->ErrorBox(QString::fromStdString(text));
+}
+
+void TFormMain::InformationBox(const std::string& text) {
+    m_dialogs->InformationBox(QString::fromStdString(text));
+}
+
+void TFormMain::PlainBox(const std::string& text) {
+    m_dialogs->PlainBox(QString::fromStdString(text));
+}
+
+TEncoderOutputWindow& TFormMain::OutputWindow() {
+    if (!m_outputWindow)
+        m_outputWindow = new TEncoderOutputWindow(this);
+    return *m_outputWindow;
+}
+
+EncoderOutcome TFormMain::RunEncoder(const std::vector<std::string>& arguments, bool showOutput) {
+    EncoderProcessOptions options;
+    options.CaptureOutput = showOutput;
+    if (showOutput) {
+        TEncoderOutputWindow& window = OutputWindow();
+        window.show();
+        window.raise();
+        options.OnOutput = [&window](std::string_view chunk) { window.Append(chunk); };
+    }
+    // Keep painting and let a close request through, but leave input queued.
+    options.WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    return RunEncoderProcess(arguments, options);
+}
+
+} // namespace vellomar

@@ -1,0 +1,103 @@
+#pragma once
+
+// The main window: three pages ("Main", "Settings", "About") holding every
+// control, the handlers behind them, and the host side of the batch run.
+// The controls are the only store of the settings while the program runs.
+
+#include "RunQueue.h"
+#include "UserDialogs.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TFormMain;
+}
+
+namespace vellomar {
+
+class TEncoderOutputWindow;
+
+class TFormMain : public QWidget, private IRunQueueHost {
+    Q_OBJECT
+public:
+    // dialogs: where boxes and dialogs go; nullptr means the real Qt ones.
+    explicit TFormMain(IUserDialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    Ui::TFormMain& ui() { return *m_ui; }
+    const Ui::TFormMain& ui() const { return *m_ui; }
+    IUserDialogs& Dialogs() const { return *m_dialogs; }
+
+    // A snapshot of the settings as the controls hold them right now.
+    TEncodeSettings ReadSettings() const override;
+
+    // Defaults to "SETTINGS.INI" in the executable's folder.
+    void SetSettingsFilePath(const QString& path) { m_settingsFilePath = path; }
+    QString SettingsFilePath() const { return m_settingsFilePath; }
+
+    bool Activated() const { return m_activated; } // FormActivate has run
+    bool Running() const { return m_running; }     // a batch run is going on
+
+public slots:
+    void FormActivate();
+    void Button_LAMEemClick();
+    void Button_SwitchClick();
+    void Button_AddWAVClick();
+    void Button_RemoveWAVClick();
+    void SpinButtonUpClick();
+    void SpinButtonDownClick();
+    void Button_SaveSettingsClick();
+    void Button_RestoreDefaultsClick();
+    void CheckBox_VBRClick();
+    void RadioButton_QualitySwitchClick();
+    void RadioButton_VBRMinMaxClick();
+    void CheckBox_ID3TitleByFileNameClick();
+    void CheckBox_ID3ArtistByFileNameClick();
+    void Button_ClearID3TagsClick();
+    void Button_BrowseLAMEClick();
+    void Button_BrowseMP3DirClick();
+    void Button_BrowseWAVDirClick();
+    void Button_UsageClick();
+    void Label_About2Click();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ApplyLook();
+    void FillLists();
+    void ConnectHandlers();
+    void RunActivationOnce();
+    TEncoderOutputWindow& OutputWindow();
+
+    // IRunQueueHost
+    std::string ModeCaption() const override;
+    int WavCount() const override;
+    std::string WavAt(int index) const override;
+    void RemoveFirstWav() override;
+    void AppendMp3(const std::string& name) override;
+    void SetGauge(int progress, int maximum) override;
+    void ErrorBox(const std::string& text) override;
+    void InformationBox(const std::string& text) override;
+    void PlainBox(const std::string& text) override;
+    EncoderOutcome RunEncoder(const std::vector<std::string>& arguments, bool showOutput) override;
+
+    std::unique_ptr<Ui::TFormMain> m_ui;
+    std::unique_ptr<QtUserDialogs> m_ownDialogs;
+    IUserDialogs* m_dialogs;
+    QString m_settingsFilePath;
+    TEncoderOutputWindow* m_outputWindow = nullptr;
+    bool m_activationArmed = false;
+    bool m_activated = false;
+    bool m_running = false;
+    bool m_closeRequested = false;
+};
+
+// A button caption as shown: single "&" accelerator marks dropped, "&&" kept as "&".
+QString StripAccelerators(const QString& caption);
+
+} // namespace vellomar

@@ -1,0 +1,53 @@
+#pragma once
+
+// Everything the window asks of the user or the desktop: message boxes, file
+// and folder dialogs, opening an address with its associated program. Tests
+// answer a double instead, so no test ever waits on a modal box.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+namespace vellomar {
+
+class IUserDialogs {
+public:
+    virtual ~IUserDialogs() = default;
+
+    virtual void ErrorBox(const QString& text) = 0;
+    virtual void InformationBox(const QString& text) = 0;
+    virtual void PlainBox(const QString& text) = 0; // application title as caption, no icon
+    virtual bool Question(const QString& text) = 0; // yes -> true
+
+    // Empty results mean the user cancelled.
+    virtual QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter) = 0;
+    virtual QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,
+                             const QString& filter) = 0;
+    virtual QString PickFolder(const QString& startDir) = 0;
+
+    virtual bool OpenUrl(const QUrl& url) = 0;
+};
+
+// The real thing: QMessageBox, QFileDialog and QDesktopServices.
+class QtUserDialogs final : public IUserDialogs {
+public:
+    explicit QtUserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void SetParent(QWidget* parent) { m_parent = parent; }
+
+    void ErrorBox(const QString& text) override;
+    void InformationBox(const QString& text) override;
+    void PlainBox(const QString& text) override;
+    bool Question(const QString& text) override;
+    QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter) override;
+    QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,
+                     const QString& filter) override;
+    QString PickFolder(const QString& startDir) override;
+    bool OpenUrl(const QUrl& url) override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace vellomar

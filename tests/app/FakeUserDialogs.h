@@ -1,0 +1,73 @@
+#pragma once
+
+// Stands in for message boxes and dialogs: records every box and answers
+// every dialog from queued answers (cancel when none is queued).
+
+#include "UserDialogs.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace vellomar::testing {
+
+class FakeUserDialogs final : public IUserDialogs {
+public:
+    enum class Kind { Error, Information, Plain, Question };
+    struct Box {
+        Kind kind;
+        QString text;
+        bool operator==(const Box&) const = default;
+    };
+    struct FileRequest {
+        QString caption, startDir, proposedName, filter;
+    };
+
+    QList<Box> boxes;
+    QList<FileRequest> fileRequests; // OpenFiles and OpenFile, in order
+    QStringList folderRequests;      // start folders of PickFolder
+    QList<QUrl> openedUrls;
+
+    QList<bool> questionAnswers;
+    QList<QStringList> openFilesAnswers;
+    QStringList openFileAnswers;
+    QStringList folderAnswers;
+    bool openUrlResult = true;
+
+    // Runs while a box is "shown", as a user could act behind a real one.
+    std::function<void(const Box&)> onBox;
+
+    void ErrorBox(const QString& text) override { Record(Kind::Error, text); }
+    void InformationBox(const QString& text) override { Record(Kind::Information, text); }
+    void PlainBox(const QString& text) override { Record(Kind::Plain, text); }
+    bool Question(const QString& text) override {
+        Record(Kind::Question, text);
+        return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
+    }
+    QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter) override {
+        fileRequests.append({caption, startDir, QString(), filter});
+        return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.takeFirst();
+    }
+    QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,
+                     const QString& filter) override {
+        fileRequests.append({caption, startDir, proposedName, filter});
+        return openFileAnswers.isEmpty() ? QString() : openFileAnswers.takeFirst();
+    }
+    QString PickFolder(const QString& startDir) override {
+        folderRequests.append(startDir);
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+    }
+    bool OpenUrl(const QUrl& url) override {
+        openedUrls.append(url);
+        return openUrlResult;
+    }
+
+private:
+    void Record(Kind kind, const QString& text) {
+        boxes.append({kind, text});
+        if (onBox)
+            onBox(boxes.constLast());
+    }
+};
+
+} // namespace vellomar::testing

@@ -1,0 +1,587 @@
+#include "AppInfo.h"
+#include "EncoderOutputWindow.h"
+#include "FakeUserDialogs.h"
+#include "TFormMain.h"
+#include "WavWriter.h"
+#include "ui_TFormMain.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using vellomar::TFormMain;
+using vellomar::testing::FakeUserDialogs;
+using Kind = FakeUserDialogs::Kind;
+
+namespace {
+
+const QString kLocationError = QStringLiteral("You have to specify the location of LAME.EXE!");
+const QString kEmptyQueueError = QStringLiteral("D\u00B4Oh! You have to select a WAV file first!");
+const QString kFinished = QStringLiteral("Finished encoding of the selected WAV files!");
+
+QString FakeLame() {
+    return qEnvironmentVariable("VELLOMAR_FAKE_LAME");
+}
+
+QString TextOf(const QWidget* widget) {
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    return QString();
+}
+
+QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+struct ControlRow {
+    const char* name;
+    const char* className;
+    const char* parent;
+    QRect place;
+    const char* text; // nullptr: the control has no caption
+};
+
+// Every control of the three pages, where it sits and what it says.
+const ControlRow kControls[] = {
+    {"Label_WAV", "QLabel", "TabSheet_Main", {8, 20, 146, 16}, "WAV file(s) to encode"},
+    {"ListBox_WAVFiles", "QListWidget", "TabSheet_Main", {4, 44, 549, 125}, nullptr},
+    {"SpinButton", "vellomar::TSpinButton", "TabSheet_Main", {560, 44, 20, 125}, nullptr},
+    {"Label_MP3", "QLabel", "TabSheet_Main", {4, 208, 131, 16}, "Encoded MP3 file(s)"},
+    {"ListBox_MP3Files", "QListWidget", "TabSheet_Main", {4, 232, 573, 125}, nullptr},
+    {"Label_Progress", "QLabel", "TabSheet_Main", {4, 384, 56, 16}, "Progress"},
+    {"Gauge", "QProgressBar", "TabSheet_Main", {4, 408, 573, 41}, nullptr},
+    {"Button_AddWAV", "QPushButton", "TabSheet_Main", {4, 456, 181, 41}, "Add WAV file(s)"},
+    {"Button_RemoveWAV", "QPushButton", "TabSheet_Main", {396, 456, 181, 41}, "Remove selected WAV file"},
+    {"Button_LAMEem", "QPushButton", "TabSheet_Main", {4, 500, 181, 41}, "LAME `em!!"},
+    {"Button_Switch", "QPushButton", "TabSheet_Main", {396, 500, 181, 41}, "Switch LAME/Parameters"},
+
+    {"GroupBox_Settings1", "QGroupBox", "TabSheet_Settings", {4, 0, 233, 241}, "Primary Settings"},
+    {"Label_Bitrate", "QLabel", "GroupBox_Settings1", {4, 20, 44, 16}, "Bitrate"},
+    {"ComboBox_Bitrate", "QComboBox", "GroupBox_Settings1", {124, 16, 105, 24}, nullptr},
+    {"Label_Output", "QLabel", "GroupBox_Settings1", {4, 56, 46, 16}, "Output"},
+    {"ComboBox_Output", "QComboBox", "GroupBox_Settings1", {92, 52, 137, 24}, nullptr},
+    {"Label_LocationLAME", "QLabel", "GroupBox_Settings1", {4, 84, 144, 16}, "Location of LAME.EXE"},
+    {"Button_BrowseLAME", "QPushButton", "GroupBox_Settings1", {170, 80, 55, 25}, "Browse"},
+    {"Label_Location", "QLabel", "GroupBox_Settings1", {4, 104, 161, 16}, ""},
+    {"Label_MP3Dir2", "QLabel", "GroupBox_Settings1", {4, 124, 143, 16}, "Output Directory MP3"},
+    {"Button_BrowseMP3Dir", "QPushButton", "GroupBox_Settings1", {170, 120, 55, 25}, "Browse"},
+    {"Label_MP3Dir", "QLabel", "GroupBox_Settings1", {4, 144, 153, 16}, ""},
+    {"Label_WAVDir2", "QLabel", "GroupBox_Settings1", {4, 164, 136, 16}, "Input Directory WAV"},
+    {"Button_BrowseWAVDir", "QPushButton", "GroupBox_Settings1", {170, 160, 55, 25}, "Browse"},
+    {"Label_WAVDir", "QLabel", "GroupBox_Settings1", {4, 184, 153, 16}, " "},
+    {"CheckBox_ShowLAMEWindow", "QCheckBox", "GroupBox_Settings1", {4, 216, 153, 17}, "Show LAME Window"},
+
+    {"GroupBox_Settings2", "QGroupBox", "TabSheet_Settings", {240, 0, 340, 137}, "Secondary Settings"},
+    {"CheckBox_ImprovedQuality", "QCheckBox", "GroupBox_Settings2", {4, 16, 141, 17}, "Improved Quality"},
+    {"CheckBox_PsychoAcoustics", "QCheckBox", "GroupBox_Settings2", {4, 32, 145, 17}, "Psycho Acoustics"},
+    {"CheckBox_CRC", "QCheckBox", "GroupBox_Settings2", {4, 48, 161, 17}, "CRC Error Protection"},
+    {"CheckBox_Original", "QCheckBox", "GroupBox_Settings2", {4, 64, 129, 17}, "Original MP3 file"},
+    {"CheckBox_ATHOnly", "QCheckBox", "GroupBox_Settings2", {4, 80, 89, 17}, "ATH Only"},
+    {"CheckBox_Voice", "QCheckBox", "GroupBox_Settings2", {4, 96, 165, 17}, "Voice Encoding Mode"},
+    {"CheckBox_SwapBytes", "QCheckBox", "GroupBox_Settings2", {4, 112, 181, 17}, "Swap Bytes In WAV file"},
+    {"CheckBox_Copyright", "QCheckBox", "GroupBox_Settings2", {180, 16, 97, 17}, "Copyright"},
+    {"CheckBox_DeleteWAVFile", "QCheckBox", "GroupBox_Settings2", {180, 32, 129, 17}, "Delete WAV File"},
+    {"CheckBox_Filters", "QCheckBox", "GroupBox_Settings2", {180, 48, 137, 17}, "Disable All Filters"},
+    {"CheckBox_ShortBlocks", "QCheckBox", "GroupBox_Settings2", {180, 64, 157, 17}, "Disable Short Blocks"},
+    {"CheckBox_BlockTypeControl",
+     "QCheckBox",
+     "GroupBox_Settings2",
+     {180, 80, 149, 17},
+     "Block Type Control"},
+    {"CheckBox_BitReservoir", "QCheckBox", "GroupBox_Settings2", {180, 96, 153, 17}, "Disable Bit Reservoir"},
+
+    {"GroupBox_Settings3", "QGroupBox", "TabSheet_Settings", {4, 275, 233, 210}, "Variable Bitrate Settings"},
+    {"CheckBox_VBR", "QCheckBox", "GroupBox_Settings3", {4, 20, 105, 17}, "Enable VBR"},
+    {"Label_VBRMethod", "QLabel", "GroupBox_Settings3", {4, 44, 199, 16}, "Choose the encoding method:"},
+    {"RadioButton_QualitySwitch", "QRadioButton", "GroupBox_Settings3", {4, 60, 121, 17}, "Quality Switch"},
+    {"RadioButton_VBRMinMax", "QRadioButton", "GroupBox_Settings3", {4, 76, 121, 17}, "Min/Max kbp/s"},
+    {"Label_VBRQuality", "QLabel", "GroupBox_Settings3", {4, 100, 76, 16}, "VBR Quality"},
+    {"ComboBox_VBRQuality", "QComboBox", "GroupBox_Settings3", {136, 96, 93, 24}, nullptr},
+    {"Label_MinVBR", "QLabel", "GroupBox_Settings3", {4, 128, 52, 16}, "Min VBR"},
+    {"ComboBox_MinVBR", "QComboBox", "GroupBox_Settings3", {136, 124, 93, 24}, nullptr},
+    {"Label_MaxVBR", "QLabel", "GroupBox_Settings3", {4, 156, 56, 16}, "Max VBR"},
+    {"ComboBox_MaxVBR", "QComboBox", "GroupBox_Settings3", {136, 152, 93, 24}, nullptr},
+    {"CheckBox_NoVBRTag", "QCheckBox", "GroupBox_Settings3", {4, 180, 161, 17}, "Disable Xing VBR Tag"},
+
+    {"GroupBox_Settings4", "QGroupBox", "TabSheet_Settings", {240, 188, 341, 53}, "Experimental Settings"},
+    {"CheckBox_Scalefac", "QCheckBox", "GroupBox_Settings4", {4, 16, 133, 17}, "scalefac_select"},
+    {"CheckBox_SubBlock", "QCheckBox", "GroupBox_Settings4", {4, 32, 117, 17}, "subblock_gain"},
+
+    {"GroupBox_Settings5", "QGroupBox", "TabSheet_Settings", {240, 275, 341, 210}, "ID3 Tag Settings"},
+    {"Label_ID3Title", "QLabel", "GroupBox_Settings5", {4, 16, 89, 16}, "Title"},
+    {"Edit_ID3Title", "QLineEdit", "GroupBox_Settings5", {96, 16, 241, 24}, nullptr},
+    {"Label_ID3Artist", "QLabel", "GroupBox_Settings5", {4, 40, 89, 16}, "Artist"},
+    {"Edit_ID3Artist", "QLineEdit", "GroupBox_Settings5", {96, 40, 241, 24}, nullptr},
+    {"Label_ID3Album", "QLabel", "GroupBox_Settings5", {4, 64, 89, 16}, "Album"},
+    {"Edit_ID3Album", "QLineEdit", "GroupBox_Settings5", {96, 64, 241, 24}, nullptr},
+    {"Label_ID3Genre", "QLabel", "GroupBox_Settings5", {4, 88, 89, 16}, "Genre"},
+    {"ComboBox_ID3Genre", "QComboBox", "GroupBox_Settings5", {96, 88, 241, 24}, nullptr},
+    {"Label_ID3Year", "QLabel", "GroupBox_Settings5", {4, 112, 89, 16}, "Year"},
+    {"Edit_ID3Year", "QLineEdit", "GroupBox_Settings5", {96, 112, 241, 24}, nullptr},
+    {"Label_ID3Comment", "QLabel", "GroupBox_Settings5", {4, 136, 89, 16}, "Comment"},
+    {"Edit_ID3Comment", "QLineEdit", "GroupBox_Settings5", {96, 136, 241, 24}, nullptr},
+    {"CheckBox_ID3TitleByFileName",
+     "QCheckBox",
+     "GroupBox_Settings5",
+     {4, 160, 217, 17},
+     "Create title tag by filename"},
+    {"CheckBox_ID3ArtistByFileName",
+     "QCheckBox",
+     "GroupBox_Settings5",
+     {4, 176, 217, 17},
+     "Create artist tag by filename"},
+    {"Button_ClearID3Tags", "QPushButton", "GroupBox_Settings5", {232, 164, 105, 25}, "Clear ID3 Tags"},
+    {"Button_RestoreDefaults", "QPushButton", "TabSheet_Settings", {4, 500, 181, 41}, "Restore Defaults"},
+    {"Button_Usage", "QPushButton", "TabSheet_Settings", {196, 500, 181, 41}, "Display Usage.txt"},
+    {"Button_SaveSettings", "QPushButton", "TabSheet_Settings", {400, 500, 181, 41}, "Save Settings"},
+
+    {"Label_About1",
+     "QLabel",
+     "TabSheet_About",
+     {64, 188, 436, 18},
+     "Vellomar was written by Jonas Vellmar in 2000."},
+    {"Label_About2",
+     "vellomar::TLinkLabel",
+     "TabSheet_About",
+     {172, 216, 240, 18},
+     "http://www.example.org/vellomar/"},
+    {"Label_About3",
+     "QLabel",
+     "TabSheet_About",
+     {96, 264, 377, 23},
+     "You use this program at your own risk!"},
+};
+
+} // namespace
+
+class TestFormMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // The window as created, before the settings are loaded.
+    void controls_data();
+    void controls();
+    void dropDownLists_data();
+    void dropDownLists();
+    void windowAndPages();
+    void initialState();
+    void fonts();
+
+    // The start button and the batch run behind it.
+    void startButtonChecks_data();
+    void startButtonChecks();
+    void runMovesQueueIntoMp3List();
+    void parameterModeIgnoresAcceleratorMarks();
+    void closeAndClicksDuringRunWait();
+    void showLameWindowShowsEncoderOutput();
+    void switchTogglesMode();
+
+    void readSettingsVBRMethod();
+    void stripAccelerators_data();
+    void stripAccelerators();
+    void outputWindowText_data();
+    void outputWindowText();
+
+private:
+    TFormMain& ShownForm();
+    QWidget* Control(const char* name) const;
+    void SetQueue(const QStringList& paths);
+    void Press();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeUserDialogs> m_dialogs;
+    std::unique_ptr<TFormMain> m_form;
+};
+
+void TestFormMain::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<FakeUserDialogs>();
+    m_form = std::make_unique<TFormMain>(m_dialogs.get());
+    // Never the file beside the test executable: no file means all defaults.
+    m_form->SetSettingsFilePath(m_dir->filePath(QStringLiteral("SETTINGS.INI")));
+}
+
+void TestFormMain::cleanup() {
+    m_form.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+TFormMain& TestFormMain::ShownForm() {
+    m_form->show();
+    QTest::qVerify(QTest::qWaitForWindowExposed(m_form.get()), "exposed", "", __FILE__, __LINE__);
+    // The settings load on activation; values set by a test must come after it.
+    QTest::qVerify(QTest::qWaitFor([this] { return m_form->Activated(); }, 5000), "Activated()", "", __FILE__,
+                   __LINE__);
+    return *m_form;
+}
+
+QWidget* TestFormMain::Control(const char* name) const {
+    return m_form->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+void TestFormMain::SetQueue(const QStringList& paths) {
+    m_form->ui().ListBox_WAVFiles->clear();
+    m_form->ui().ListBox_WAVFiles->addItems(paths);
+}
+
+void TestFormMain::Press() {
+    QTest::mouseClick(m_form->ui().Button_LAMEem, Qt::LeftButton);
+}
+
+void TestFormMain::controls_data() {
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+    for (const ControlRow& row : kControls)
+        QTest::newRow(row.name) << QString::fromLatin1(row.className) << QString::fromLatin1(row.parent)
+                                << row.place << (row.text ? QString::fromUtf8(row.text) : QString());
+}
+
+void TestFormMain::controls() {
+    QFETCH(QString, className);
+    QFETCH(QString, parentName);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+
+    const QWidget* widget = Control(QTest::currentDataTag());
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    QVERIFY(widget->parentWidget());
+    QCOMPARE(widget->parentWidget()->objectName(), parentName);
+    QCOMPARE(widget->geometry(), place);
+    if (!text.isNull())
+        QCOMPARE(TextOf(widget), text);
+}
+
+void TestFormMain::dropDownLists_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bitrate 128") << "ComboBox_Bitrate" << 14 << 8 << "128 kbit/s";
+    QTest::newRow("output last") << "ComboBox_Output" << 4 << 3 << "Mid/Side Stereo";
+    QTest::newRow("quality 9") << "ComboBox_VBRQuality" << 10 << 9 << "9";
+    QTest::newRow("min VBR first") << "ComboBox_MinVBR" << 14 << 0 << "32 kbit/s";
+    QTest::newRow("max VBR last") << "ComboBox_MaxVBR" << 14 << 13 << "320 kbit/s";
+    QTest::newRow("genre first") << "ComboBox_ID3Genre" << 148 << 0 << "Blues";
+    QTest::newRow("genre trailing blank") << "ComboBox_ID3Genre" << 148 << 59 << "Top ";
+    QTest::newRow("genre after the gap") << "ComboBox_ID3Genre" << 148 << 42 << "Punk";
+    QTest::newRow("genre none") << "ComboBox_ID3Genre" << 148 << 147 << "---";
+}
+
+void TestFormMain::dropDownLists() {
+    QFETCH(QString, name);
+    QFETCH(int, count);
+    QFETCH(int, row);
+    QFETCH(QString, shown);
+
+    const auto* box = m_form->findChild<QComboBox*>(name);
+    QVERIFY(box);
+    QCOMPARE(box->count(), count);
+    QCOMPARE(box->itemText(row), shown);
+    QCOMPARE(box->currentIndex(), -1);
+    QVERIFY(!box->isEditable());
+}
+
+void TestFormMain::windowAndPages() {
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Vellomar 1.0.2"));
+    QCOMPARE(m_form->objectName(), QStringLiteral("FormMain"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Vellomar 1.0.2 by Jonas Vellmar"));
+    QCOMPARE(m_form->size(), QSize(600, 600));
+
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+
+    const QTabWidget* pages = m_form->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    QVERIFY(pages);
+    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->tabText(0), QStringLiteral("Main"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("Settings"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("About"));
+    QCOMPARE(pages->widget(0)->objectName(), QStringLiteral("TabSheet_Main"));
+    QCOMPARE(pages->widget(1)->objectName(), QStringLiteral("TabSheet_Settings"));
+    QCOMPARE(pages->widget(2)->objectName(), QStringLiteral("TabSheet_About"));
+    QCOMPARE(pages->currentIndex(), 0);
+
+    QCOMPARE(
+        m_form->ui().CheckBox_BlockTypeControl->toolTip(),
+        QStringLiteral("If Block Type Control is not set then LAME will be startet with the \"-d\" option"));
+    QCOMPARE(m_form->ui().Label_About2->toolTip(),
+             QStringLiteral("This is a hyperlink to my homepage - Click here!"));
+}
+
+void TestFormMain::initialState() {
+    const Ui::TFormMain& ui = m_form->ui();
+    QCOMPARE(ui.ListBox_WAVFiles->selectionMode(), QAbstractItemView::MultiSelection);
+    QCOMPARE(ui.ListBox_MP3Files->selectionMode(), QAbstractItemView::SingleSelection);
+    for (const QListWidget* list : {ui.ListBox_WAVFiles, ui.ListBox_MP3Files}) {
+        QCOMPARE(list->count(), 0);
+        QVERIFY(!list->isSortingEnabled()); // the program orders the queue itself
+    }
+
+    const std::pair<QLineEdit*, int> limits[] = {{ui.Edit_ID3Title, 30},
+                                                 {ui.Edit_ID3Artist, 30},
+                                                 {ui.Edit_ID3Album, 30},
+                                                 {ui.Edit_ID3Year, 4},
+                                                 {ui.Edit_ID3Comment, 30}};
+    for (const auto& [edit, limit] : limits) {
+        QCOMPARE(edit->maxLength(), limit);
+        QVERIFY(edit->text().isEmpty());
+    }
+
+    QCOMPARE(ui.Gauge->value(), 0);
+    QCOMPARE(ui.Gauge->minimum(), 0);
+    QVERIFY(ui.Gauge->isTextVisible());
+
+    QVERIFY(!ui.RadioButton_QualitySwitch->isChecked());
+    QVERIFY(!ui.RadioButton_VBRMinMax->isChecked());
+    QCOMPARE(m_form->SettingsFilePath(), m_dir->filePath(QStringLiteral("SETTINGS.INI")));
+    QVERIFY(!m_form->Activated());
+
+    // Rows are 13 pixels high, whatever the font's own height.
+    ui.ListBox_MP3Files->addItem(QStringLiteral("/music/a.mp3"));
+    ui.ListBox_MP3Files->doItemsLayout();
+    QCOMPARE(ui.ListBox_MP3Files->visualItemRect(ui.ListBox_MP3Files->item(0)).height(), 13);
+}
+
+void TestFormMain::fonts() {
+    const Ui::TFormMain& ui = m_form->ui();
+    const struct {
+        const QWidget* widget;
+        int pixels;
+        bool bold, underline;
+    } expected[] = {
+        {m_form.get(), 13, false, false},        {ui.Label_WAV, 13, false, false},
+        {ui.ListBox_WAVFiles, 11, false, false}, {ui.ListBox_MP3Files, 11, false, false},
+        {ui.Label_About1, 16, true, false},      {ui.Label_About2, 16, true, true},
+        {ui.Label_About3, 19, false, false},
+    };
+    for (const auto& e : expected) {
+        const QFont font = e.widget->font();
+        QCOMPARE(font.family(), QStringLiteral("Verdana"));
+        QCOMPARE(font.pixelSize(), e.pixels);
+        QCOMPARE(font.bold(), e.bold);
+        QCOMPARE(font.underline(), e.underline);
+    }
+    QCOMPARE(ui.Label_About2->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QCOMPARE(m_form->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+void TestFormMain::startButtonChecks_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QStringList>("queue");
+    QTest::addColumn<QString>("error");
+    const QStringList one{QStringLiteral("/music/a.wav")};
+    QTest::newRow("no encoder, empty queue") << QString() << QStringList() << kLocationError;
+    QTest::newRow("no encoder comes first") << QString() << one << kLocationError;
+    QTest::newRow("not the encoder") << QStringLiteral("/usr/bin/true") << one << kLocationError;
+    QTest::newRow("empty queue") << FakeLame() << QStringList() << kEmptyQueueError;
+}
+
+void TestFormMain::startButtonChecks() {
+    QFETCH(QString, location);
+    QFETCH(QStringList, queue);
+    QFETCH(QString, error);
+    QVERIFY(!FakeLame().isEmpty());
+
+    TFormMain& form = ShownForm();
+    form.ui().Label_Location->setText(location);
+    SetQueue(queue);
+    Press();
+
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Error, error}}));
+    QCOMPARE(Items(form.ui().ListBox_WAVFiles), queue);
+    QCOMPARE(form.ui().ListBox_MP3Files->count(), 0);
+    QCOMPARE(form.ui().Gauge->value(), 0);
+    QVERIFY(!form.Running());
+}
+
+void TestFormMain::runMovesQueueIntoMp3List() {
+    TFormMain& form = ShownForm();
+    const QString a = m_dir->filePath(QStringLiteral("b song.wav"));
+    const QString b = m_dir->filePath(QStringLiteral("a song.wav"));
+    QVERIFY(vellomar::testing::WriteToneWav(a.toStdString(), 0.1));
+    QVERIFY(vellomar::testing::WriteToneWav(b.toStdString(), 0.1));
+    form.ui().Label_Location->setText(FakeLame());
+    form.ui().ListBox_MP3Files->addItem(QStringLiteral("/earlier/run.mp3"));
+    SetQueue({a, b});
+    Press();
+
+    QCOMPARE(form.ui().ListBox_WAVFiles->count(), 0);
+    QCOMPARE(Items(form.ui().ListBox_MP3Files),
+             (QStringList{QStringLiteral("/earlier/run.mp3"), m_dir->filePath(QStringLiteral("b song.mp3")),
+                          m_dir->filePath(QStringLiteral("a song.mp3"))}));
+    QCOMPARE(form.ui().Gauge->maximum(), 2);
+    QCOMPARE(form.ui().Gauge->value(), 2);
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
+    QVERIFY(QFile::exists(a) && QFile::exists(b)); // not asked to delete
+}
+
+void TestFormMain::parameterModeIgnoresAcceleratorMarks() {
+    TFormMain& form = ShownForm();
+    form.ui().Label_Location->setText(FakeLame());
+    form.ui().Button_LAMEem->setText(QStringLiteral("Show &Parameters!!"));
+    SetQueue({QStringLiteral("/music/a.wav"), QStringLiteral("/music/b.wav")});
+    Press();
+
+    // Each command is shown instead of run; the queue and the lists stay.
+    QCOMPARE(m_dialogs->boxes.size(), 2);
+    for (const auto& box : m_dialogs->boxes) {
+        QCOMPARE(box.kind, Kind::Plain);
+        QVERIFY2(box.text.contains(FakeLame()), qPrintable(box.text));
+    }
+    QCOMPARE(form.ui().ListBox_WAVFiles->count(), 2);
+    QCOMPARE(form.ui().ListBox_MP3Files->count(), 0);
+    QCOMPARE(form.ui().Gauge->value(), 0);
+}
+
+void TestFormMain::closeAndClicksDuringRunWait() {
+    TFormMain& form = ShownForm();
+    const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
+    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
+    form.ui().Label_Location->setText(FakeLame());
+    SetQueue({wav});
+    bool stillOpenDuringRun = false;
+    m_dialogs->onBox = [&](const FakeUserDialogs::Box&) {
+        if (!form.Running())
+            return;
+        form.close();
+        stillOpenDuringRun = form.isVisible();
+        Press(); // must not start a second run on the now empty queue
+    };
+    Press();
+
+    QVERIFY(stillOpenDuringRun);
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
+    QVERIFY(!form.isVisible()); // the close request was kept for after the run
+}
+
+void TestFormMain::showLameWindowShowsEncoderOutput() {
+    const QString lame = QStringLiteral("/usr/bin/lame");
+    if (!QFile::exists(lame))
+        QSKIP("no /usr/bin/lame");
+    TFormMain& form = ShownForm();
+    const Ui::TFormMain& ui = form.ui();
+    const QString wav = m_dir->filePath(QStringLiteral("tone.wav"));
+    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.2));
+    ui.Label_Location->setText(lame);
+    ui.ComboBox_Bitrate->setCurrentIndex(8);
+    ui.ComboBox_Output->setCurrentIndex(2);
+    ui.ComboBox_VBRQuality->setCurrentIndex(5);
+    ui.ComboBox_MinVBR->setCurrentIndex(8);
+    ui.ComboBox_MaxVBR->setCurrentIndex(8);
+    ui.CheckBox_ShowLAMEWindow->setChecked(true);
+    SetQueue({wav});
+    Press();
+
+    QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("tone.mp3"))));
+    auto* window = form.findChild<vellomar::TEncoderOutputWindow*>();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY2(window->Text().contains(QStringLiteral("LAME"), Qt::CaseInsensitive),
+             qPrintable(window->Text()));
+}
+
+void TestFormMain::switchTogglesMode() {
+    QPushButton* start = m_form->ui().Button_LAMEem;
+    QPushButton* toggle = m_form->ui().Button_Switch;
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(start->text(), QStringLiteral("Show Parameters!!"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(start->text(), QStringLiteral("LAME `em!!"));
+    start->setText(QStringLiteral("&LAME `em!!")); // not byte for byte the start caption
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(start->text(), QStringLiteral("LAME `em!!"));
+}
+
+void TestFormMain::readSettingsVBRMethod() {
+    using vellomar::TVBRMethod;
+    const Ui::TFormMain& ui = m_form->ui();
+    QCOMPARE(m_form->ReadSettings().VBRMethod, TVBRMethod::None);
+    ui.RadioButton_VBRMinMax->setChecked(true);
+    QCOMPARE(m_form->ReadSettings().VBRMethod, TVBRMethod::MinMax);
+    ui.RadioButton_QualitySwitch->setChecked(true);
+    QVERIFY(!ui.RadioButton_VBRMinMax->isChecked());
+    QCOMPARE(m_form->ReadSettings().VBRMethod, TVBRMethod::QualitySwitch);
+
+    ui.ComboBox_ID3Genre->setCurrentIndex(59);
+    ui.Edit_ID3Title->setText(QStringLiteral("Caf\u00e9"));
+    ui.Label_Location->setText(QStringLiteral("/opt/lame"));
+    const vellomar::TEncodeSettings settings = m_form->ReadSettings();
+    QCOMPARE(settings.ID3Genre, 59);
+    QCOMPARE(settings.Bitrate, -1);
+    QCOMPARE(settings.ID3Title, std::string("Caf\xC3\xA9"));
+    QCOMPARE(settings.Location, std::string("/opt/lame"));
+    QCOMPARE(settings.WAVDir, std::string(" "));
+}
+
+void TestFormMain::stripAccelerators_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "LAME `em!!"
+                           << "LAME `em!!";
+    QTest::newRow("leading mark") << "&LAME `em!!"
+                                  << "LAME `em!!";
+    QTest::newRow("inner mark") << "Show &Parameters!!"
+                                << "Show Parameters!!";
+    QTest::newRow("doubled") << "R&&B"
+                             << "R&B";
+    QTest::newRow("doubled then mark") << "&&&x"
+                                       << "&x";
+    QTest::newRow("trailing mark") << "x&"
+                                   << "x";
+}
+
+void TestFormMain::stripAccelerators() {
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QCOMPARE(vellomar::StripAccelerators(caption), shown);
+}
+
+void TestFormMain::outputWindowText_data() {
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lines") << QByteArrayList{"abc\n", "def"} << "abc\ndef";
+    QTest::newRow("progress overwritten") << QByteArrayList{"head\n 1%\r", " 2%\r", "99%\n"} << "head\n99%\n";
+    QTest::newRow("CR LF") << QByteArrayList{"a\r\nb"} << "a\nb";
+    QTest::newRow("CR LF split") << QByteArrayList{"a\r", "\nb"} << "a\nb";
+    QTest::newRow("character split") << QByteArrayList{"D\xC2", "\xB4Oh"} << QStringLiteral("D\u00B4Oh");
+}
+
+void TestFormMain::outputWindowText() {
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QString, text);
+    vellomar::TEncoderOutputWindow window;
+    window.Append("stale");
+    window.Clear();
+    for (const QByteArray& chunk : chunks)
+        window.Append(std::string_view(chunk.constData(), size_t(chunk.size())));
+    QCOMPARE(window.Text(), text);
+}
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    vellomar::InitApplication();
+    TestFormMain test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_form_main.moc"
