@@ -50,6 +50,21 @@ void Fill(QComboBox* box, int rows, std::string_view (*shown)(int)) {
     box->setCurrentIndex(-1); // no selection until the settings are loaded
 }
 
+// A label whose text is wider than its place grows to both sides, so a long
+// home page address stays readable and centred.
+void FitCentred(QLabel* label) {
+    const int needed = label->sizeHint().width();
+    if (needed <= label->width())
+        return;
+    QRect place = label->geometry();
+    const QPoint centre = place.center();
+    place.setWidth(needed);
+    place.moveCenter(centre);
+    if (place.left() < 0)
+        place.moveLeft(0);
+    label->setGeometry(place);
+}
+
 std::string Utf8(const QString& text) {
     return text.toStdString();
 }
@@ -134,6 +149,7 @@ void TFormMain::ApplyLook() {
     link.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));
     m_ui->Label_About2->setPalette(link);
     m_ui->Label_About2->setAutoFillBackground(true);
+    FitCentred(m_ui->Label_About2);
     m_ui->Label_About3->setFont(Verdana(19));
 }
 

@@ -262,7 +262,14 @@ void TestFormMain::controls() {
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
     QVERIFY(widget->parentWidget());
     QCOMPARE(widget->parentWidget()->objectName(), parentName);
-    QCOMPARE(widget->geometry(), place);
+    if (widget->objectName() == QLatin1String("Label_About2")) {
+        // The link may grow around its centre to show the whole address.
+        QCOMPARE(widget->geometry().center(), place.center());
+        QCOMPARE(widget->height(), place.height());
+        QVERIFY(widget->width() >= std::max(place.width(), widget->sizeHint().width()));
+    } else {
+        QCOMPARE(widget->geometry(), place);
+    }
     if (!text.isNull())
         QCOMPARE(TextOf(widget), text);
 }
