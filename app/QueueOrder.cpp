@@ -1,0 +1,2 @@
+// Where a new WAV path goes in the queue.
+#include "QueueOrder.h"

@@ -1,0 +1,8 @@
+#include <QtTest>
+
+class TestOptionRules : public QObject {
+    Q_OBJECT
+};
+
+QTEST_MAIN(TestOptionRules)
+#include "test_option_rules.moc"
