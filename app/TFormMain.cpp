@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "EncoderOutputWindow.h"
+#include "RunInputGuard.h"
 #include "ui_TFormMain.h"
 
 #include <QApplication>
@@ -359,8 +360,9 @@ EncoderOutcome TFormMain::RunEncoder(const std::vector<std::string>& arguments, 
         window.raise();
         options.OnOutput = [&window](std::string_view chunk) { window.Append(chunk); };
     }
-    // Keep painting and let a close request through, but leave input queued.
-    options.WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    // Keep painting and let a close request through; input is dropped by the guard.
+    const TRunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
+    options.WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
     return RunEncoderProcess(arguments, options);
 }
 

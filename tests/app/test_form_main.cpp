@@ -1,12 +1,15 @@
 #include "AppInfo.h"
 #include "EncoderOutputWindow.h"
 #include "FakeUserDialogs.h"
+#include "RunInputGuard.h"
 #include "TFormMain.h"
 #include "WavWriter.h"
 #include "ui_TFormMain.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <memory>
 
@@ -184,6 +187,8 @@ private slots:
     void runMovesQueueIntoMp3List();
     void parameterModeIgnoresAcceleratorMarks();
     void closeAndClicksDuringRunWait();
+    void clicksWhileTheEncoderRunsAreDropped();
+    void runInputGuardDropsInputOutsideTheOutputWindow();
     void showLameWindowShowsEncoderOutput();
     void switchTogglesMode();
 
@@ -477,6 +482,54 @@ void TestFormMain::closeAndClicksDuringRunWait() {
     QVERIFY(stillOpenDuringRun);
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(!form.isVisible()); // the close request was kept for after the run
+}
+
+void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
+    TFormMain& form = ShownForm();
+    const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
+    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
+    form.ui().Label_Location->setText(FakeLame());
+    SetQueue({wav});
+    // The fake encoder takes a while; meanwhile a real click arrives on the start button.
+    qputenv("FAKE_LAME_MODE", "sleep");
+    QPushButton* start = form.ui().Button_LAMEem;
+    QTimer::singleShot(50, start, [start] {
+        const QPointF centre = QRectF(start->rect()).center();
+        const QPointF global = start->mapToGlobal(centre);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(start, new QMouseEvent(type, centre, global, Qt::LeftButton,
+                                                               type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                : Qt::NoButton,
+                                                               Qt::NoModifier));
+        }
+    });
+    Press();
+    qunsetenv("FAKE_LAME_MODE");
+    QCoreApplication::processEvents();
+
+    // One run, one finishing box: no second run started after the first, no "D´Oh!".
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
+    QCOMPARE(form.ui().ListBox_MP3Files->count(), 1);
+}
+
+void TestFormMain::runInputGuardDropsInputOutsideTheOutputWindow() {
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("x"), &window);
+    QWidget usable;
+    auto* usableButton = new QPushButton(QStringLiteral("y"), &usable);
+    int clicks = 0, usableClicks = 0;
+    connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    connect(usableButton, &QPushButton::clicked, [&] { ++usableClicks; });
+    {
+        const vellomar::TRunInputGuard guard(&usable);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::mouseClick(usableButton, Qt::LeftButton);
+    }
+    QCOMPARE(clicks, 0);
+    QCOMPARE(usableClicks, 1);
+    QTest::mouseClick(button, Qt::LeftButton); // the guard is gone with the run
+    QCOMPARE(clicks, 1);
 }
 
 void TestFormMain::showLameWindowShowsEncoderOutput() {

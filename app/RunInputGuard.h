@@ -1,0 +1,57 @@
+#pragma once
+
+// While the encoder runs, the window keeps painting but takes no input.
+// Input is dropped rather than held back: a click on the start button
+// during a run must not start a second run once the first has ended.
+// The encoder's output window stays usable, so its text can be scrolled.
+
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+namespace vellomar {
+
+class TRunInputGuard final : public QObject {
+public:
+    explicit TRunInputGuard(const QWidget* stillUsable) : m_stillUsable(stillUsable) {
+        qApp->installEventFilter(this);
+    }
+    ~TRunInputGuard() override { qApp->removeEventFilter(this); }
+    TRunInputGuard(const TRunInputGuard&) = delete;
+    TRunInputGuard& operator=(const TRunInputGuard&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!IsUserInput(event->type()))
+            return false;
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        return !(m_stillUsable && widget && (widget == m_stillUsable || m_stillUsable->isAncestorOf(widget)));
+    }
+
+private:
+    static bool IsUserInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const QWidget* m_stillUsable;
+};
+
+} // namespace vellomar
