@@ -1,5 +1,9 @@
 #include "CommandLine.h"
+#include "EncoderProcess.h"
+#include "WavWriter.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -196,4 +200,33 @@ TEST(EncoderIdentity, LowerCasedCopyMustNameTheEncoder) {
     for (const auto& c : cases)
         EXPECT_EQ(IsEncoderLocation(c.location), c.accepted) << c.location;
     EXPECT_EQ(LowerCaseAscii("C:\\Tools\\LAME.EXE \xC3\x84"), "c:\\tools\\lame.exe \xC3\x84");
+}
+
+TEST(CommandArguments, RealEncoderTakesTheBuiltArgumentsAsTyped) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/lame"))
+        << "the real encoder is installed by the test command";
+    const auto dir = std::filesystem::temp_directory_path() / ("vellomar-cmd-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string wav = (dir / "Band - Song.wav").string();
+    ASSERT_TRUE(vellomar::testing::WriteToneWav(wav, 0.3));
+
+    TEncodeSettings s;
+    s.Location = "/usr/bin/lame";
+    s.ID3TitleByFileName = false;
+    s.ID3Title = "a\" --tb \"x";
+    const auto command = BuildFileCommand(BuildBaseCommand(s), wav, s);
+    const EncoderOutcome outcome = RunEncoderProcess(command.Arguments());
+    EXPECT_TRUE(outcome.Succeeded()) << outcome.StartError;
+
+    const auto mp3 = dir / "Band - Song.mp3";
+    ASSERT_TRUE(std::filesystem::exists(mp3));
+    // The ID3 version 1 tag at the end holds the typed title whole, quote characters included.
+    std::ifstream file(mp3, std::ios::binary);
+    file.seekg(-128, std::ios::end);
+    char tag[63] = {};
+    file.read(tag, 63);
+    EXPECT_EQ(std::string(tag, 3), "TAG");
+    EXPECT_EQ(std::string(tag + 3), "a\" --tb \"x");
+    EXPECT_EQ(std::string(tag + 33, 4), "Band");
+    std::filesystem::remove_all(dir);
 }
