@@ -3,11 +3,13 @@
 #include "AppInfo.h"
 #include "EncoderOutputWindow.h"
 #include "RunInputGuard.h"
+#include "SettingsFile.h"
 #include "ui_TFormMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -95,8 +97,7 @@ QString StripAccelerators(const QString& caption) {
 
 TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TFormMain>()),
-      m_settingsFilePath(
-          QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SETTINGS.INI"))) {
+      m_settingsFilePath(QFileInfo(vellomar::SettingsFilePath()).filePath()) {
     if (dialogs) {
         m_dialogs = dialogs;
     } else {

@@ -1,8 +1,443 @@
-#include <QtTest>
+#include "AppInfo.h"
+#include "CommandLine.h"
+#include "FakeUserDialogs.h"
+#include "SettingsFile.h"
+#include "TFormMain.h"
+#include "ui_TFormMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+using vellomar::TEncodeSettings;
+using vellomar::TFormMain;
+using vellomar::TVBRMethod;
+using vellomar::testing::FakeUserDialogs;
+using Kind = FakeUserDialogs::Kind;
+
+Q_DECLARE_METATYPE(vellomar::TEncodeSettings)
+
+namespace {
+
+const QString kSaved = QStringLiteral("Settings Saved!");
+
+// The three rows of the VBR state table, as VBRStates() prints them.
+const QString kVBROff = QStringLiteral("Bitrate=1 Quality=0 Min=0 Max=0 NoTag=0 QS=0 MinMax=0");
+const QString kVBRQualitySwitch = QStringLiteral("Bitrate=0 Quality=1 Min=0 Max=0 NoTag=1 QS=1 MinMax=1");
+const QString kVBRMinMax = QStringLiteral("Bitrate=0 Quality=0 Min=1 Max=1 NoTag=1 QS=1 MinMax=1");
+
+QString VBRStates(const Ui::TFormMain& u) {
+    const auto on = [](const QWidget* w) { return w->isEnabled() ? 1 : 0; };
+    return QStringLiteral("Bitrate=%1 Quality=%2 Min=%3 Max=%4 NoTag=%5 QS=%6 MinMax=%7")
+        .arg(on(u.ComboBox_Bitrate))
+        .arg(on(u.ComboBox_VBRQuality))
+        .arg(on(u.ComboBox_MinVBR))
+        .arg(on(u.ComboBox_MaxVBR))
+        .arg(on(u.CheckBox_NoVBRTag))
+        .arg(on(u.RadioButton_QualitySwitch))
+        .arg(on(u.RadioButton_VBRMinMax));
+}
+
+// "name=0/1" for every control of the settings page.
+QStringList EnabledStates(TFormMain& form) {
+    QStringList states;
+    for (const QWidget* w : form.ui().TabSheet_Settings->findChildren<QWidget*>())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            states << QStringLiteral("%1=%2").arg(w->objectName()).arg(w->isEnabled() ? 1 : 0);
+    states.sort();
+    return states;
+}
+
+// A readable dump of a record for failure messages: the keys a save writes.
+QString Dump(const TEncodeSettings& s) {
+    vellomar::IniDocument document;
+    vellomar::StoreSettingsRecord(document, s);
+    return QString::fromStdString(document.Text());
+}
+
+// Every field differs from its default.
+TEncodeSettings Changed() {
+    TEncodeSettings s;
+    s.Bitrate = 3;
+    s.Output = 0;
+    s.Location = "/opt/lame/bin/lame";
+    s.MP3Dir = "/music/mp3 out";
+    s.WAVDir = "/music/wav";
+    s.ShowLAMEWindow = true;
+    s.ImprovedQuality = false;
+    s.PsychoAcoustics = false;
+    s.CRC = true;
+    s.Original = false;
+    s.Copyright = true;
+    s.DeleteWAVFile = true;
+    s.Filters = true;
+    s.ShortBlocks = true;
+    s.ATHOnly = true;
+    s.BlockTypeControl = false;
+    s.Voice = true;
+    s.SwapBytes = true;
+    s.BitReservoir = true;
+    s.Scalefac = true;
+    s.SubBlock = true;
+    s.VBR = true;
+    s.VBRMethod = TVBRMethod::MinMax;
+    s.VBRQuality = 2;
+    s.MinVBR = 4;
+    s.MaxVBR = 12;
+    s.NoVBRTag = true;
+    s.ID3TitleByFileName = false;
+    s.ID3Title = "Intro";
+    s.ID3ArtistByFileName = false;
+    s.ID3Artist = "D\xC2\xB4Oh Band";
+    s.ID3Album = "Live = [loud]";
+    s.ID3Year = "1999";
+    s.ID3Comment = "first; take";
+    s.ID3Genre = 42;
+    return s;
+}
+
+// What a user would do: every control set by hand, rules running as they go.
+void SetControls(Ui::TFormMain& u, const TEncodeSettings& s) {
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    u.ComboBox_Bitrate->setCurrentIndex(s.Bitrate);
+    u.ComboBox_Output->setCurrentIndex(s.Output);
+    u.Label_Location->setText(q(s.Location));
+    u.Label_MP3Dir->setText(q(s.MP3Dir));
+    u.Label_WAVDir->setText(q(s.WAVDir));
+    u.CheckBox_ShowLAMEWindow->setChecked(s.ShowLAMEWindow);
+    u.CheckBox_ImprovedQuality->setChecked(s.ImprovedQuality);
+    u.CheckBox_PsychoAcoustics->setChecked(s.PsychoAcoustics);
+    u.CheckBox_CRC->setChecked(s.CRC);
+    u.CheckBox_Original->setChecked(s.Original);
+    u.CheckBox_Copyright->setChecked(s.Copyright);
+    u.CheckBox_DeleteWAVFile->setChecked(s.DeleteWAVFile);
+    u.CheckBox_Filters->setChecked(s.Filters);
+    u.CheckBox_ShortBlocks->setChecked(s.ShortBlocks);
+    u.CheckBox_ATHOnly->setChecked(s.ATHOnly);
+    u.CheckBox_BlockTypeControl->setChecked(s.BlockTypeControl);
+    u.CheckBox_Voice->setChecked(s.Voice);
+    u.CheckBox_SwapBytes->setChecked(s.SwapBytes);
+    u.CheckBox_BitReservoir->setChecked(s.BitReservoir);
+    u.CheckBox_Scalefac->setChecked(s.Scalefac);
+    u.CheckBox_SubBlock->setChecked(s.SubBlock);
+    u.CheckBox_VBR->setChecked(s.VBR);
+    (s.VBRMethod == TVBRMethod::MinMax ? u.RadioButton_VBRMinMax : u.RadioButton_QualitySwitch)
+        ->setChecked(true);
+    u.ComboBox_VBRQuality->setCurrentIndex(s.VBRQuality);
+    u.ComboBox_MinVBR->setCurrentIndex(s.MinVBR);
+    u.ComboBox_MaxVBR->setCurrentIndex(s.MaxVBR);
+    u.CheckBox_NoVBRTag->setChecked(s.NoVBRTag);
+    u.CheckBox_ID3TitleByFileName->setChecked(s.ID3TitleByFileName);
+    u.Edit_ID3Title->setText(q(s.ID3Title));
+    u.CheckBox_ID3ArtistByFileName->setChecked(s.ID3ArtistByFileName);
+    u.Edit_ID3Artist->setText(q(s.ID3Artist));
+    u.Edit_ID3Album->setText(q(s.ID3Album));
+    u.Edit_ID3Year->setText(q(s.ID3Year));
+    u.Edit_ID3Comment->setText(q(s.ID3Comment));
+    u.ComboBox_ID3Genre->setCurrentIndex(s.ID3Genre);
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
 
 class TestSettingsWindow : public QObject {
     Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void noFileGivesDefaults();
+    void genreIsSaved_data();
+    void genreIsSaved();
+    void tagFieldsFollowTheirFlags_data();
+    void tagFieldsFollowTheirFlags();
+    void storedBitrate_data();
+    void storedBitrate();
+    void vbrGroup_data();
+    void vbrGroup();
+    void saveThenLoadGivesEveryValueBack_data();
+    void saveThenLoadGivesEveryValueBack();
+    void restoreDefaultsLeavesTheFileAlone();
+    void readOnlyFileIsNotSaved();
+    void unreadableFileStartsWithDefaults();
+
+private:
+    // A new window on the test's settings file, shown and past its activation.
+    TFormMain& OpenWindow();
+    bool WriteSettings(const QByteArray& text) { return WriteBytes(m_path, text); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    std::unique_ptr<FakeUserDialogs> m_dialogs;
+    std::vector<std::unique_ptr<TFormMain>> m_windows;
 };
 
-QTEST_MAIN(TestSettingsWindow)
+void TestSettingsWindow::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath(QStringLiteral("SETTINGS.INI"));
+    m_dialogs = std::make_unique<FakeUserDialogs>();
+}
+
+void TestSettingsWindow::cleanup() {
+    m_windows.clear();
+    m_dialogs.reset();
+    if (m_dir) // a test may have made the file read-only
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    m_dir.reset();
+}
+
+TFormMain& TestSettingsWindow::OpenWindow() {
+    auto& form = m_windows.emplace_back(std::make_unique<TFormMain>(m_dialogs.get()));
+    // Before show: the activation that loads the file follows the first show.
+    form->SetSettingsFilePath(m_path);
+    form->show();
+    TFormMain* shown = form.get();
+    QTest::qVerify(QTest::qWaitFor([shown] { return shown->Activated(); }, 5000), "Activated()", "", __FILE__,
+                   __LINE__);
+    return *form;
+}
+
+void TestSettingsWindow::noFileGivesDefaults() {
+    TFormMain& form = OpenWindow();
+    const Ui::TFormMain& u = form.ui();
+
+    QCOMPARE(Dump(form.ReadSettings()), Dump(TEncodeSettings()));
+    QVERIFY(form.ReadSettings() == TEncodeSettings());
+    QVERIFY(u.RadioButton_QualitySwitch->isChecked());
+    QCOMPARE(u.ComboBox_ID3Genre->currentIndex(), -1);
+    QCOMPARE(u.ComboBox_Bitrate->currentText(), QStringLiteral("128 kbit/s"));
+    QCOMPARE(u.ComboBox_Output->currentText(), QStringLiteral("Joint Stereo"));
+    QCOMPARE(VBRStates(u), kVBROff);
+    QVERIFY(!u.Edit_ID3Title->isEnabled());
+    QVERIFY(!u.Edit_ID3Artist->isEnabled());
+    QVERIFY(m_dialogs->boxes.isEmpty());
+    QVERIFY(!QFile::exists(m_path)); // loading never creates the file
+}
+
+void TestSettingsWindow::genreIsSaved_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("Blues") << 0 << QByteArray("Genre=0");
+    QTest::newRow("no selection") << -1 << QByteArray("Genre=-1");
+    QTest::newRow("---") << 147 << QByteArray("Genre=147");
+}
+
+void TestSettingsWindow::genreIsSaved() {
+    QFETCH(int, row);
+    QFETCH(QByteArray, line);
+
+    TFormMain& form = OpenWindow();
+    form.ui().ComboBox_ID3Genre->setCurrentIndex(row);
+    form.ui().Button_SaveSettings->click();
+
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kSaved}}));
+    const QList<QByteArray> lines = ReadBytes(m_path).split('\n');
+    QVERIFY2(lines.contains(line), ReadBytes(m_path).constData());
+    QCOMPARE(lines.count(line), 1);
+}
+
+void TestSettingsWindow::tagFieldsFollowTheirFlags_data() {
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<bool>("titleFlag");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("artistFlag");
+    QTest::addColumn<QString>("artist");
+
+    QTest::newRow("fixed title") << QByteArray("Title By Filename=0\nTitle=Intro\n") << false << "Intro"
+                                 << true << "";
+    QTest::newRow("written with a small b")
+        << QByteArray("Title by Filename=0\nTitle=Intro\n") << false << "Intro" << true << "";
+    QTest::newRow("title by file name ignores the stored title")
+        << QByteArray("Title By Filename=1\nTitle=Intro\nArtist By Filename=0\nArtist=Band\n") << true << ""
+        << false << "Band";
+}
+
+void TestSettingsWindow::tagFieldsFollowTheirFlags() {
+    QFETCH(QByteArray, section);
+    QFETCH(bool, titleFlag);
+    QFETCH(QString, title);
+    QFETCH(bool, artistFlag);
+    QFETCH(QString, artist);
+
+    QVERIFY(WriteSettings("[ID3 Tag Settings]\n" + section));
+    TFormMain& form = OpenWindow();
+    const Ui::TFormMain& u = form.ui();
+
+    QCOMPARE(u.CheckBox_ID3TitleByFileName->isChecked(), titleFlag);
+    QCOMPARE(u.Edit_ID3Title->isEnabled(), !titleFlag);
+    QCOMPARE(u.Edit_ID3Title->text(), title);
+    QCOMPARE(u.CheckBox_ID3ArtistByFileName->isChecked(), artistFlag);
+    QCOMPARE(u.Edit_ID3Artist->isEnabled(), !artistFlag);
+    QCOMPARE(u.Edit_ID3Artist->text(), artist);
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestSettingsWindow::storedBitrate_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("commandEnd");
+    QTest::newRow("hexadecimal") << QByteArray("0x0A") << 10 << " -b 192";
+    QTest::newRow("dollar hexadecimal") << QByteArray("$D") << 13 << " -b 320";
+    QTest::newRow("not a number") << QByteArray("abc") << 8 << " -b 128";
+    QTest::newRow("outside the list") << QByteArray("20") << -1 << " -b ";
+    QTest::newRow("negative") << QByteArray("-1") << -1 << " -b ";
+}
+
+void TestSettingsWindow::storedBitrate() {
+    QFETCH(QByteArray, value);
+    QFETCH(int, row);
+    QFETCH(QString, commandEnd);
+
+    QVERIFY(WriteSettings("[Primary Settings]\nBitrate=" + value + "\n"));
+    TFormMain& form = OpenWindow();
+
+    QCOMPARE(form.ui().ComboBox_Bitrate->currentIndex(), row);
+    const QString command = QString::fromStdString(vellomar::BuildBaseCommand(form.ReadSettings()).Text());
+    QVERIFY2(command.endsWith(commandEnd), qPrintable(command));
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestSettingsWindow::vbrGroup_data() {
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<bool>("minMax"); // which radio button is checked
+    QTest::addColumn<QString>("states");
+
+    const QByteArray rows = "VBR Quality=2\nMin Bitrate=3\nMax Bitrate=12\nXing VBR Tag=0\n";
+    QTest::newRow("VBR, Min/Max") << "VBR=1\nMethod=1\n" + rows << true << kVBRMinMax;
+    QTest::newRow("VBR, Quality Switch") << "VBR=1\nMethod=0\n" + rows << false << kVBRQualitySwitch;
+    QTest::newRow("no VBR, Min/Max") << "VBR=0\nMethod=1\n" + rows << true << kVBROff;
+    QTest::newRow("no VBR, Quality Switch") << "VBR=0\nMethod=0\n" + rows << false << kVBROff;
+}
+
+void TestSettingsWindow::vbrGroup() {
+    QFETCH(QByteArray, section);
+    QFETCH(bool, minMax);
+    QFETCH(QString, states);
+
+    QVERIFY(WriteSettings("[VBR Settings]\n" + section));
+    TFormMain& form = OpenWindow();
+    const Ui::TFormMain& u = form.ui();
+
+    QCOMPARE(u.RadioButton_VBRMinMax->isChecked(), minMax);
+    QCOMPARE(u.RadioButton_QualitySwitch->isChecked(), !minMax);
+    QCOMPARE(u.ComboBox_VBRQuality->currentIndex(), 2);
+    QCOMPARE(u.ComboBox_MinVBR->currentIndex(), 3);
+    QCOMPARE(u.ComboBox_MaxVBR->currentIndex(), 12);
+    QVERIFY(u.CheckBox_NoVBRTag->isChecked());
+    QCOMPARE(VBRStates(u), states);
+}
+
+void TestSettingsWindow::saveThenLoadGivesEveryValueBack_data() {
+    QTest::addColumn<TEncodeSettings>("settings");
+    QTest::newRow("everything changed, Min/Max") << Changed();
+
+    TEncodeSettings qualitySwitch = Changed();
+    qualitySwitch.VBRMethod = TVBRMethod::QualitySwitch;
+    qualitySwitch.ID3TitleByFileName = true; // the title field's text is not stored then
+    qualitySwitch.ID3Title.clear();
+    QTest::newRow("Quality Switch, title by file name") << qualitySwitch;
+}
+
+void TestSettingsWindow::saveThenLoadGivesEveryValueBack() {
+    QFETCH(TEncodeSettings, settings);
+
+    TFormMain& first = OpenWindow();
+    SetControls(first.ui(), settings);
+    QCOMPARE(Dump(first.ReadSettings()), Dump(settings));
+    QVERIFY(first.ReadSettings() == settings);
+    first.ui().Button_SaveSettings->click();
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kSaved}}));
+
+    TFormMain& second = OpenWindow();
+    QCOMPARE(Dump(second.ReadSettings()), Dump(settings));
+    QVERIFY(second.ReadSettings() == settings);
+    QCOMPARE(EnabledStates(second), EnabledStates(first));
+    QCOMPARE(VBRStates(second.ui()),
+             settings.VBRMethod == TVBRMethod::MinMax ? kVBRMinMax : kVBRQualitySwitch);
+    QCOMPARE(m_dialogs->boxes.size(), 1);
+}
+
+void TestSettingsWindow::restoreDefaultsLeavesTheFileAlone() {
+    QVERIFY(vellomar::SaveSettingsFile(QFileInfo(m_path).filesystemFilePath(), Changed()).Ok);
+    const QByteArray stored = ReadBytes(m_path);
+    TFormMain& form = OpenWindow();
+    QVERIFY(form.ReadSettings() == Changed());
+    const Ui::TFormMain& u = form.ui();
+
+    u.Button_RestoreDefaults->click();
+
+    TEncodeSettings expected; // the method is kept
+    expected.VBRMethod = TVBRMethod::MinMax;
+    QCOMPARE(Dump(form.ReadSettings()), Dump(expected));
+    QVERIFY(form.ReadSettings() == expected);
+    QVERIFY(u.RadioButton_VBRMinMax->isChecked());
+    QVERIFY(!u.RadioButton_QualitySwitch->isChecked());
+    QCOMPARE(VBRStates(u), kVBROff);
+    QVERIFY(!u.Edit_ID3Title->isEnabled());
+    QVERIFY(!u.Edit_ID3Artist->isEnabled());
+    QVERIFY(u.Label_WAVDir->text().isEmpty());
+    QCOMPARE(ReadBytes(m_path), stored);
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestSettingsWindow::readOnlyFileIsNotSaved() {
+    const QByteArray stored = "[Primary Settings]\r\nBitrate=3\r\n; kept\r\n";
+    QVERIFY(WriteSettings(stored));
+    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    TFormMain& form = OpenWindow();
+    QCOMPARE(form.ui().ComboBox_Bitrate->currentIndex(), 3);
+
+    form.ui().ComboBox_Bitrate->setCurrentIndex(0);
+    form.ui().Button_SaveSettings->click();
+
+    QCOMPARE(m_dialogs->boxes.size(), 1);
+    QCOMPARE(m_dialogs->boxes[0].kind, Kind::Error);
+    QVERIFY2(m_dialogs->boxes[0].text.contains(m_path), qPrintable(m_dialogs->boxes[0].text));
+    QCOMPARE(ReadBytes(m_path), stored);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"SETTINGS.INI"});
+}
+
+void TestSettingsWindow::unreadableFileStartsWithDefaults() {
+    QVERIFY(QDir().mkpath(m_path)); // a folder where the file should be
+    TFormMain& form = OpenWindow();
+    const Ui::TFormMain& u = form.ui();
+
+    QCOMPARE(m_dialogs->boxes.size(), 1);
+    QCOMPARE(m_dialogs->boxes[0].kind, Kind::Error);
+    QVERIFY2(m_dialogs->boxes[0].text.contains(m_path), qPrintable(m_dialogs->boxes[0].text));
+    QVERIFY(form.ReadSettings() == TEncodeSettings());
+    QCOMPARE(VBRStates(u), kVBROff);
+    QVERIFY(!u.Edit_ID3Title->isEnabled());
+
+    // Saving over it fails as well, and says so.
+    u.Button_SaveSettings->click();
+    QCOMPARE(m_dialogs->boxes.size(), 2);
+    QCOMPARE(m_dialogs->boxes[1].kind, Kind::Error);
+    QVERIFY(QFileInfo(m_path).isDir());
+}
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    vellomar::InitApplication();
+    TestSettingsWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_settings_window.moc"
