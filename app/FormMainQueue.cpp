@@ -1,15 +1,88 @@
 // Queue editing: adding, removing and moving WAV entries.
+#include "QueueOrder.h"
 #include "TFormMain.h"
 #include "ui_TFormMain.h"
 
+#include <QItemSelectionModel>
+
 namespace vellomar {
 
-void TFormMain::Button_AddWAVClick() {}
+namespace {
 
-void TFormMain::Button_RemoveWAVClick() {}
+const QString kOneItemOnly = QStringLiteral("This doesn`t work when you have more than one item selected!");
 
-void TFormMain::SpinButtonUpClick() {}
+int SelectedCount(const QListWidget& list) {
+    return int(list.selectionModel()->selectedIndexes().size());
+}
 
-void TFormMain::SpinButtonDownClick() {}
+// Takes out the neighbour `other` of the current row and puts it back at that
+// row, so the two change places. Taking out drops an entry's selection, so it
+// is given back; the current entry keeps its own and stays current as rows shift.
+void Exchange(QListWidget& list, int current, int other) {
+    QListWidgetItem* item = list.item(other);
+    const bool selected = item->isSelected();
+    list.takeItem(other);
+    list.insertItem(current, item);
+    item->setSelected(selected);
+}
+
+void MakeCurrent(QListWidget& list, int row) {
+    // Only the focus moves: in this list a selection is toggled by the user alone.
+    list.setCurrentRow(row, QItemSelectionModel::NoUpdate);
+    if (QListWidgetItem* item = list.item(row))
+        list.scrollToItem(item);
+}
+
+} // namespace
+
+void TFormMain::Button_AddWAVClick() {
+    // A blank folder (the state before any folder was chosen) leaves the
+    // dialog in its own default folder.
+    const QString wavDir = m_ui->Label_WAVDir->text();
+    const QString startDir = wavDir.trimmed().isEmpty() ? QString() : wavDir;
+    const QStringList chosen = m_dialogs->OpenFiles(QStringLiteral("Add WAV file(s)"), startDir,
+                                                    QStringLiteral("WAV Files (*.wav)"));
+    AddToQueue(*m_ui->ListBox_WAVFiles, chosen);
+}
+
+void TFormMain::Button_RemoveWAVClick() {
+    QListWidget& list = *m_ui->ListBox_WAVFiles;
+    if (SelectedCount(list) == 0)
+        return;
+    const int row = list.currentRow();
+    if (row < 0)
+        return;
+    delete list.takeItem(row);
+}
+
+void TFormMain::SpinButtonUpClick() {
+    QListWidget& list = *m_ui->ListBox_WAVFiles;
+    if (SelectedCount(list) > 1) {
+        m_dialogs->ErrorBox(kOneItemOnly);
+        return;
+    }
+    const int i = list.currentRow();
+    if (i <= 0)
+        return;
+    Exchange(list, i, i - 1);
+    MakeCurrent(list, i - 1);
+}
+
+void TFormMain::SpinButtonDownClick() {
+    QListWidget& list = *m_ui->ListBox_WAVFiles;
+    if (SelectedCount(list) > 1) {
+        m_dialogs->ErrorBox(kOneItemOnly);
+        return;
+    }
+    const int i = list.currentRow();
+    if (i < 0) {
+        MakeCurrent(list, 0);
+        return;
+    }
+    if (i >= list.count() - 1)
+        return;
+    Exchange(list, i, i + 1);
+    MakeCurrent(list, i + 1);
+}
 
 } // namespace vellomar

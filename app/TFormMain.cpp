@@ -4,6 +4,7 @@
 #include "EncoderOutputWindow.h"
 #include "RunInputGuard.h"
 #include "SettingsFile.h"
+#include "WavDropFilter.h"
 #include "ui_TFormMain.h"
 
 #include <QApplication>
@@ -118,6 +119,7 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     ApplyLook();
     FillLists();
     ConnectHandlers();
+    new TWavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !m_running; });
 
     // Qt sizes the client area; with the frame the window is slightly larger.
     resize(600, 600);

@@ -1,8 +1,417 @@
-#include <QtTest>
+#include "AppInfo.h"
+#include "FakeUserDialogs.h"
+#include "QueueOrder.h"
+#include "TFormMain.h"
+#include "WavDropFilter.h"
+#include "ui_TFormMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+using vellomar::TFormMain;
+using vellomar::testing::FakeUserDialogs;
+using Kind = FakeUserDialogs::Kind;
+
+namespace {
+
+const QString kOneItemOnly = QStringLiteral("This doesn`t work when you have more than one item selected!");
+
+QStringList Items(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+QList<int> SelectedRows(const QListWidget* list) {
+    QList<int> rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            rows << i;
+    return rows;
+}
+
+// Two WAVs (one upper-case), and what a drop must ignore: another type, a
+// missing file, a folder and a remote address.
+const QStringList kDropNames{"z.wav",       "A.WAV",      "c.mp3",
+                             "missing.wav", "folder.wav", "http://example.org/w.wav"};
+
+bool WriteFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4;
+}
+
+struct DragResult {
+    bool entered = false;
+    bool dropped = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+
+// A drag as Qt delivers it: a drop reaches only a widget that accepted the
+// drag's entry, and every drag ends in a drop or a leave.
+DragResult DragOnto(QWidget* target, const QMimeData& mime, Qt::DropActions offered,
+                    const std::function<void()>& beforeDrop = {}) {
+    DragResult result;
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(target, &enter);
+    result.entered = enter.isAccepted();
+    if (result.entered) {
+        QDragMoveEvent move(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+        move.ignore();
+        QCoreApplication::sendEvent(target, &move);
+        result.entered = move.isAccepted();
+    }
+    if (!result.entered) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(target, &leave);
+        return result;
+    }
+    if (beforeDrop)
+        beforeDrop();
+    QDropEvent drop(QPointF(at), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QCoreApplication::sendEvent(target, &drop);
+    result.dropped = drop.isAccepted();
+    result.action = drop.dropAction();
+    return result;
+}
+
+} // namespace
 
 class TestQueueEditing : public QObject {
     Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Where a new path goes, over the queue's order as it stands.
+    void insertionRow_data();
+    void insertionRow();
+
+    // Adding through the file dialog.
+    void add_data();
+    void add();
+    void addStartsInWavDir_data();
+    void addStartsInWavDir();
+    void addKeepsManualOrder();
+
+    // Removing and moving the current entry.
+    void remove_data();
+    void remove();
+    void move_data();
+    void move();
+
+    // Files dropped from a file manager.
+    void drag_data();
+    void drag();
+    void dropRefusedWhileNotAccepting();
+
+private:
+    QListWidget* Queue() const { return m_form->ui().ListBox_WAVFiles; }
+    QString Temp(const char* name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+    void SetQueue(const QStringList& paths, const QList<int>& selected = {}, int current = -1);
+    void Add(const QStringList& answer);
+    QList<QUrl> Urls(const QStringList& names) const;
+    void MakeDropFiles();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeUserDialogs> m_dialogs;
+    std::unique_ptr<TFormMain> m_form;
 };
 
-QTEST_MAIN(TestQueueEditing)
+void TestQueueEditing::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<FakeUserDialogs>();
+    m_form = std::make_unique<TFormMain>(m_dialogs.get());
+    m_form->SetSettingsFilePath(m_dir->filePath(QStringLiteral("SETTINGS.INI")));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    // The settings load on activation; the queue is set up after it.
+    QVERIFY(QTest::qWaitFor([this] { return m_form->Activated(); }, 5000));
+    m_dialogs->boxes.clear();
+    m_dialogs->fileRequests.clear();
+}
+
+void TestQueueEditing::cleanup() {
+    m_form.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+void TestQueueEditing::SetQueue(const QStringList& paths, const QList<int>& selected, int current) {
+    QListWidget* queue = Queue();
+    queue->clear();
+    queue->addItems(paths);
+    queue->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    for (int row : selected)
+        queue->item(row)->setSelected(true);
+    if (current >= 0)
+        queue->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+}
+
+void TestQueueEditing::Add(const QStringList& answer) {
+    m_dialogs->openFilesAnswers.append(answer);
+    QTest::mouseClick(m_form->ui().Button_AddWAV, Qt::LeftButton);
+}
+
+void TestQueueEditing::insertionRow_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("row");
+    const QStringList abc{"/m/a.wav", "/m/b.wav", "/m/c.wav"};
+    QTest::newRow("empty queue") << QStringList() << "/m/x.wav" << 0;
+    QTest::newRow("before all") << abc << "/m/0.wav" << 0;
+    QTest::newRow("between") << abc << "/m/bb.wav" << 2;
+    QTest::newRow("after all") << abc << "/m/d.wav" << 3;
+    QTest::newRow("case ignored") << abc << "/m/B2.wav" << 2;
+    QTest::newRow("duplicate after its equals")
+        << QStringList{"/m/a.wav", "/m/a.wav", "/m/b.wav"} << "/m/a.wav" << 2;
+    QTest::newRow("case variant after its equal") << abc << "/m/A.wav" << 1;
+    // The search trusts the order it finds; moved entries are not re-sorted.
+    QTest::newRow("moved entries") << QStringList{"/m/a.wav", "/m/c.wav", "/m/b.wav"} << "/m/bb.wav" << 1;
+}
+
+void TestQueueEditing::insertionRow() {
+    QFETCH(QStringList, texts);
+    QFETCH(QString, path);
+    QFETCH(int, row);
+    QCOMPARE(vellomar::InsertionRow(texts, path), row);
+}
+
+void TestQueueEditing::add_data() {
+    QTest::addColumn<QStringList>("start");
+    QTest::addColumn<QList<QStringList>>("answers"); // one dialog answer per click
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("b then a") << QStringList() << QList<QStringList>{{"/m/b.wav"}, {"/m/a.wav"}}
+                              << QStringList{"/m/a.wav", "/m/b.wav"};
+    // Byte order would put "B" before "a".
+    QTest::newRow("case ignored") << QStringList()
+                                  << QList<QStringList>{{"/m/B.wav"}, {"/m/a.wav"}, {"/m/C.wav"}}
+                                  << QStringList{"/m/a.wav", "/m/B.wav", "/m/C.wav"};
+    QTest::newRow("several at once") << QStringList{"/m/b.wav"}
+                                     << QList<QStringList>{{"/m/d.wav", "/m/a.wav", "/m/c.wav"}}
+                                     << QStringList{"/m/a.wav", "/m/b.wav", "/m/c.wav", "/m/d.wav"};
+    QTest::newRow("duplicates kept") << QStringList()
+                                     << QList<QStringList>{{"/m/a.wav", "/m/b.wav"}, {"/m/a.wav"}}
+                                     << QStringList{"/m/a.wav", "/m/a.wav", "/m/b.wav"};
+    QTest::newRow("case variant after its equal")
+        << QStringList() << QList<QStringList>{{"/m/a.wav", "/m/A.wav"}}
+        << QStringList{"/m/a.wav", "/m/A.wav"};
+    QTest::newRow("cancel") << QStringList{"/m/a.wav"} << QList<QStringList>{{}} << QStringList{"/m/a.wav"};
+}
+
+void TestQueueEditing::add() {
+    QFETCH(QStringList, start);
+    QFETCH(QList<QStringList>, answers);
+    QFETCH(QStringList, expected);
+    SetQueue(start);
+    for (const QStringList& answer : answers)
+        Add(answer);
+    QCOMPARE(Items(Queue()), expected);
+    QCOMPARE(m_dialogs->fileRequests.size(), answers.size());
+    QCOMPARE(m_dialogs->fileRequests.first().filter, QStringLiteral("WAV Files (*.wav)"));
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestQueueEditing::addStartsInWavDir_data() {
+    QTest::addColumn<QString>("wavDir");
+    QTest::addColumn<QString>("startDir");
+    QTest::newRow("chosen folder") << "/data/wav in"
+                                   << "/data/wav in";
+    QTest::newRow("blank at start: the dialog's default") << " "
+                                                          << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestQueueEditing::addStartsInWavDir() {
+    QFETCH(QString, wavDir);
+    QFETCH(QString, startDir);
+    m_form->ui().Label_WAVDir->setText(wavDir);
+    Add({});
+    QCOMPARE(m_dialogs->fileRequests.size(), 1);
+    QCOMPARE(m_dialogs->fileRequests.first().startDir, startDir);
+}
+
+void TestQueueEditing::addKeepsManualOrder() {
+    Add({"/m/a.wav", "/m/b.wav", "/m/c.wav"});
+    Queue()->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+    m_form->ui().SpinButton->UpButton()->click();
+    QCOMPARE(Items(Queue()), (QStringList{"/m/a.wav", "/m/c.wav", "/m/b.wav"}));
+
+    // Sorting all four would give a, b, bb, c.
+    Add({"/m/bb.wav"});
+    QCOMPARE(Items(Queue()), (QStringList{"/m/a.wav", "/m/bb.wav", "/m/c.wav", "/m/b.wav"}));
+}
+
+void TestQueueEditing::remove_data() {
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("nothing selected") << QList<int>{} << 1 << QStringList{"a", "b", "c"};
+    QTest::newRow("the current entry") << QList<int>{1} << 1 << QStringList{"a", "c"};
+    QTest::newRow("two selected: only the current") << QList<int>{0, 2} << 2 << QStringList{"a", "b"};
+    QTest::newRow("current but not selected") << QList<int>{0} << 1 << QStringList{"a", "c"};
+    QTest::newRow("selected, no current") << QList<int>{0} << -1 << QStringList{"a", "b", "c"};
+}
+
+void TestQueueEditing::remove() {
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(QStringList, expected);
+    SetQueue({"a", "b", "c"}, selected, current);
+    QTest::mouseClick(m_form->ui().Button_RemoveWAV, Qt::LeftButton);
+    QCOMPARE(Items(Queue()), expected);
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestQueueEditing::move_data() {
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<int>>("selectedAfter");
+    QTest::addColumn<int>("currentAfter");
+    QTest::addColumn<bool>("error");
+    const QStringList abc{"a", "b", "c"};
+    QTest::newRow("middle down") << true << QList<int>{1} << 1 << QStringList{"a", "c", "b"} << QList<int>{2}
+                                 << 2 << false;
+    QTest::newRow("middle up") << false << QList<int>{1} << 1 << QStringList{"b", "a", "c"} << QList<int>{0}
+                               << 0 << false;
+    QTest::newRow("last down") << true << QList<int>{2} << 2 << abc << QList<int>{2} << 2 << false;
+    QTest::newRow("first up") << false << QList<int>{0} << 0 << abc << QList<int>{0} << 0 << false;
+    QTest::newRow("no current: down makes the first current")
+        << true << QList<int>{} << -1 << abc << QList<int>{} << 0 << false;
+    QTest::newRow("no current: up does nothing")
+        << false << QList<int>{} << -1 << abc << QList<int>{} << -1 << false;
+    QTest::newRow("nothing selected still moves")
+        << true << QList<int>{} << 0 << QStringList{"b", "a", "c"} << QList<int>{} << 1 << false;
+    // The selection belongs to the entry, not to the row.
+    QTest::newRow("selected neighbour keeps its selection")
+        << true << QList<int>{2} << 1 << QStringList{"a", "c", "b"} << QList<int>{1} << 2 << false;
+    QTest::newRow("two selected, down")
+        << true << QList<int>{0, 1} << 1 << abc << QList<int>{0, 1} << 1 << true;
+    QTest::newRow("two selected, up")
+        << false << QList<int>{1, 2} << 1 << abc << QList<int>{1, 2} << 1 << true;
+}
+
+void TestQueueEditing::move() {
+    QFETCH(bool, down);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<int>, selectedAfter);
+    QFETCH(int, currentAfter);
+    QFETCH(bool, error);
+    SetQueue({"a", "b", "c"}, selected, current);
+    QCOMPARE(Queue()->currentRow(), current);
+
+    const vellomar::TSpinButton* spin = m_form->ui().SpinButton;
+    QTest::mouseClick(down ? spin->DownButton() : spin->UpButton(), Qt::LeftButton);
+
+    QCOMPARE(Items(Queue()), expected);
+    QCOMPARE(SelectedRows(Queue()), selectedAfter);
+    QCOMPARE(Queue()->currentRow(), currentAfter);
+    const QList<FakeUserDialogs::Box> boxes =
+        error ? QList<FakeUserDialogs::Box>{{Kind::Error, kOneItemOnly}} : QList<FakeUserDialogs::Box>{};
+    QCOMPARE(m_dialogs->boxes, boxes);
+}
+
+// Names in the temporary folder, or whole addresses.
+QList<QUrl> TestQueueEditing::Urls(const QStringList& names) const {
+    QList<QUrl> urls;
+    for (const QString& name : names)
+        urls << (name.contains(u':') ? QUrl(name) : QUrl::fromLocalFile(m_dir->filePath(name)));
+    return urls;
+}
+
+void TestQueueEditing::MakeDropFiles() {
+    QVERIFY(WriteFile(Temp("z.wav")) && WriteFile(Temp("A.WAV")) && WriteFile(Temp("c.mp3")));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.wav")));
+}
+
+void TestQueueEditing::drag_data() {
+    QTest::addColumn<QStringList>("names"); // empty: a drag of plain text
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QStringList>("expected");
+    const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    QTest::newRow("WAVs among others")
+        << kDropNames << copyOrMove << true << QStringList{"A.WAV", "m.wav", "z.wav"};
+    QTest::newRow("nothing usable") << QStringList{"c.mp3", "missing.wav", "folder.wav",
+                                                   "http://example.org/w.wav"}
+                                    << copyOrMove << false << QStringList{"m.wav"};
+    QTest::newRow("no URLs") << QStringList() << copyOrMove << false << QStringList{"m.wav"};
+    // Accepting a move could make the source delete its file.
+    QTest::newRow("move only") << kDropNames << Qt::DropActions(Qt::MoveAction) << false
+                               << QStringList{"m.wav"};
+}
+
+void TestQueueEditing::drag() {
+    QFETCH(QStringList, names);
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(bool, taken);
+    QFETCH(QStringList, expected);
+    MakeDropFiles();
+    SetQueue({Temp("m.wav")});
+
+    QMimeData mime;
+    if (names.isEmpty())
+        mime.setText(Temp("z.wav"));
+    else
+        mime.setUrls(Urls(names));
+    const DragResult result = DragOnto(Queue()->viewport(), mime, offered);
+
+    QCOMPARE(result.entered, taken);
+    QCOMPARE(result.dropped, taken);
+    if (taken)
+        QCOMPARE(result.action, Qt::CopyAction);
+    QStringList paths;
+    for (const QString& name : expected)
+        paths << m_dir->filePath(name);
+    QCOMPARE(Items(Queue()), paths);
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestQueueEditing::dropRefusedWhileNotAccepting() {
+    QVERIFY(WriteFile(Temp("z.wav")));
+    QListWidget queue;
+    bool accepting = false;
+    new vellomar::TWavDropFilter(&queue, [&accepting] { return accepting; });
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(Temp("z.wav"))});
+
+    QVERIFY(!DragOnto(queue.viewport(), mime, Qt::CopyAction).entered);
+    QCOMPARE(queue.count(), 0);
+
+    // Taking drops stops between the drag's entry and its drop.
+    accepting = true;
+    QVERIFY(DragOnto(queue.viewport(), mime, Qt::CopyAction, [&accepting] { accepting = false; }).entered);
+    QCOMPARE(queue.count(), 0);
+
+    accepting = true;
+    QVERIFY(DragOnto(queue.viewport(), mime, Qt::CopyAction).dropped);
+    QCOMPARE(Items(&queue), QStringList{Temp("z.wav")});
+}
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    vellomar::InitApplication();
+    TestQueueEditing test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_queue_editing.moc"

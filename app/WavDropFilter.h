@@ -1,0 +1,38 @@
+#pragma once
+
+// WAV files dropped from a file manager onto the queue are added as the file
+// dialog adds them. Only local files that exist, are regular files and end in
+// ".wav" (any case) count; everything else in a drop is ignored.
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QListWidget;
+class QMimeData;
+
+namespace vellomar {
+
+class TWavDropFilter : public QObject {
+    Q_OBJECT
+public:
+    // Watches the queue's viewport. `accepting` says whether drops are taken
+    // right now; the batch run works on the queue's first entry, so the queue
+    // must not change under it. Empty means always.
+    explicit TWavDropFilter(QListWidget* queue, std::function<bool()> accepting = {});
+
+    // The usable paths of a drop, in the order it lists them.
+    static QStringList WavPaths(const QMimeData* mime);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Accepting() const { return !m_accepting || m_accepting(); }
+
+    QListWidget* m_queue;
+    std::function<bool()> m_accepting;
+    bool m_usable = false; // the drag under way carries at least one usable file
+};
+
+} // namespace vellomar
