@@ -95,6 +95,7 @@ private:
     bool m_activated = false;
     bool m_running = false;
     bool m_closeRequested = false;
+    QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name
 };
 
 // A button caption as shown: single "&" accelerator marks dropped, "&&" kept as "&".

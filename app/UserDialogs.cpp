@@ -1,9 +1,13 @@
 #include "UserDialogs.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace vellomar {
@@ -44,8 +48,59 @@ QString QtUserDialogs::OpenFile(const QString& caption, const QString& startDir,
     return QFileDialog::getOpenFileName(m_parent, caption, start, filter);
 }
 
+namespace {
+
+// Qt's own folder dialog, letting the user type the name of a folder that
+// does not exist yet (the caller asks before creating it). The stock dialog
+// greys out its accept button and refuses such a name, so the button is
+// re-enabled for any typed text and accept() takes a missing path as it is.
+// Native dialogs cannot be adjusted like this, hence the widget-based one.
+class TypedFolderDialog final : public QFileDialog {
+public:
+    TypedFolderDialog(QWidget* parent, const QString& startDir) : QFileDialog(parent, QString(), startDir) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::Directory);
+        setOption(QFileDialog::ShowDirsOnly);
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (edit && buttons) {
+            // Connected after the dialog's own update, so this one has the last word.
+            connect(edit, &QLineEdit::textChanged, this, [buttons](const QString& text) {
+                if (text.trimmed().isEmpty())
+                    return;
+                for (QAbstractButton* button : buttons->buttons())
+                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                        button->setEnabled(true);
+            });
+        }
+    }
+
+    QString Chosen() const {
+        if (!m_missingFolder.isEmpty())
+            return m_missingFolder;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !files.first().isEmpty() && !QFileInfo::exists(files.first())) {
+            m_missingFolder = files.first();
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_missingFolder;
+};
+
+} // namespace
+
 QString QtUserDialogs::PickFolder(const QString& startDir) {
-    return QFileDialog::getExistingDirectory(m_parent, QString(), startDir);
+    TypedFolderDialog dialog(m_parent, startDir);
+    return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : QString();
 }
 
 bool QtUserDialogs::OpenUrl(const QUrl& url) {

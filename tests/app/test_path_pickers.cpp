@@ -1,8 +1,337 @@
-#include <QtTest>
+#include "AppInfo.h"
+#include "FakeUserDialogs.h"
+#include "TFormMain.h"
+#include "ui_TFormMain.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using vellomar::QtUserDialogs;
+using vellomar::TFormMain;
+using vellomar::testing::FakeUserDialogs;
+using Kind = FakeUserDialogs::Kind;
+using Box = FakeUserDialogs::Box;
+
+namespace {
+
+const QString kNotTheEncoder = QStringLiteral("You have to select the file \"LAME.EXE\"!");
+const QString kNoLocation = QStringLiteral("You must set the location of LAME.EXE!");
+
+// Acts on the real folder dialog once it is up, as a user would.
+void WhenFolderDialogOpens(const std::function<void(QFileDialog&)>& act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+    });
+    timer->start();
+}
+
+QAbstractButton* AcceptButton(QFileDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!buttons)
+        return nullptr;
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return button;
+    return nullptr;
+}
+
+} // namespace
 
 class TestPathPickers : public QObject {
     Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void browseLame_data();
+    void browseLame();
+    void lameDialogProposesLastChoice();
+
+    void browseFolder_data();
+    void browseFolder();
+
+    void usage_data();
+    void usage();
+    void aboutLinkOpensShownAddress();
+
+    void realFolderDialog_data();
+    void realFolderDialog();
+
+private:
+    Ui::TFormMain& Ui() { return m_form->ui(); }
+    void ShowPage(QWidget* page);
+    QString TempPath(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeUserDialogs> m_dialogs;
+    std::unique_ptr<TFormMain> m_form;
 };
 
-QTEST_MAIN(TestPathPickers)
+void TestPathPickers::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<FakeUserDialogs>();
+    m_form = std::make_unique<TFormMain>(m_dialogs.get());
+    m_form->SetSettingsFilePath(TempPath(QStringLiteral("SETTINGS.INI")));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitFor([this] { return m_form->Activated(); }, 5000));
+    m_dialogs->boxes.clear(); // whatever the load had to say
+    ShowPage(Ui().TabSheet_Settings);
+}
+
+void TestPathPickers::cleanup() {
+    m_form.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+void TestPathPickers::ShowPage(QWidget* page) {
+    auto* pages = m_form->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    QVERIFY(pages);
+    pages->setCurrentWidget(page);
+}
+
+void TestPathPickers::browseLame_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QList<Box>>("boxes");
+    // Case is kept: on this file system a lower-cased path names another file.
+    QTest::newRow("upper-case encoder name") << "/opt/Tools/LAME"
+                                             << "/opt/Tools/LAME" << QList<Box>{};
+    QTest::newRow("encoder in a folder with capitals") << "/home/Ann Lee/bin/lame"
+                                                       << "/home/Ann Lee/bin/lame" << QList<Box>{};
+    QTest::newRow("another program") << "/opt/tools/encoder"
+                                     << "/usr/bin/lame" << QList<Box>{{Kind::Error, kNotTheEncoder}};
+    QTest::newRow("cancelled") << ""
+                               << "/usr/bin/lame" << QList<Box>{};
+}
+
+void TestPathPickers::browseLame() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, location);
+    QFETCH(QList<Box>, boxes);
+
+    Ui().Label_Location->setText(QStringLiteral("/usr/bin/lame"));
+    m_dialogs->openFileAnswers << chosen;
+    QTest::mouseClick(Ui().Button_BrowseLAME, Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->fileRequests.size(), 1);
+    QCOMPARE(Ui().Label_Location->text(), location);
+    QCOMPARE(m_dialogs->boxes, boxes);
+}
+
+void TestPathPickers::lameDialogProposesLastChoice() {
+    m_dialogs->openFileAnswers << QStringLiteral("/opt/Tools/LAME") << QStringLiteral("/opt/tools/encoder")
+                               << QString() << QString();
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(Ui().Button_BrowseLAME, Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->fileRequests.size(), 4);
+    QCOMPARE(m_dialogs->fileRequests[0].proposedName, QStringLiteral("lame"));
+    QCOMPARE(m_dialogs->fileRequests[1].proposedName, QStringLiteral("/opt/Tools/LAME"));
+    // A rejected choice is still where the user was; a cancel changes nothing.
+    QCOMPARE(m_dialogs->fileRequests[2].proposedName, QStringLiteral("/opt/tools/encoder"));
+    QCOMPARE(m_dialogs->fileRequests[3].proposedName, QStringLiteral("/opt/tools/encoder"));
+    QCOMPARE(Ui().Label_Location->text(), QStringLiteral("/opt/Tools/LAME"));
+}
+
+void TestPathPickers::browseFolder_data() {
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<QString>("chosen"); // relative to the test's folder; empty: cancel
+    QTest::addColumn<bool>("confirm");   // the answer to "create it?"
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("shown"); // the label shows the chosen folder
+    QTest::addColumn<bool>("failsToCreate");
+
+    const struct {
+        const char* tag;
+        const char* button;
+        const char* label;
+    } pickers[] = {{"MP3", "Button_BrowseMP3Dir", "Label_MP3Dir"},
+                   {"WAV", "Button_BrowseWAVDir", "Label_WAVDir"}};
+    for (const auto& p : pickers) {
+        QTest::addRow("%s: existing folder", p.tag)
+            << p.button << p.label << "MP3 Out" << false << false << true << false;
+        QTest::addRow("%s: missing folder, confirmed", p.tag)
+            << p.button << p.label << "New/Deep Out" << true << true << true << false;
+        QTest::addRow("%s: missing folder, declined", p.tag)
+            << p.button << p.label << "New/Deep Out" << false << true << false << false;
+        QTest::addRow("%s: cancelled", p.tag)
+            << p.button << p.label << "" << false << false << false << false;
+        QTest::addRow("%s: folder cannot be made", p.tag)
+            << p.button << p.label << "a file/Out" << true << true << false << true;
+    }
+}
+
+void TestPathPickers::browseFolder() {
+    QFETCH(QString, buttonName);
+    QFETCH(QString, labelName);
+    QFETCH(QString, chosen);
+    QFETCH(bool, confirm);
+    QFETCH(bool, asked);
+    QFETCH(bool, shown);
+    QFETCH(bool, failsToCreate);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("MP3 Out")));
+    QFile file(TempPath(QStringLiteral("a file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    auto* button = m_form->findChild<QPushButton*>(buttonName);
+    auto* label = m_form->findChild<QLabel*>(labelName);
+    QVERIFY(button && label);
+    label->setText(QStringLiteral("/previous"));
+    const QString path = chosen.isEmpty() ? QString() : TempPath(chosen);
+    const bool existed = !chosen.isEmpty() && QFileInfo(path).isDir();
+    m_dialogs->folderAnswers << path;
+    m_dialogs->questionAnswers << confirm;
+
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->folderRequests, QStringList{QDir::currentPath()});
+    QCOMPARE(label->text(), shown ? path : QStringLiteral("/previous"));
+    QList<Box> expected;
+    if (asked)
+        expected << Box{Kind::Question,
+                        QStringLiteral("The folder \"%1\" does not exist. Create it?").arg(path)};
+    if (failsToCreate)
+        expected << Box{Kind::Error, QStringLiteral("The folder \"%1\" could not be created!").arg(path)};
+    QCOMPARE(m_dialogs->boxes, expected);
+    if (!chosen.isEmpty())
+        QCOMPARE(QFileInfo(path).isDir(), existed || shown);
+}
+
+void TestPathPickers::usage_data() {
+    QTest::addColumn<QString>("location"); // "<dir>" stands for the test's folder
+    QTest::addColumn<bool>("usageExists");
+    QTest::addColumn<QString>("opened"); // empty: nothing opened
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no location") << "" << true << "" << kNoLocation;
+    QTest::newRow("usage.txt beside the encoder") << "<dir>/lame" << true << "<dir>/usage.txt"
+                                                  << "";
+    QTest::newRow("no usage.txt beside the encoder") << "<dir>/lame" << false << ""
+                                                     << "The file \"<dir>/usage.txt\" does not exist!";
+}
+
+void TestPathPickers::usage() {
+    QFETCH(QString, location);
+    QFETCH(bool, usageExists);
+    QFETCH(QString, opened);
+    QFETCH(QString, error);
+    const auto resolve = [this](QString text) {
+        return text.replace(QStringLiteral("<dir>"), m_dir->path());
+    };
+
+    if (usageExists) {
+        QFile usage(TempPath(QStringLiteral("usage.txt")));
+        QVERIFY(usage.open(QIODevice::WriteOnly));
+    }
+    Ui().Label_Location->setText(resolve(location));
+    QTest::mouseClick(Ui().Button_Usage, Qt::LeftButton);
+
+    QList<QUrl> urls;
+    if (!opened.isEmpty())
+        urls << QUrl::fromLocalFile(resolve(opened));
+    QCOMPARE(m_dialogs->openedUrls, urls);
+    QList<Box> boxes;
+    if (!error.isEmpty())
+        boxes << Box{Kind::Error, resolve(error)};
+    QCOMPARE(m_dialogs->boxes, boxes);
+}
+
+void TestPathPickers::aboutLinkOpensShownAddress() {
+    ShowPage(Ui().TabSheet_About);
+    const QString address = Ui().Label_About2->text();
+    QCOMPARE(address, QString::fromUtf8(vellomar::kHomePage));
+    QTest::mouseClick(Ui().Label_About2, Qt::LeftButton);
+    QCOMPARE(m_dialogs->openedUrls, QList<QUrl>{QUrl(address)});
+}
+
+// The real folder dialog: a typed folder that does not exist can be accepted.
+void TestPathPickers::realFolderDialog_data() {
+    QTest::addColumn<QString>("typed"); // empty: the user cancels
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing folder") << "New Out"
+                                    << "New Out";
+    QTest::newRow("existing folder") << "MP3 Out"
+                                     << "MP3 Out";
+    QTest::newRow("missing nested folder, pasted") << "<dir>/a/b"
+                                                   << "a/b";
+    QTest::newRow("cancelled") << ""
+                               << "";
+}
+
+void TestPathPickers::realFolderDialog() {
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("MP3 Out")));
+    typed.replace(QStringLiteral("<dir>"), m_dir->path());
+
+    bool acted = false;
+    bool acceptEnabled = false;
+    WhenFolderDialogOpens([&](QFileDialog& dialog) {
+        acted = true;
+        if (typed.isEmpty()) {
+            dialog.reject();
+            return;
+        }
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QAbstractButton* accept = AcceptButton(dialog);
+        if (!edit || !accept) {
+            dialog.reject();
+            return;
+        }
+        edit->setFocus();
+        // A whole path is pasted: typed key by key, the dialog's completion
+        // would select the folders passed on the way.
+        if (QDir::isAbsolutePath(typed))
+            edit->setText(typed);
+        else
+            QTest::keyClicks(edit, typed);
+        acceptEnabled = accept->isEnabled();
+        if (acceptEnabled)
+            accept->click();
+        else
+            dialog.reject();
+    });
+
+    QtUserDialogs dialogs;
+    const QString chosen = dialogs.PickFolder(m_dir->path());
+    QVERIFY(acted);
+    if (typed.isEmpty()) {
+        QVERIFY(chosen.isEmpty());
+        return;
+    }
+    QVERIFY(acceptEnabled);
+    QCOMPARE(QDir::cleanPath(chosen), TempPath(expected));
+}
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    vellomar::InitApplication();
+    TestPathPickers test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_path_pickers.moc"
