@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# End-to-end run of the built program on a private Xvfb display, driven with
+# real mouse and keyboard input:
+#   1. without SETTINGS.INI, "LAME `em!!" reports the missing encoder location
+#      in an error box, and the program still closes cleanly afterwards;
+#   2. with SETTINGS.INI naming /usr/bin/lame, a WAV added through the file
+#      dialog is encoded by the real encoder into an MP3 beside it.
+# Usage: run_e2e.sh <vellomar executable> <work folder>
+# Screenshots of both phases are left in the work folder.
+set -uo pipefail
+
+if (($# != 2)); then
+    echo "usage: $0 <vellomar executable> <work folder>" >&2
+    exit 2
+fi
+EXE=$(realpath "$1")
+WORK=$(realpath -m "$2")
+
+source "$(dirname "$0")/lib.sh"
+
+[[ -x "$EXE" ]] || fail "no executable at $EXE"
+need_tools Xvfb xdotool import convert sox /usr/bin/lame
+# The scratch folder of the last run stays for a look after a failure.
+E2E_TMP="$WORK/scratch"
+rm -rf "$E2E_TMP"
+mkdir -p "$E2E_TMP" || fail "cannot create $E2E_TMP"
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+start_xvfb
+echo "Xvfb on display $DISPLAY"
+
+# Starts the program from a copy in `dir`, waits for its window and gives it
+# the focus. Sets APP_PID, APP_LOG, MAIN_WID.
+open_program() {
+    start_app "$EXE" "$1"
+    APP_LOG="$1/vellomar.log"
+    MAIN_WID=$(wait_window "$APP_PID" "$MAIN_TITLE" 15 "main window") || exit 1
+    focus_window "$MAIN_WID"
+}
+
+close_program() {
+    request_close "$MAIN_WID" "$APP_PID"
+    wait_exit "$APP_PID" 10 "$CLOSE_EXPECTED_STATUS"
+}
+
+# Waits for the message box, checks its kind by its icon and screenshots the
+# screen with the box on it into `shot`. Sets BOX_WID.
+expect_box() {
+    local kind=$1 seconds=$2 shot=$3 what=$4
+    BOX_WID=$(wait_window "$APP_PID" "$BOX_TITLE" "$seconds" "$what") || exit 1
+    # The box is mapped before Qt has painted it; give it a moment to draw.
+    local found tries=20
+    while ((tries-- > 0)); do
+        screenshot_window "$BOX_WID" "$E2E_TMP/box.png"
+        found=$(box_kind "$E2E_TMP/box.png")
+        [[ "$found" == "$kind" ]] && break
+        sleep 0.1
+    done
+    screenshot_root "$shot"
+    [[ "$found" == "$kind" ]] || fail "expected $what ($kind box) but the box shows an $found icon; see $shot"
+}
+
+dismiss_box() {
+    focus_window "$BOX_WID"
+    xdotool key Return
+    wait_window_gone "$APP_PID" "$BOX_WID" 5 "the message box"
+}
+
+# A half-second stereo tone.
+write_wav() {
+    sox -n -r 44100 -c 2 -b 16 "$1" synth 0.5 sine 440 || fail "sox could not write $1"
+}
+
+phase1() {
+    echo "== Phase 1: no SETTINGS.INI, the start button reports the missing encoder"
+    local dir="$E2E_TMP/phase1"
+    open_program "$dir"
+    [[ ! -e "$dir/SETTINGS.INI" ]] || fail "a SETTINGS.INI appeared in $dir before any save"
+
+    window_geometry "$MAIN_WID"
+    step "main window $MAIN_WID at $WIN_X,$WIN_Y size ${WIN_W}x$WIN_H"
+    ((WIN_W == 600 && WIN_H == 600)) || fail "main window is ${WIN_W}x$WIN_H, expected 600x600"
+    local cx=$(((SCREEN_W - WIN_W) / 2)) cy=$(((SCREEN_H - WIN_H) / 2))
+    ((WIN_X >= cx - 2 && WIN_X <= cx + 2 && WIN_Y >= cy - 2 && WIN_Y <= cy + 2)) ||
+        fail "main window at $WIN_X,$WIN_Y is not centred (expected about $cx,$cy)"
+
+    step "press \"LAME \`em!!\""
+    click_control "$MAIN_WID" 4 500 181 41
+    # Both error boxes of the start button look alike; with neither a location
+    # nor a queue, the location is checked first (the unit tests read the text).
+    expect_box error 10 "$WORK/phase1-location-error.png" "the location error box"
+    step "error box shown: $WORK/phase1-location-error.png"
+    dismiss_box
+    app_alive "$APP_PID" || fail "the program ended after the error box"
+    window_shown "$APP_PID" "$MAIN_WID" || fail "the main window disappeared after the error box"
+
+    step "close the program"
+    close_program
+    [[ ! -e "$dir/SETTINGS.INI" ]] || fail "closing the program wrote a SETTINGS.INI (nothing is saved on exit)"
+}
+
+phase2() {
+    echo "== Phase 2: SETTINGS.INI names /usr/bin/lame, a WAV from the file dialog is encoded"
+    local dir="$E2E_TMP/phase2" music="$E2E_TMP/phase2 music"
+    mkdir -p "$dir" "$music"
+    printf '[Primary Settings]\nLocation of LAME.EXE=/usr/bin/lame\n' >"$dir/SETTINGS.INI"
+    local wav="$music/Band - Song.wav" mp3="$music/Band - Song.mp3"
+    write_wav "$wav"
+
+    open_program "$dir"
+
+    step "press \"Add WAV file(s)\" and pick the WAV in the file dialog"
+    local known
+    known=$(windows_of "$APP_PID" '.')
+    click_control "$MAIN_WID" 4 456 181 41
+    local dialog
+    dialog=$(wait_new_window "$APP_PID" "$known" 10 "file dialog") || exit 1
+    focus_window "$dialog"
+    # The file name field has the focus when the dialog opens.
+    xdotool type --delay 20 "$wav"
+    xdotool key Return
+    # The first Return may only close the name completer's list.
+    if ! poll 2 window_gone "$APP_PID" "$dialog"; then
+        focus_window "$dialog"
+        xdotool key Return
+    fi
+    wait_window_gone "$APP_PID" "$dialog" 5 "the file dialog"
+
+    step "press \"LAME \`em!!\""
+    [[ ! -e "$mp3" ]] || fail "$mp3 exists before the run"
+    click_control "$MAIN_WID" 4 500 181 41
+    # The finishing box only comes once the queue is empty, so it proves the
+    # added file went through the queue (the MP3 list cannot be read via X).
+    # An error box here means the location was not loaded or nothing was queued.
+    expect_box information 30 "$WORK/phase2-finished.png" "the \"Finished encoding...\" box"
+    step "finishing box shown: $WORK/phase2-finished.png"
+
+    [[ -s "$mp3" ]] || fail "no MP3 (or an empty one) at $mp3 after the run"
+    local tag
+    tag=$(tail -c 128 "$mp3" | head -c 63 | tr -d '\0')
+    [[ "$tag" == "TAGSongBand" ]] ||
+        fail "the MP3's ID3v1 tag should hold title Song and artist Band from the file name, found '$tag'"
+    [[ -s "$wav" ]] || fail "the WAV file was removed although deleting is off"
+
+    dismiss_box
+    step "close the program"
+    close_program
+}
+
+phase1
+phase2
+echo "PASS: both end-to-end phases"
