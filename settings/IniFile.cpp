@@ -135,7 +135,18 @@ IniFileRead ReadIniFile(const fs::path& path) {
     return result;
 }
 
-IniFileResult WriteIniFile(const fs::path& path, const IniDocument& document) {
+// A settings file that is a symbolic link stays a link: the save replaces the
+// file it names, not the link itself.
+static fs::path WriteTarget(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error)))
+        return path;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    return error ? path : resolved;
+}
+
+IniFileResult WriteIniFile(const fs::path& requested, const IniDocument& document) {
+    const fs::path path = WriteTarget(requested);
     if (!document.RefusedWrites().empty())
         return {false,
                 CannotWrite(path, "the value of " + document.RefusedWrites().front() +

@@ -134,5 +134,19 @@ TEST_F(IniFileTest, UnreadableFileIsAnErrorAndNotOverwritten) {
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SETTINGS.INI"});
 }
 
+TEST_F(IniFileTest, SaveThroughALinkKeepsTheLinkAndUpdatesItsFile) {
+    const fs::path real = m_folder / "real.ini";
+    std::ofstream(real, std::ios::binary) << kWindowsFile;
+    fs::create_symlink("real.ini", m_file);
+
+    TEncodeSettings s;
+    s.Bitrate = 5;
+    const IniFileResult saved = SaveSettingsFile(m_file, s);
+    ASSERT_TRUE(saved.Ok) << saved.Message;
+
+    EXPECT_TRUE(fs::is_symlink(m_file));
+    EXPECT_EQ(LoadSettingsFile(real, {}).Settings.Bitrate, 5);
+}
+
 } // namespace
 } // namespace vellomar
