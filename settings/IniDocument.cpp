@@ -55,12 +55,17 @@ bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// A value in matching double or single quotes is read without them.
+bool InMatchingQuotes(std::string_view value) {
+    return value.size() >= 2 && value.front() == value.back() &&
+           (value.front() == '"' || value.front() == '\'');
+}
+
 // Values that would not read back as written (outer blanks, outer quotes)
 // are put in quotes, which the reader takes off again.
 std::string EncodeValue(std::string_view value) {
     const bool outerBlank = !value.empty() && Trim(value).size() != value.size();
-    const bool outerQuotes = value.size() >= 2 && value.front() == '"' && value.back() == '"';
-    if (outerBlank || outerQuotes)
+    if (outerBlank || InMatchingQuotes(value))
         return "\"" + std::string(value) + "\"";
     return std::string(value);
 }
@@ -156,7 +161,7 @@ std::optional<std::string> IniDocument::Read(std::string_view section, std::stri
         if (!sign || !SameName(Trim(line.substr(0, *sign)), wanted))
             continue;
         std::string_view value = Trim(line.substr(*sign + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        if (InMatchingQuotes(value))
             value = value.substr(1, value.size() - 2);
         return std::string(CutValue(value));
     }

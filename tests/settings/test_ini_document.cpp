@@ -27,6 +27,8 @@ TEST(IniDocumentRead, FollowsPrivateProfileRules) {
          "Primary Settings", "Bitrate", "10"},
         {"tabs", "[S]\n\tKey\t=\tvalue\t\n", "S", "Key", "value"},
         {"quotes taken off", "[S]\nKey=\"  spaced  \"\n", "S", "Key", "  spaced  "},
+        {"single quotes taken off", "[S]\nKey='Intro'\n", "S", "Key", "Intro"},
+        {"unmatched quotes kept", "[S]\nKey=\"x'\n", "S", "Key", "\"x'"},
         {"single quote kept", "[S]\nKey=\"open\n", "S", "Key", "\"open"},
         {"inner quotes kept", "[S]\nKey=a \"b\" c\n", "S", "Key", "a \"b\" c"},
         {"empty value", "[S]\nKey=\n", "S", "Key", ""},
@@ -98,6 +100,7 @@ TEST(IniDocumentWrite, ChangesOnlyWhatItMust) {
         {"empty file", "", "S", "Key", "v", "[S]\nKey=v\n"},
         {"value with outer blanks is quoted", "", "S", "Key", " x ", "[S]\nKey=\" x \"\n"},
         {"value in quotes is quoted again", "", "S", "Key", "\"q\"", "[S]\nKey=\"\"q\"\"\n"},
+        {"value in single quotes is quoted", "", "S", "Key", "'q'", "[S]\nKey=\"'q'\"\n"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
