@@ -1,6 +1,7 @@
 // Loading, saving and restoring the settings file's values in the controls.
 #include "SettingsFile.h"
 #include "TFormMain.h"
+#include "TypingLimit.h"
 #include "ui_TFormMain.h"
 
 #include <QFileInfo>
@@ -66,15 +67,15 @@ void ApplySettings(Ui::TFormMain& u, const TEncodeSettings& s) {
     u.CheckBox_ID3TitleByFileName->setChecked(s.ID3TitleByFileName);
     u.Edit_ID3Title->setEnabled(!s.ID3TitleByFileName);
     if (!s.ID3TitleByFileName)
-        u.Edit_ID3Title->setText(FromUtf8(s.ID3Title));
+        SetTextUncut(u.Edit_ID3Title, FromUtf8(s.ID3Title));
     u.CheckBox_ID3ArtistByFileName->setChecked(s.ID3ArtistByFileName);
     u.Edit_ID3Artist->setEnabled(!s.ID3ArtistByFileName);
     if (!s.ID3ArtistByFileName)
-        u.Edit_ID3Artist->setText(FromUtf8(s.ID3Artist));
+        SetTextUncut(u.Edit_ID3Artist, FromUtf8(s.ID3Artist));
 
-    u.Edit_ID3Album->setText(FromUtf8(s.ID3Album));
-    u.Edit_ID3Year->setText(FromUtf8(s.ID3Year));
-    u.Edit_ID3Comment->setText(FromUtf8(s.ID3Comment));
+    SetTextUncut(u.Edit_ID3Album, FromUtf8(s.ID3Album));
+    SetTextUncut(u.Edit_ID3Year, FromUtf8(s.ID3Year));
+    SetTextUncut(u.Edit_ID3Comment, FromUtf8(s.ID3Comment));
     SelectRow(u.ComboBox_ID3Genre, s.ID3Genre);
 
     // Only disables: a box whose state did not change has run no rule, so

@@ -4,6 +4,7 @@
 #include "EncoderOutputWindow.h"
 #include "RunInputGuard.h"
 #include "SettingsFile.h"
+#include "TypingLimit.h"
 #include "WavDropFilter.h"
 #include "ui_TFormMain.h"
 
@@ -117,6 +118,9 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     m_ui->Label_WAVDir->setText(QStringLiteral(" ")); // uic drops a text that is only blanks
 
     ApplyLook();
+    for (QLineEdit* edit : {m_ui->Edit_ID3Title, m_ui->Edit_ID3Artist, m_ui->Edit_ID3Album, m_ui->Edit_ID3Year,
+                            m_ui->Edit_ID3Comment})
+        KeepTypingLimit(edit);
     FillLists();
     ConnectHandlers();
     new TWavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !m_running; });
@@ -155,6 +159,9 @@ void TFormMain::ApplyLook() {
     m_ui->Label_About2->setAutoFillBackground(true);
     FitCentred(m_ui->Label_About2);
     m_ui->Label_About3->setFont(Verdana(19));
+    // Paths are shown as they are, even one that looks like markup.
+    for (QLabel* path : {m_ui->Label_Location, m_ui->Label_MP3Dir, m_ui->Label_WAVDir})
+        path->setTextFormat(Qt::PlainText);
 }
 
 void TFormMain::FillLists() {

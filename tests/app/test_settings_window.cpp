@@ -174,6 +174,7 @@ private slots:
     void restoreDefaultsLeavesTheFileAlone();
     void readOnlyFileIsNotSaved();
     void unreadableFileStartsWithDefaults();
+    void longLoadedTagsAreKeptWholeAndLimitOnlyTyping();
 
 private:
     // A new window on the test's settings file, shown and past its activation.
@@ -438,6 +439,37 @@ int main(int argc, char* argv[]) {
     vellomar::InitApplication();
     TestSettingsWindow test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void TestSettingsWindow::longLoadedTagsAreKeptWholeAndLimitOnlyTyping() {
+    const QString title = QStringLiteral("A title that is clearly longer than thirty characters");
+    QVERIFY(WriteSettings("[ID3 Tag Settings]\nTitle By Filename=0\nTitle=" + title.toUtf8() +
+                          "\nYear=2000-2001\nComment=short\n"));
+    TFormMain& form = OpenWindow();
+    Ui::TFormMain& u = form.ui();
+
+    // The limits are for typing: what the file holds reaches the command line and the next save whole.
+    QCOMPARE(u.Edit_ID3Title->text(), title);
+    QCOMPARE(u.Edit_ID3Year->text(), QStringLiteral("2000-2001"));
+    QCOMPARE(form.ReadSettings().ID3Title, title.toStdString());
+    form.Button_SaveSettingsClick();
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(saved.contains("Title=" + title.toUtf8() + "\n"), saved.constData());
+    QVERIFY2(saved.contains("Year=2000-2001\n"), saved.constData());
+
+    // Typing cannot make a long text longer, and the limit is back once the text fits.
+    u.Edit_ID3Title->setFocus();
+    u.Edit_ID3Title->end(false);
+    QTest::keyClicks(u.Edit_ID3Title, QStringLiteral("xyz"));
+    QCOMPARE(u.Edit_ID3Title->text(), title);
+    u.Edit_ID3Title->selectAll();
+    QTest::keyClick(u.Edit_ID3Title, Qt::Key_Backspace);
+    QTest::keyClicks(u.Edit_ID3Title, QString(40, u'a'));
+    QCOMPARE(u.Edit_ID3Title->text(), QString(30, u'a'));
+    QTest::keyClicks(u.Edit_ID3Comment, QString(40, u'b'));
+    QCOMPARE(u.Edit_ID3Comment->text(), QStringLiteral("short") + QString(25, u'b'));
 }
 
 #include "test_settings_window.moc"
