@@ -62,6 +62,7 @@ void RunQueue(IRunQueueHost& host) {
 
     int deleted = 0;
     int failed = 0;
+    int kept = 0; // failed while "Delete WAV File" is on, and the WAV is still there
     std::string startError;
     for (int pass = 0; pass < count; ++pass) {
         const std::string wavPath = host.WavAt(0);
@@ -69,8 +70,13 @@ void RunQueue(IRunQueueHost& host) {
         const EncoderOutcome outcome = host.RunEncoder(command.Arguments(), settings.ShowLAMEWindow);
         const std::string mp3Path = OutputPathFor(wavPath, settings.MP3Dir);
         const bool encoded = outcome.Succeeded() && mp3Path != wavPath && Mp3Written(mp3Path);
-        if (!encoded)
+        if (!encoded) {
             ++failed;
+            // A WAV queued twice is gone after its first pass: never claim it was kept.
+            std::error_code error;
+            if (settings.DeleteWAVFile && std::filesystem::exists(std::filesystem::u8path(wavPath), error))
+                ++kept;
+        }
         if (!outcome.Started && startError.empty())
             startError = outcome.StartError;
 
@@ -87,8 +93,9 @@ void RunQueue(IRunQueueHost& host) {
             if (settings.DeleteWAVFile && deleted == pass + 1)
                 host.InformationBox(kDeletedNotice);
             if (failed > 0) {
-                std::string notice =
-                    settings.DeleteWAVFile ? KeptWavNotice(failed) : FailedEncodingNotice(failed);
+                std::string notice = kept > 0 ? KeptWavNotice(kept) : std::string();
+                if (failed > kept)
+                    notice += (notice.empty() ? "" : "\n") + FailedEncodingNotice(failed - kept);
                 if (!startError.empty())
                     notice += "\n\nThe encoder could not be started: " + startError;
                 host.InformationBox(notice);

@@ -29,6 +29,7 @@ public:
     std::vector<std::string> log; // "run <wav>", "error <text>", "info <text>", "plain <text>"
     std::vector<std::vector<std::string>> runs;
     std::map<std::string, std::string> modeFor; // wav path -> fake mode
+    std::vector<std::string> modesInTurn;       // or one mode per run, in order
 
     TEncodeSettings ReadSettings() const override { return settings; }
     std::string ModeCaption() const override { return caption; }
@@ -48,7 +49,12 @@ public:
         const std::string& wav = arguments.at(arguments.size() - 6);
         log.push_back("run " + wav);
         const auto mode = modeFor.find(wav);
-        setenv("FAKE_LAME_MODE", mode == modeFor.end() ? "write" : mode->second.c_str(), 1);
+        std::string chosen = mode == modeFor.end() ? "write" : mode->second;
+        if (!modesInTurn.empty()) {
+            chosen = modesInTurn.front();
+            modesInTurn.erase(modesInTurn.begin());
+        }
+        setenv("FAKE_LAME_MODE", chosen.c_str(), 1);
         return RunEncoderProcess(arguments);
     }
 };
@@ -227,6 +233,17 @@ TEST_F(RunQueueTest, AMissingEncoderIsNotReportedAsSuccess) {
     RunQueue(keep);
     EXPECT_EQ(keep.log.back().rfind("info The encoding of 1 WAV file did not succeed!", 0), 0u)
         << keep.log.back();
+}
+
+TEST_F(RunQueueTest, AWavQueuedTwiceIsNotClaimedAsKeptAfterItsDeletion) {
+    host.settings.DeleteWAVFile = true;
+    const std::string wav = Wav("twice.wav");
+    host.wavs = {wav, wav};
+    host.modesInTurn = {"write", "fail"}; // as the real encoder fails on a missing input
+    RunQueue(host);
+
+    EXPECT_FALSE(fs::exists(wav));
+    EXPECT_EQ(host.log.back(), "info The encoding of 1 WAV file did not succeed!");
 }
 
 // ID3 version 1 tag: the last 128 bytes, "TAG", then title and artist, 30 bytes each.
