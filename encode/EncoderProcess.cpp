@@ -34,6 +34,16 @@ bool HasZeroByte(const std::vector<std::string>& arguments) {
                        [](const std::string& argument) { return argument.find('\0') != std::string::npos; });
 }
 
+// Why no program can be started from these arguments at all, or "" when one can.
+std::string UnstartableReason(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0].empty())
+        return kNoProgram;
+    // exec would cut such an argument short without a word.
+    if (HasZeroByte(arguments))
+        return CannotStart(arguments[0], "an argument contains a zero byte.");
+    return {};
+}
+
 } // namespace
 
 #ifndef _WIN32
@@ -199,16 +209,10 @@ void SleepMilliseconds(int milliseconds) {
 EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
                                  const EncoderProcessOptions& options) {
     EncoderOutcome outcome;
-    if (arguments.empty() || arguments[0].empty()) {
-        outcome.StartError = kNoProgram;
+    outcome.StartError = UnstartableReason(arguments);
+    if (!outcome.StartError.empty())
         return outcome;
-    }
     const std::string& program = arguments[0];
-    // exec would cut such an argument short without a word.
-    if (HasZeroByte(arguments)) {
-        outcome.StartError = CannotStart(program, "an argument contains a zero byte.");
-        return outcome;
-    }
 
     // Everything the child needs is prepared before fork: it must not allocate.
     std::vector<char*> argv;
@@ -427,15 +431,10 @@ struct ProcessWaiter {
 EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
                                  const EncoderProcessOptions& options) {
     EncoderOutcome outcome;
-    if (arguments.empty() || arguments[0].empty()) {
-        outcome.StartError = kNoProgram;
+    outcome.StartError = UnstartableReason(arguments);
+    if (!outcome.StartError.empty())
         return outcome;
-    }
     const std::string& program = arguments[0];
-    if (HasZeroByte(arguments)) {
-        outcome.StartError = CannotStart(program, "an argument contains a zero byte.");
-        return outcome;
-    }
 
     // The program token is not parsed with backslash escapes, only up to the
     // next quote; a Windows path cannot hold a quote anyway.
