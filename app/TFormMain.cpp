@@ -118,8 +118,8 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     m_ui->Label_WAVDir->setText(QStringLiteral(" ")); // uic drops a text that is only blanks
 
     ApplyLook();
-    for (QLineEdit* edit : {m_ui->Edit_ID3Title, m_ui->Edit_ID3Artist, m_ui->Edit_ID3Album, m_ui->Edit_ID3Year,
-                            m_ui->Edit_ID3Comment})
+    for (QLineEdit* edit : {m_ui->Edit_ID3Title, m_ui->Edit_ID3Artist, m_ui->Edit_ID3Album,
+                            m_ui->Edit_ID3Year, m_ui->Edit_ID3Comment})
         KeepTypingLimit(edit);
     FillLists();
     ConnectHandlers();
@@ -361,7 +361,8 @@ TEncoderOutputWindow& TFormMain::OutputWindow() {
     return *m_outputWindow;
 }
 
-EncoderOutcome TFormMain::RunEncoder(const std::vector<std::string>& arguments, bool showOutput) {
+EncoderOutcome TFormMain::RunEncoder(const EncoderPass&, const std::vector<std::string>& arguments,
+                                     bool showOutput) {
     EncoderProcessOptions options;
     options.CaptureOutput = showOutput;
     if (showOutput) {

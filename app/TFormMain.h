@@ -84,7 +84,8 @@ private:
     void ErrorBox(const std::string& text) override;
     void InformationBox(const std::string& text) override;
     void PlainBox(const std::string& text) override;
-    EncoderOutcome RunEncoder(const std::vector<std::string>& arguments, bool showOutput) override;
+    EncoderOutcome RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
+                              bool showOutput) override;
 
     std::unique_ptr<Ui::TFormMain> m_ui;
     std::unique_ptr<QtUserDialogs> m_ownDialogs;

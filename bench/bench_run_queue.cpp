@@ -35,7 +35,7 @@ public:
     void ErrorBox(const std::string&) override {}
     void InformationBox(const std::string&) override {}
     void PlainBox(const std::string&) override {}
-    EncoderOutcome RunEncoder(const std::vector<std::string>& arguments, bool) override {
+    EncoderOutcome RunEncoder(const EncoderPass&, const std::vector<std::string>& arguments, bool) override {
         return RunEncoderProcess(arguments);
     }
 };

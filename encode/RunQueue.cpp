@@ -67,7 +67,8 @@ void RunQueue(IRunQueueHost& host) {
     for (int pass = 0; pass < count; ++pass) {
         const std::string wavPath = host.WavAt(0);
         const EncoderCommand command = BuildFileCommand(base, wavPath, settings);
-        const EncoderOutcome outcome = host.RunEncoder(command.Arguments(), settings.ShowLAMEWindow);
+        const EncoderOutcome outcome = host.RunEncoder(EncoderPass{wavPath, pass + 1, count},
+                                                       command.Arguments(), settings.ShowLAMEWindow);
         const std::string mp3Path = OutputPathFor(wavPath, settings.MP3Dir);
         const bool encoded = outcome.Succeeded() && mp3Path != wavPath && Mp3Written(mp3Path);
         if (!encoded) {

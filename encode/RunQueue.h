@@ -22,6 +22,13 @@ inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select
 inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
 inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
 
+// Which file a pass encodes, for whatever shows the encoder's progress.
+struct EncoderPass {
+    std::string WavPath;
+    int Number = 0; // 1-based position of this pass in the run
+    int Count = 0;  // passes in the run
+};
+
 class IRunQueueHost {
 public:
     virtual ~IRunQueueHost() = default;
@@ -41,7 +48,8 @@ public:
     virtual void PlainBox(const std::string& text) = 0; // application title as caption
 
     // Starts the encoder and waits for it; showOutput is "Show LAME Window".
-    virtual EncoderOutcome RunEncoder(const std::vector<std::string>& arguments, bool showOutput) = 0;
+    virtual EncoderOutcome RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
+                                      bool showOutput) = 0;
 };
 
 void RunQueue(IRunQueueHost& host);

@@ -44,7 +44,7 @@ public:
     void ErrorBox(const std::string& text) override { log.push_back("error " + text); }
     void InformationBox(const std::string& text) override { log.push_back("info " + text); }
     void PlainBox(const std::string& text) override { log.push_back("plain " + text); }
-    EncoderOutcome RunEncoder(const std::vector<std::string>& arguments, bool) override {
+    EncoderOutcome RunEncoder(const EncoderPass&, const std::vector<std::string>& arguments, bool) override {
         runs.push_back(arguments);
         const std::string& wav = arguments.at(arguments.size() - 6);
         log.push_back("run " + wav);
