@@ -1,0 +1,49 @@
+#include "LameProgress.h"
+
+namespace vellomar {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+void SkipSpaces(std::string_view line, std::size_t& at) {
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+}
+
+// Digits at `at`, moving past them; false when there are none.
+bool SkipDigits(std::string_view line, std::size_t& at, int* value = nullptr) {
+    const std::size_t start = at;
+    int read = 0;
+    while (at < line.size() && IsDigit(line[at])) {
+        if (read <= 1000)
+            read = read * 10 + (line[at] - '0');
+        ++at;
+    }
+    if (value)
+        *value = read;
+    return at > start;
+}
+
+} // namespace
+
+// Shape: frames done, "/", frames in all (blank until known), "(", percent, "%)|".
+std::optional<int> LameProgressPercent(std::string_view line) {
+    std::size_t at = 0;
+    SkipSpaces(line, at);
+    if (!SkipDigits(line, at) || at >= line.size() || line[at++] != '/')
+        return std::nullopt;
+    SkipDigits(line, at);
+    SkipSpaces(line, at);
+    if (at >= line.size() || line[at++] != '(')
+        return std::nullopt;
+    SkipSpaces(line, at);
+    int percent = 0;
+    if (!SkipDigits(line, at, &percent) || line.substr(at, 3) != "%)|" || percent > 100)
+        return std::nullopt;
+    return percent;
+}
+
+} // namespace vellomar
