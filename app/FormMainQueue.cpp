@@ -40,8 +40,9 @@ void TFormMain::Button_AddWAVClick() {
     // dialog in its own default folder.
     const QString wavDir = m_ui->Label_WAVDir->text();
     const QString startDir = wavDir.trimmed().isEmpty() ? QString() : wavDir;
-    const QStringList chosen = m_dialogs->OpenFiles(QStringLiteral("Add WAV file(s)"), startDir,
-                                                    QStringLiteral("WAV Files (*.wav)"));
+    const QStringList chosen =
+        m_dialogs->OpenFiles(QStringLiteral("Add WAV file(s)"), startDir, QStringLiteral("WAV Files (*.wav)"),
+                             QStringLiteral("wav"));
     AddToQueue(*m_ui->ListBox_WAVFiles, chosen);
 }
 

@@ -4,18 +4,30 @@
 
 namespace vellomar {
 
-int CompareQueuePaths(const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive);
+namespace {
+
+QLocale CollationLocale(const QLocale& locale) {
+    // QCollator compares code points in the C locale. English orders by the
+    // root collation that every language's ordering starts from.
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
 }
 
-void AddToQueue(QListWidget& queue, const QStringList& paths) {
+} // namespace
+
+TQueueOrder::TQueueOrder(const QLocale& locale) : m_collator(CollationLocale(locale)) {
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+void AddToQueue(QListWidget& queue, const QStringList& paths, const TQueueOrder& order) {
     if (paths.isEmpty())
         return;
     // One repaint for the whole batch, however many files were chosen.
     const bool updates = queue.updatesEnabled();
     queue.setUpdatesEnabled(false);
     for (const QString& path : paths) {
-        const int row = InsertionRow(
+        const int row = order.InsertionRow(
             queue.count(), [&queue](int at) { return queue.item(at)->text(); }, path);
         queue.insertItem(row, path);
     }

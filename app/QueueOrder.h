@@ -4,6 +4,8 @@
 // gave it (entries moved with the spin button stay put), so a new path is
 // placed by a binary search over the order as it stands, never by re-sorting.
 
+#include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -11,32 +13,45 @@ class QListWidget;
 
 namespace vellomar {
 
-// Case-insensitive, as a reader of the list would order it.
-int CompareQueuePaths(const QString& a, const QString& b);
+// Paths compared as a reader of the list in `locale` orders them: letters
+// with accents beside their base letters, case ignored. A locale without a
+// language (C, POSIX) gets the language-neutral ordering rather than code
+// point order, which would put every accented name after "z".
+class TQueueOrder {
+public:
+    explicit TQueueOrder(const QLocale& locale = QLocale());
 
-// The row before which `path` goes among `count` entries whose texts `textAt`
-// gives: after every entry that does not compare greater, so an equal path
-// (a duplicate, or one differing only in case) goes after its equals.
-template <typename TextAt> int InsertionRow(int count, TextAt textAt, const QString& path) {
-    int low = 0;
-    int high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (CompareQueuePaths(path, textAt(middle)) < 0)
-            high = middle;
-        else
-            low = middle + 1;
+    int Compare(const QString& a, const QString& b) const { return m_collator.compare(a, b); }
+    bool operator()(const QString& a, const QString& b) const { return Compare(a, b) < 0; }
+
+    // The row before which `path` goes among `count` entries whose texts
+    // `textAt` gives: after every entry that does not compare greater, so an
+    // equal path (a duplicate, or one differing only in case) goes after its
+    // equals.
+    template <typename TextAt> int InsertionRow(int count, TextAt textAt, const QString& path) const {
+        int low = 0;
+        int high = count;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (Compare(path, textAt(middle)) < 0)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
     }
-    return low;
-}
 
-inline int InsertionRow(const QStringList& texts, const QString& path) {
-    return InsertionRow(
-        int(texts.size()), [&texts](int row) { return texts.at(row); }, path);
-}
+    int InsertionRow(const QStringList& texts, const QString& path) const {
+        return InsertionRow(
+            int(texts.size()), [&texts](int row) { return texts.at(row); }, path);
+    }
 
-// Adds every path, in the order given, each at its InsertionRow. The current
-// entry and the selection stay with their entries.
-void AddToQueue(QListWidget& queue, const QStringList& paths);
+private:
+    QCollator m_collator;
+};
+
+// Adds every path, in the order given, each at its insertion row in the
+// user's ordering. The current entry and the selection stay with their entries.
+void AddToQueue(QListWidget& queue, const QStringList& paths, const TQueueOrder& order = TQueueOrder());
 
 } // namespace vellomar

@@ -1,11 +1,14 @@
 #include "TFormMain.h"
 
 #include "AppInfo.h"
+#include "CaptionFit.h"
 #include "EncoderOutputWindow.h"
+#include "QueueKeys.h"
 #include "RunInputGuard.h"
 #include "SettingsFile.h"
 #include "TypingLimit.h"
 #include "WavDropFilter.h"
+#include "WindowPlacement.h"
 #include "ui_TFormMain.h"
 
 #include <QApplication>
@@ -13,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -118,6 +120,7 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     m_ui->Label_WAVDir->setText(QStringLiteral(" ")); // uic drops a text that is only blanks
 
     ApplyLook();
+    GrowCutCaptions(this); // after the fonts are set: the font found decides
     for (QLineEdit* edit : {m_ui->Edit_ID3Title, m_ui->Edit_ID3Artist, m_ui->Edit_ID3Album,
                             m_ui->Edit_ID3Year, m_ui->Edit_ID3Comment})
         KeepTypingLimit(edit);
@@ -125,10 +128,8 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     ConnectHandlers();
     new TWavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !m_running; });
 
-    // Qt sizes the client area; with the frame the window is slightly larger.
-    resize(600, 600);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // 600 by 600 with its frame, neither resizable nor maximisable, centred.
+    new TFixedWindowPlacement(this, m_ui->PageControl, QSize(600, 600));
 }
 
 TFormMain::~TFormMain() = default;
@@ -191,6 +192,8 @@ void TFormMain::ConnectHandlers() {
 
     connect(m_ui->SpinButton, &TSpinButton::up, this, &TFormMain::SpinButtonUpClick);
     connect(m_ui->SpinButton, &TSpinButton::down, this, &TFormMain::SpinButtonDownClick);
+    OnCtrlArrows(
+        m_ui->ListBox_WAVFiles, [this] { SpinButtonUpClick(); }, [this] { SpinButtonDownClick(); });
     connect(m_ui->Label_About2, &TLinkLabel::clicked, this, &TFormMain::Label_About2Click);
 
     // The rules follow every change of a checked state, by the user or by

@@ -38,8 +38,22 @@ bool QtUserDialogs::Question(const QString& text) {
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-QStringList QtUserDialogs::OpenFiles(const QString& caption, const QString& startDir, const QString& filter) {
-    return QFileDialog::getOpenFileNames(m_parent, caption, startDir, filter);
+std::unique_ptr<QFileDialog> MakeOpenFilesDialog(QWidget* parent, const QString& caption,
+                                                 const QString& startDir, const QString& filter,
+                                                 const QString& defaultSuffix) {
+    // An object rather than getOpenFileNames(), which has no default suffix.
+    auto dialog = std::make_unique<QFileDialog>(parent, caption, startDir, filter);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setDefaultSuffix(defaultSuffix);
+    return dialog;
+}
+
+QStringList QtUserDialogs::OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
+                                     const QString& defaultSuffix) {
+    const std::unique_ptr<QFileDialog> dialog =
+        MakeOpenFilesDialog(m_parent, caption, startDir, filter, defaultSuffix);
+    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
 }
 
 QString QtUserDialogs::OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,

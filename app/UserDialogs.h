@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 namespace vellomar {
@@ -21,14 +23,21 @@ public:
     virtual void PlainBox(const QString& text) = 0; // application title as caption, no icon
     virtual bool Question(const QString& text) = 0; // yes -> true
 
-    // Empty results mean the user cancelled.
-    virtual QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter) = 0;
+    // Empty results mean the user cancelled. A typed name without an
+    // extension gets `defaultSuffix` (no dot) unless that is empty.
+    virtual QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
+                                  const QString& defaultSuffix) = 0;
     virtual QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,
                              const QString& filter) = 0;
     virtual QString PickFolder(const QString& startDir) = 0;
 
     virtual bool OpenUrl(const QUrl& url) = 0;
 };
+
+// The dialog OpenFiles shows, set up but not yet shown.
+std::unique_ptr<QFileDialog> MakeOpenFilesDialog(QWidget* parent, const QString& caption,
+                                                 const QString& startDir, const QString& filter,
+                                                 const QString& defaultSuffix);
 
 // The real thing: QMessageBox, QFileDialog and QDesktopServices.
 class QtUserDialogs final : public IUserDialogs {
@@ -40,7 +49,8 @@ public:
     void InformationBox(const QString& text) override;
     void PlainBox(const QString& text) override;
     bool Question(const QString& text) override;
-    QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter) override;
+    QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
+                          const QString& defaultSuffix) override;
     QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,
                      const QString& filter) override;
     QString PickFolder(const QString& startDir) override;

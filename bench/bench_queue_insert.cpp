@@ -23,7 +23,9 @@ public:
     void InformationBox(const QString&) override {}
     void PlainBox(const QString&) override {}
     bool Question(const QString&) override { return false; }
-    QStringList OpenFiles(const QString&, const QString&, const QString&) override { return files; }
+    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override {
+        return files;
+    }
     QString OpenFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
     QString PickFolder(const QString&) override { return {}; }
     bool OpenUrl(const QUrl&) override { return false; }
@@ -47,8 +49,7 @@ void BM_AddWavFiles(benchmark::State& state) {
     ChosenFiles dialogs;
     const QStringList all = ShuffledPaths(count + int(state.range(1)));
     QStringList present = all.mid(count);
-    std::sort(present.begin(), present.end(),
-              [](const QString& a, const QString& b) { return vellomar::CompareQueuePaths(a, b) < 0; });
+    std::sort(present.begin(), present.end(), vellomar::TQueueOrder());
     dialogs.files = all.first(count);
 
     vellomar::TFormMain form(&dialogs);

@@ -20,7 +20,7 @@ public:
         bool operator==(const Box&) const = default;
     };
     struct FileRequest {
-        QString caption, startDir, proposedName, filter;
+        QString caption, startDir, proposedName, filter, defaultSuffix;
     };
 
     QList<Box> boxes;
@@ -44,8 +44,9 @@ public:
         Record(Kind::Question, text);
         return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
     }
-    QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter) override {
-        fileRequests.append({caption, startDir, QString(), filter});
+    QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
+                          const QString& defaultSuffix) override {
+        fileRequests.append({caption, startDir, QString(), filter, defaultSuffix});
         return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.takeFirst();
     }
     QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,

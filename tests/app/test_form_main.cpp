@@ -8,9 +8,12 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using vellomar::TFormMain;
@@ -35,6 +38,60 @@ QString TextOf(const QWidget* widget) {
     if (auto* group = qobject_cast<const QGroupBox*>(widget))
         return group->title();
     return QString();
+}
+
+// The room the style gives a control's caption when the control is `width`
+// wide, and the width of the caption in the font in use.
+struct CaptionSpace {
+    int room = 0;
+    int text = 0;
+    bool Cut() const { return text > room; }
+};
+
+CaptionSpace CaptionAt(const QWidget* control, int width) {
+    const QFontMetrics metrics = control->fontMetrics();
+    const auto textWidth = [&metrics](const QString& text) {
+        return text.isEmpty() ? 0 : metrics.size(Qt::TextShowMnemonic, text).width();
+    };
+    if (auto* label = qobject_cast<const QLabel*>(control)) {
+        const QMargins margins = label->contentsMargins();
+        return {width - margins.left() - margins.right() - 2 * label->margin() - std::max(0, label->indent()),
+                textWidth(label->text())};
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect.setWidth(width);
+        option.text = button->text();
+        const QStyle::SubElement inside = qobject_cast<const QCheckBox*>(button) ? QStyle::SE_CheckBoxContents
+                                          : qobject_cast<const QRadioButton*>(button)
+                                              ? QStyle::SE_RadioButtonContents
+                                              : QStyle::SE_PushButtonContents;
+        return {button->style()->subElementRect(inside, &option, button).width(), textWidth(button->text())};
+    }
+    if (auto* box = qobject_cast<const QGroupBox*>(control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.rect.setWidth(width);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        // The title keeps the same distance from the frame's right end as from its left.
+        return {width - 2 * title.left(), title.width()};
+    }
+    return {};
+}
+
+// Labels that show a chosen path rather than a caption.
+bool ShowsPath(const QWidget* widget) {
+    static const QStringList paths{"Label_Location", "Label_MP3Dir", "Label_WAVDir"};
+    return paths.contains(widget->objectName());
+}
+
+bool IsCentredLabel(const QWidget* widget) {
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return label && (label->alignment() & Qt::AlignHCenter);
 }
 
 QStringList Items(const QListWidget* list) {
@@ -178,6 +235,8 @@ private slots:
     void dropDownLists_data();
     void dropDownLists();
     void windowAndPages();
+    void windowHasFixedOuterSize();
+    void captionsWhole();
     void initialState();
     void fonts();
 
@@ -267,13 +326,19 @@ void TestFormMain::controls() {
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
     QVERIFY(widget->parentWidget());
     QCOMPARE(widget->parentWidget()->objectName(), parentName);
-    if (widget->objectName() == QLatin1String("Label_About2")) {
-        // The link may grow around its centre to show the whole address.
-        QCOMPARE(widget->geometry().center(), place.center());
-        QCOMPARE(widget->height(), place.height());
-        QVERIFY(widget->width() >= std::max(place.width(), widget->sizeHint().width()));
-    } else {
+    if (widget->width() == place.width()) {
         QCOMPARE(widget->geometry(), place);
+    } else {
+        // Only a caption that would be cut in its described place grows: a
+        // centred label around its centre, anything else to the right.
+        QVERIFY2(CaptionAt(widget, place.width()).Cut(), "grew, although its caption fitted");
+        QVERIFY(widget->width() > place.width());
+        QCOMPARE(widget->y(), place.y());
+        QCOMPARE(widget->height(), place.height());
+        if (IsCentredLabel(widget))
+            QVERIFY(std::abs(widget->geometry().center().x() - place.center().x()) <= 1);
+        else
+            QCOMPARE(widget->x(), place.x());
     }
     if (!text.isNull())
         QCOMPARE(TextOf(widget), text);
@@ -336,6 +401,58 @@ void TestFormMain::windowAndPages() {
         QStringLiteral("If Block Type Control is not set then LAME will be startet with the \"-d\" option"));
     QCOMPARE(m_form->ui().Label_About2->toolTip(),
              QStringLiteral("This is a hyperlink to my homepage - Click here!"));
+}
+
+void TestFormMain::windowHasFixedOuterSize() {
+    TFormMain& form = ShownForm();
+    // The offscreen platform gives windows a thin frame of its own, known
+    // once the window is shown, as a window manager's is.
+    QVERIFY(QTest::qWaitFor([&form] { return form.frameGeometry().size() == QSize(600, 600); }, 5000));
+    const QSize client = form.size();
+    QCOMPARE(form.minimumSize(), client);
+    QCOMPARE(form.maximumSize(), client);
+
+    form.resize(800, 700);
+    QCOMPARE(form.size(), client);
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+    const QRect screen = form.screen()->availableGeometry();
+    QVERIFY2(std::abs(form.frameGeometry().center().x() - screen.center().x()) <= 1 &&
+                 std::abs(form.frameGeometry().center().y() - screen.center().y()) <= 1,
+             "not centred on the screen");
+}
+
+void TestFormMain::captionsWhole() {
+    TFormMain& form = ShownForm();
+    QHash<QString, QRect> described;
+    for (const ControlRow& row : kControls)
+        described.insert(QString::fromLatin1(row.name), row.place);
+
+    int captions = 0;
+    for (const QWidget* control : form.findChildren<QWidget*>()) {
+        const CaptionSpace space = CaptionAt(control, control->width());
+        if (space.text == 0 || ShowsPath(control))
+            continue;
+        ++captions;
+        const QByteArray name = control->objectName().toUtf8();
+        QVERIFY2(!space.Cut(), name + " is cut: " + QByteArray::number(space.text) + " px of text in " +
+                                   QByteArray::number(space.room) + " px");
+
+        // A grown control stays inside its parent and clear of the controls beside it.
+        if (!described.contains(control->objectName()) ||
+            control->geometry() == described[control->objectName()])
+            continue;
+        const QWidget* parent = control->parentWidget();
+        QVERIFY2(parent->contentsRect().contains(control->geometry()), name + " left its parent");
+        for (const QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (sibling == control || !described.contains(sibling->objectName()))
+                continue;
+            const bool touched = described[control->objectName()].intersects(sibling->geometry());
+            QVERIFY2(touched || !control->geometry().intersects(sibling->geometry()),
+                     name + " grew over " + sibling->objectName().toUtf8());
+        }
+    }
+    QVERIFY(captions > 50); // the walk reached the pages
 }
 
 void TestFormMain::initialState() {
@@ -497,10 +614,10 @@ void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
         const QPointF centre = QRectF(start->rect()).center();
         const QPointF global = start->mapToGlobal(centre);
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QCoreApplication::postEvent(start, new QMouseEvent(type, centre, global, Qt::LeftButton,
-                                                               type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                                : Qt::NoButton,
-                                                               Qt::NoModifier));
+            QCoreApplication::postEvent(
+                start, new QMouseEvent(type, centre, global, Qt::LeftButton,
+                                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                       Qt::NoModifier));
         }
     });
     Press();

@@ -2,12 +2,15 @@
 #include "FakeUserDialogs.h"
 #include "QueueOrder.h"
 #include "TFormMain.h"
+#include "UserDialogs.h"
 #include "WavDropFilter.h"
 #include "ui_TFormMain.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,9 +101,15 @@ private slots:
     void insertionRow_data();
     void insertionRow();
 
+    // The user's language decides the order, case aside.
+    void localeOrder_data();
+    void localeOrder();
+
     // Adding through the file dialog.
     void add_data();
     void add();
+    void typedNameGetsWavSuffix_data();
+    void typedNameGetsWavSuffix();
     void addStartsInWavDir_data();
     void addStartsInWavDir();
     void addKeepsManualOrder();
@@ -110,6 +119,8 @@ private slots:
     void remove();
     void move_data();
     void move();
+    void keyboardMove_data();
+    void keyboardMove();
 
     // Files dropped from a file manager.
     void drag_data();
@@ -144,6 +155,7 @@ void TestQueueEditing::init() {
 }
 
 void TestQueueEditing::cleanup() {
+    QLocale::setDefault(QLocale::system());
     m_form.reset();
     m_dialogs.reset();
     m_dir.reset();
@@ -186,7 +198,38 @@ void TestQueueEditing::insertionRow() {
     QFETCH(QStringList, texts);
     QFETCH(QString, path);
     QFETCH(int, row);
-    QCOMPARE(vellomar::InsertionRow(texts, path), row);
+    QCOMPARE(vellomar::TQueueOrder(QLocale(QLocale::English)).InsertionRow(texts, path), row);
+}
+
+void TestQueueEditing::localeOrder_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("added"); // one after another, as the user adds them
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("accents beside their letters")
+        << "en_US" << QStringList{"zebra", "über", "apple", "éclair", "Apple"}
+        << QStringList{"apple", "Apple", "éclair", "über", "zebra"};
+    QTest::newRow("capitals among small letters")
+        << "en_GB" << QStringList{"Zoo", "apple", "Banana", "cherry"}
+        << QStringList{"apple", "Banana", "cherry", "Zoo"};
+    QTest::newRow("German: Ö as O") << "de_DE" << QStringList{"zebra", "Öl", "ober", "offen"}
+                                    << QStringList{"ober", "offen", "Öl", "zebra"};
+    QTest::newRow("Swedish: Ö after Z") << "sv_SE" << QStringList{"zebra", "Öl", "ober", "offen"}
+                                        << QStringList{"ober", "offen", "zebra", "Öl"};
+    QTest::newRow("no language set") << "C" << QStringList{"zebra", "Éclair", "apple"}
+                                     << QStringList{"apple", "Éclair", "zebra"};
+}
+
+void TestQueueEditing::localeOrder() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, expected);
+    QLocale::setDefault(QLocale(locale));
+    for (const QString& name : added)
+        Add({"/music/" + name + ".wav"});
+    QStringList names;
+    for (const QString& path : Items(Queue()))
+        names << QFileInfo(path).completeBaseName();
+    QCOMPARE(names, expected);
 }
 
 void TestQueueEditing::add_data() {
@@ -221,7 +264,39 @@ void TestQueueEditing::add() {
     QCOMPARE(Items(Queue()), expected);
     QCOMPARE(m_dialogs->fileRequests.size(), answers.size());
     QCOMPARE(m_dialogs->fileRequests.first().filter, QStringLiteral("WAV Files (*.wav)"));
+    QCOMPARE(m_dialogs->fileRequests.first().defaultSuffix, QStringLiteral("wav"));
     QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestQueueEditing::typedNameGetsWavSuffix_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("no extension") << "c"
+                                  << "c.wav";
+    QTest::newRow("with extension") << "c.wav"
+                                    << "c.wav";
+    QTest::newRow("another extension kept") << "notes.txt"
+                                            << "notes.txt";
+}
+
+// The real dialog, shown without waiting on it: the name is typed into its
+// name field and the dialog accepted.
+void TestQueueEditing::typedNameGetsWavSuffix() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QVERIFY(WriteFile(Temp("c.wav")) && WriteFile(Temp("notes.txt")));
+    const auto dialog =
+        vellomar::MakeOpenFilesDialog(nullptr, QStringLiteral("Add WAV file(s)"), m_dir->path(),
+                                      QStringLiteral("WAV Files (*.wav)"), QStringLiteral("wav"));
+    dialog->show();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(typed);
+    // Checked before accepting: a name that names no file makes the dialog
+    // show a modal warning.
+    QCOMPARE(dialog->selectedFiles(), QStringList{m_dir->filePath(chosen)});
+    static_cast<QDialog*>(dialog.get())->accept(); // as the Open button does
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
 }
 
 void TestQueueEditing::addStartsInWavDir_data() {
@@ -326,6 +401,56 @@ void TestQueueEditing::move() {
     const QList<FakeUserDialogs::Box> boxes =
         error ? QList<FakeUserDialogs::Box>{{Kind::Error, kOneItemOnly}} : QList<FakeUserDialogs::Box>{};
     QCOMPARE(m_dialogs->boxes, boxes);
+}
+
+void TestQueueEditing::keyboardMove_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("currentAfter");
+    QTest::addColumn<bool>("error");
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QTest::newRow("ctrl+down") << int(Qt::Key_Down) << ctrl << QList<int>{1} << 1
+                               << QStringList{"a", "c", "b"} << 2 << false;
+    QTest::newRow("ctrl+up") << int(Qt::Key_Up) << ctrl << QList<int>{1} << 1 << QStringList{"b", "a", "c"}
+                             << 0 << false;
+    QTest::newRow("ctrl+up on the keypad") << int(Qt::Key_Up) << (ctrl | Qt::KeypadModifier) << QList<int>{2}
+                                           << 2 << QStringList{"a", "c", "b"} << 1 << false;
+    QTest::newRow("ctrl+down on the last")
+        << int(Qt::Key_Down) << ctrl << QList<int>{2} << 2 << QStringList{"a", "b", "c"} << 2 << false;
+    QTest::newRow("ctrl+down, two selected")
+        << int(Qt::Key_Down) << ctrl << QList<int>{0, 1} << 1 << QStringList{"a", "b", "c"} << 1 << true;
+    QTest::newRow("ctrl+up, two selected")
+        << int(Qt::Key_Up) << ctrl << QList<int>{1, 2} << 2 << QStringList{"a", "b", "c"} << 2 << true;
+    // Without Ctrl the arrows only move the focus, as in any list.
+    QTest::newRow("down alone") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << QList<int>{1} << 1
+                                << QStringList{"a", "b", "c"} << 2 << false;
+}
+
+void TestQueueEditing::keyboardMove() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(QStringList, expected);
+    QFETCH(int, currentAfter);
+    QFETCH(bool, error);
+    SetQueue({"a", "b", "c"}, selected, current);
+    Queue()->setFocus();
+
+    QTest::keyClick(Queue(), Qt::Key(key), modifiers);
+
+    QCOMPARE(Items(Queue()), expected);
+    QCOMPARE(Queue()->currentRow(), currentAfter);
+    const QList<FakeUserDialogs::Box> boxes =
+        error ? QList<FakeUserDialogs::Box>{{Kind::Error, kOneItemOnly}} : QList<FakeUserDialogs::Box>{};
+    QCOMPARE(m_dialogs->boxes, boxes);
+
+    const QString tip = m_form->ui().SpinButton->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("Ctrl+Up")) && tip.contains(QStringLiteral("Ctrl+Down")),
+             qPrintable(tip));
 }
 
 // Names in the temporary folder, or whole addresses.
