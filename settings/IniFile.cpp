@@ -47,6 +47,12 @@ int Close(int fd) {
 int ProcessId() {
     return _getpid();
 }
+int OpenExisting(const fs::path& path) {
+    return _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
+}
+int Truncate(int fd, std::size_t size) {
+    return _chsize_s(fd, static_cast<__int64>(size)) == 0 ? 0 : -1;
+}
 #else
 int OpenNew(const fs::path& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -62,6 +68,12 @@ int Close(int fd) {
 }
 int ProcessId() {
     return static_cast<int>(::getpid());
+}
+int OpenExisting(const fs::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+}
+int Truncate(int fd, std::size_t size) {
+    return ::ftruncate(fd, static_cast<off_t>(size));
 }
 #endif
 
@@ -102,6 +114,23 @@ void SyncFolder([[maybe_unused]] const fs::path& folder) {
         ::close(fd);
     }
 #endif
+}
+
+// A writable file in a folder that is not: no temporary file can be made
+// beside it, so the file is rewritten where it stands. Not atomic, which is
+// why only this case takes this way.
+IniFileResult WriteInPlace(const fs::path& path, const std::string& text) {
+    const int fd = OpenExisting(path);
+    if (fd < 0)
+        return {false, CannotWrite(path, ErrnoText(errno))};
+    if (!WriteAll(fd, text) || Truncate(fd, text.size()) != 0 || Flush(fd) != 0) {
+        const int saved = errno;
+        Close(fd);
+        return {false, CannotWrite(path, ErrnoText(saved))};
+    }
+    if (Close(fd) != 0)
+        return {false, CannotWrite(path, ErrnoText(errno))};
+    return {};
 }
 
 } // namespace
@@ -171,8 +200,12 @@ IniFileResult WriteIniFile(const fs::path& requested, const IniDocument& documen
 
     fs::path temporary;
     const int fd = CreateTemporary(path, temporary);
-    if (fd < 0)
-        return {false, CannotWrite(path, ErrnoText(errno))};
+    if (fd < 0) {
+        const int saved = errno;
+        if (exists && (saved == EACCES || saved == EPERM))
+            return WriteInPlace(path, document.Text());
+        return {false, CannotWrite(path, ErrnoText(saved))};
+    }
 
     auto fail = [&](int savedErrno) {
         Close(fd);

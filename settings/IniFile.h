@@ -31,7 +31,9 @@ IniFileRead ReadIniFile(const std::filesystem::path& path);
 // or the new one, never a half-written one. An existing file keeps its
 // permissions. A read-only target (no owner write bit, as Windows marks a
 // file read-only), a document with refused writes, or a folder that cannot
-// be written gives an error and leaves the target and its folder unchanged.
+// be written gives an error and leaves the target and its folder unchanged;
+// except that a writable file in a folder that cannot be written is
+// rewritten in place, the only way left to save it.
 IniFileResult WriteIniFile(const std::filesystem::path& path, const IniDocument& document);
 
 } // namespace vellomar

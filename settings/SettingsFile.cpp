@@ -1,6 +1,9 @@
 #include "SettingsFile.h"
 
 #include "IniValues.h"
+#include "SettingsLocation.h"
+
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -75,7 +78,16 @@ fs::path SettingsFilePath() {
     executable = fs::read_symlink("/proc/self/exe", error);
 #endif
     // Without the executable's path the file is looked for in the current folder.
-    return executable.parent_path() / "SETTINGS.INI";
+    SettingsLocationInput input{executable.parent_path(), {}, FolderWritable};
+#ifdef _WIN32
+    if (const wchar_t* appData = ::_wgetenv(L"APPDATA"); appData && *appData)
+        input.UserConfigFolder = fs::path(appData) / "Vellomar";
+#else
+    const char* xdgConfigHome = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    input.UserConfigFolder = XdgSettingsFolder(xdgConfigHome ? xdgConfigHome : "", home ? home : "");
+#endif
+    return ChooseSettingsFile(input);
 }
 
 TEncodeSettings LoadSettingsRecord(const IniDocument& document, const TEncodeSettings& current) {
@@ -155,6 +167,12 @@ SettingsLoad LoadSettingsFile(const fs::path& path, const TEncodeSettings& curre
 }
 
 IniFileResult SaveSettingsFile(const fs::path& path, const TEncodeSettings& settings) {
+    // The user's configuration folder may not exist before the first save.
+    if (const fs::path folder = path.parent_path(); !folder.empty()) {
+        std::error_code error;
+        if (!fs::is_directory(folder, error) && !fs::create_directories(folder, error) && error)
+            return {false, "Cannot write to " + path.string() + ": " + error.message()};
+    }
     // A file we cannot read is not overwritten: its other lines would be lost.
     IniFileRead read = ReadIniFile(path);
     if (!read.Ok)

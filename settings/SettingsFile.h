@@ -14,7 +14,8 @@
 
 namespace vellomar {
 
-// The folder of the running executable followed by "SETTINGS.INI".
+// "SETTINGS.INI" beside the running executable, or in the user's
+// configuration folder where that is not possible (see SettingsLocation.h).
 std::filesystem::path SettingsFilePath();
 
 // The record stored in the document. Title and artist: while their
@@ -36,8 +37,9 @@ struct SettingsLoad {
 SettingsLoad LoadSettingsFile(const std::filesystem::path& path, const TEncodeSettings& current);
 
 // Reads the file (keeping every line the record does not own), stores the
-// record and saves it in one step. On failure the file is left exactly as it
-// was and the message names it.
+// record and saves it in one step, creating the file's folder when it is
+// missing. On failure the file is left exactly as it was and the message
+// names it.
 IniFileResult SaveSettingsFile(const std::filesystem::path& path, const TEncodeSettings& settings);
 
 } // namespace vellomar

@@ -3,10 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -101,13 +103,66 @@ TEST_F(IniFileTest, ReadOnlyFileIsLeftAloneWithAnError) {
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SETTINGS.INI"});
 }
 
-TEST_F(IniFileTest, MissingFolderGivesAnError) {
-    const fs::path file = m_folder / "gone" / "SETTINGS.INI";
+TEST_F(IniFileTest, FirstSaveCreatesTheMissingFolders) {
+    const fs::path file = m_folder / "config" / "vellomar" / "SETTINGS.INI";
+    TEncodeSettings s;
+    s.Bitrate = 3;
+    const IniFileResult saved = SaveSettingsFile(file, s);
+    ASSERT_TRUE(saved.Ok) << saved.Message;
+    EXPECT_EQ(LoadSettingsFile(file, {}).Settings.Bitrate, 3);
+}
+
+TEST_F(IniFileTest, FolderThatCannotBeMadeGivesAnError) {
+    Put(kWindowsFile); // a file where the folder would have to go
+    const fs::path file = m_file / "SETTINGS.INI";
     const IniFileResult saved = SaveSettingsFile(file, {});
     EXPECT_FALSE(saved.Ok);
     EXPECT_NE(saved.Message.find(file.string()), std::string::npos) << saved.Message;
-    EXPECT_FALSE(fs::exists(m_folder / "gone"));
-    EXPECT_TRUE(FolderEntries().empty());
+    EXPECT_EQ(Get(), kWindowsFile);
+}
+
+// Runs `save` in a child process as a user who may write the settings file
+// but not its folder. Root may write anywhere, so as root the child becomes
+// "nobody" (uid 65534) first; otherwise the folder's write bits are removed.
+::testing::AssertionResult SaveWithoutFolderWrite(const fs::path& folder, const fs::path& file,
+                                                  const std::function<bool()>& save) {
+    if (::chmod(file.c_str(), 0666) != 0 || ::chmod(folder.c_str(), 0555) != 0)
+        return ::testing::AssertionFailure() << "cannot set up the permissions";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        if (::access(folder.c_str(), W_OK) == 0)
+            ::_exit(3); // the folder is still writable: the test would prove nothing
+        ::_exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(folder.c_str(), 0700);
+    if (!WIFEXITED(status))
+        return ::testing::AssertionFailure() << "the saving process did not end normally";
+    if (WEXITSTATUS(status) != 0)
+        return ::testing::AssertionFailure() << "the saving process ended with " << WEXITSTATUS(status);
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(IniFileTest, WritableFileInAFolderThatIsNotIsSavedInPlace) {
+    // The stored folder is far longer than the one saved, so the new text is
+    // shorter than the old file: no old byte may survive past its end.
+    const std::string before = kWindowsFile + "[Primary Settings]\r\nOutput Directory of MP3s=/" +
+                               std::string(4000, 'x') + "\r\n";
+    Put(before);
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0755), 0); // "nobody" has to reach the file
+    TEncodeSettings s;
+    s.Bitrate = 4;
+    s.MP3Dir = "/music";
+    IniDocument expected = IniDocument::Parse(before);
+    StoreSettingsRecord(expected, s);
+
+    const fs::path file = m_file;
+    EXPECT_TRUE(SaveWithoutFolderWrite(m_folder, m_file, [&] { return SaveSettingsFile(file, s).Ok; }));
+    EXPECT_EQ(Get(), expected.Text());
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SETTINGS.INI"});
 }
 
 TEST_F(IniFileTest, ValueThatWouldBreakTheFileStopsTheSave) {
