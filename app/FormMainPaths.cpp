@@ -1,12 +1,16 @@
 // Path pickers for the encoder and the two folders, and the help links.
 #include "CommandLine.h"
+#include "EncoderProcess.h"
 #include "NameRules.h"
 #include "TFormMain.h"
+#include "TextWindow.h"
 #include "ui_TFormMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <string>
 
 namespace vellomar {
 
@@ -81,6 +85,41 @@ void TFormMain::Button_BrowseWAVDirClick() {
         m_ui->Label_WAVDir->setText(folder);
 }
 
+namespace {
+
+// Where the encoder came without usage.txt (Debian's lame does), its own
+// help is the usage text: "<Location> --longhelp", shown in a window of ours.
+void ShowEncoderHelp(QWidget& owner, IUserDialogs& dialogs, const QString& location) {
+    std::string output;
+    EncoderProcessOptions options;
+    options.CaptureOutput = true;
+    options.OnOutput = [&output](std::string_view chunk) { output.append(chunk); };
+    // Painting goes on; clicks wait until the help is there.
+    options.WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    const EncoderOutcome outcome = RunEncoderProcess({location.toStdString(), "--longhelp"}, options);
+    const QString command = QStringLiteral("%1 --longhelp").arg(location);
+    if (!outcome.Started) {
+        dialogs.ErrorBox(QStringLiteral("\"%1\" could not be started: %2")
+                             .arg(command, QString::fromStdString(outcome.StartError)));
+        return;
+    }
+    if (output.find_first_not_of(" \t\r\n") == std::string::npos) {
+        dialogs.ErrorBox(QStringLiteral("\"%1\" printed no help text.").arg(command));
+        return;
+    }
+    auto* window = owner.findChild<TTextWindow*>(QStringLiteral("UsageWindow"));
+    if (!window) {
+        window = new TTextWindow(&owner);
+        window->setObjectName(QStringLiteral("UsageWindow"));
+    }
+    window->SetText(QFileInfo(location).fileName(), QString::fromStdString(output));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
 void TFormMain::Button_UsageClick() {
     const QString location = m_ui->Label_Location->text();
     if (location.isEmpty()) {
@@ -90,10 +129,12 @@ void TFormMain::Button_UsageClick() {
     QString document = QString::fromStdString(FolderOf(location.toStdString())) + QStringLiteral("usage.txt");
     if (QFileInfo(document).isRelative())
         document = QDir::current().absoluteFilePath(document);
-    // Opening a missing file would fail without a word; not every encoder
-    // package puts usage.txt beside the program (Debian's does not).
     if (!QFileInfo::exists(document)) {
-        m_dialogs->ErrorBox(QStringLiteral("The file \"%1\" does not exist!").arg(document));
+        // Only the encoder is asked for its help, as only it is run to encode.
+        if (IsEncoderLocation(location.toStdString()))
+            ShowEncoderHelp(*this, *m_dialogs, location);
+        else
+            m_dialogs->ErrorBox(QStringLiteral("The file \"%1\" does not exist!").arg(document));
         return;
     }
     m_dialogs->OpenUrl(QUrl::fromLocalFile(document));

@@ -3,6 +3,8 @@
 #include "TFormMain.h"
 #include "ui_TFormMain.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 
 namespace vellomar {
@@ -44,6 +46,22 @@ void TFormMain::Button_AddWAVClick() {
         m_dialogs->OpenFiles(QStringLiteral("Add WAV file(s)"), startDir, QStringLiteral("WAV Files (*.wav)"),
                              QStringLiteral("wav"));
     AddToQueue(*m_ui->ListBox_WAVFiles, chosen);
+}
+
+void TFormMain::AddCommandLineFiles(const QStringList& names) {
+    QStringList wavs;
+    QStringList refused;
+    for (const QString& name : names) {
+        const QFileInfo file(name);
+        if (file.isFile() && file.fileName().endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
+            wavs.append(QDir::cleanPath(file.absoluteFilePath()));
+        else
+            refused.append(name);
+    }
+    AddToQueue(*m_ui->ListBox_WAVFiles, wavs);
+    if (!refused.isEmpty())
+        m_dialogs->ErrorBox(QStringLiteral("These are not existing WAV files and were not added:\n%1")
+                                .arg(refused.join(u'\n')));
 }
 
 void TFormMain::Button_RemoveWAVClick() {

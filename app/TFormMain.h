@@ -37,6 +37,11 @@ public:
     void SetSettingsFilePath(const QString& path) { m_settingsFilePath = path; }
     QString SettingsFilePath() const { return m_settingsFilePath; }
 
+    // Files named on the command line, as a file manager passes them: WAV
+    // files are queued as "Add WAV file(s)" queues them; one error box names
+    // every other name.
+    void AddCommandLineFiles(const QStringList& names);
+
     bool Activated() const { return m_activated; } // FormActivate has run
     bool Running() const { return m_running; }     // a batch run is going on
 

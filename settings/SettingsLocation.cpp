@@ -19,7 +19,8 @@ fs::path ChooseSettingsFile(const SettingsLocationInput& input) {
     std::error_code error;
     if (fs::exists(fs::symlink_status(beside, error)))
         return beside;
-    if (input.UserConfigFolder.empty() || (input.FolderWritable && input.FolderWritable(input.ExecutableFolder)))
+    if (input.UserConfigFolder.empty() ||
+        (input.FolderWritable && input.FolderWritable(input.ExecutableFolder)))
         return beside;
     return input.UserConfigFolder / kSettingsFileName;
 }

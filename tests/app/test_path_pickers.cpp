@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "FakeUserDialogs.h"
 #include "TFormMain.h"
+#include "TextWindow.h"
 #include "ui_TFormMain.h"
 
 #include <QApplication>
@@ -8,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +72,7 @@ private slots:
 
     void usage_data();
     void usage();
+    void usageShowsEncoderHelp();
     void aboutLinkOpensShownAddress();
 
     void realFolderDialog_data();
@@ -223,18 +227,31 @@ void TestPathPickers::browseFolder() {
 void TestPathPickers::usage_data() {
     QTest::addColumn<QString>("location"); // "<dir>" stands for the test's folder
     QTest::addColumn<bool>("usageExists");
+    QTest::addColumn<QString>("script"); // when not empty: the encoder is this shell script
     QTest::addColumn<QString>("opened"); // empty: nothing opened
-    QTest::addColumn<QString>("error");
-    QTest::newRow("no location") << "" << true << "" << kNoLocation;
-    QTest::newRow("usage.txt beside the encoder") << "<dir>/lame" << true << "<dir>/usage.txt"
+    QTest::addColumn<QString>("error");  // the start of the one error box; empty: none
+    QTest::newRow("no location") << "" << true << ""
+                                 << "" << kNoLocation;
+    QTest::newRow("usage.txt beside the encoder") << "<dir>/lame" << true << ""
+                                                  << "<dir>/usage.txt"
                                                   << "";
-    QTest::newRow("no usage.txt beside the encoder") << "<dir>/lame" << false << ""
-                                                     << "The file \"<dir>/usage.txt\" does not exist!";
+    // Without usage.txt the encoder is asked for its help; see usageShowsEncoderHelp.
+    QTest::newRow("encoder missing as well") << "<dir>/lame" << false << ""
+                                             << ""
+                                             << "\"<dir>/lame --longhelp\" could not be started: ";
+    QTest::newRow("encoder without help") << "<dir>/lame" << false << "exit 0"
+                                          << ""
+                                          << "\"<dir>/lame --longhelp\" printed no help text.";
+    // Only the encoder is run: another program named here is not started.
+    QTest::newRow("not the encoder") << "<dir>/encoder" << false << "touch \"$0.ran\""
+                                     << ""
+                                     << "The file \"<dir>/usage.txt\" does not exist!";
 }
 
 void TestPathPickers::usage() {
     QFETCH(QString, location);
     QFETCH(bool, usageExists);
+    QFETCH(QString, script);
     QFETCH(QString, opened);
     QFETCH(QString, error);
     const auto resolve = [this](QString text) {
@@ -245,6 +262,13 @@ void TestPathPickers::usage() {
         QFile usage(TempPath(QStringLiteral("usage.txt")));
         QVERIFY(usage.open(QIODevice::WriteOnly));
     }
+    if (!script.isEmpty()) {
+        QFile encoder(resolve(location));
+        QVERIFY(encoder.open(QIODevice::WriteOnly));
+        encoder.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+        encoder.close();
+        QVERIFY(encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     Ui().Label_Location->setText(resolve(location));
     QTest::mouseClick(Ui().Button_Usage, Qt::LeftButton);
 
@@ -252,10 +276,46 @@ void TestPathPickers::usage() {
     if (!opened.isEmpty())
         urls << QUrl::fromLocalFile(resolve(opened));
     QCOMPARE(m_dialogs->openedUrls, urls);
-    QList<Box> boxes;
-    if (!error.isEmpty())
-        boxes << Box{Kind::Error, resolve(error)};
-    QCOMPARE(m_dialogs->boxes, boxes);
+    if (error.isEmpty()) {
+        QCOMPARE(m_dialogs->boxes, QList<Box>{});
+    } else {
+        QCOMPARE(m_dialogs->boxes.size(), 1);
+        QCOMPARE(m_dialogs->boxes[0].kind, Kind::Error);
+        QVERIFY2(m_dialogs->boxes[0].text.startsWith(resolve(error)), qPrintable(m_dialogs->boxes[0].text));
+    }
+    QVERIFY(!QFile::exists(resolve(location) + QStringLiteral(".ran")));
+    QVERIFY(!m_form->findChild<QWidget*>(QStringLiteral("UsageWindow")));
+}
+
+// Debian's lame has no usage.txt beside it: its own help is shown instead.
+void TestPathPickers::usageShowsEncoderHelp() {
+    const QString lame = QStringLiteral("/usr/bin/lame");
+    if (!QFileInfo(lame).isExecutable())
+        QSKIP("needs Debian's lame at /usr/bin/lame");
+    if (QFile::exists(QStringLiteral("/usr/bin/usage.txt")))
+        QSKIP("/usr/bin/usage.txt exists, so it would be opened instead");
+    Ui().Label_Location->setText(lame);
+
+    for (int press = 0; press < 2; ++press) {
+        QTest::mouseClick(Ui().Button_Usage, Qt::LeftButton);
+        QCOMPARE(m_dialogs->boxes, QList<Box>{});
+        QCOMPARE(m_dialogs->openedUrls, QList<QUrl>{});
+        // A second press shows the same window again, not another one.
+        const auto windows = m_form->findChildren<vellomar::TTextWindow*>(QStringLiteral("UsageWindow"));
+        QCOMPARE(windows.size(), 1);
+        vellomar::TTextWindow* window = windows.first();
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isWindow());
+        QCOMPARE(window->windowTitle(), QStringLiteral("lame"));
+        // lame names itself by the path it was started with.
+        QVERIFY2(window->Text().contains(QStringLiteral("usage: /usr/bin/lame [options] <infile> [outfile]")),
+                 qPrintable(window->Text().left(300)));
+        // --longhelp, not the short help: the long one lists the ID3 options.
+        QVERIFY(window->Text().contains(QStringLiteral("--tt <title>")));
+        auto* view = window->findChild<QPlainTextEdit*>();
+        QVERIFY(view && view->isReadOnly());
+        window->close();
+    }
 }
 
 void TestPathPickers::aboutLinkOpensShownAddress() {

@@ -127,6 +127,10 @@ private slots:
     void drag();
     void dropRefusedWhileNotAccepting();
 
+    // Files named on the command line, as a file manager starts the program.
+    void commandLine_data();
+    void commandLine();
+
 private:
     QListWidget* Queue() const { return m_form->ui().ListBox_WAVFiles; }
     QString Temp(const char* name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -528,6 +532,51 @@ void TestQueueEditing::dropRefusedWhileNotAccepting() {
     accepting = true;
     QVERIFY(DragOnto(queue.viewport(), mime, Qt::CopyAction).dropped);
     QCOMPARE(Items(&queue), QStringList{Temp("z.wav")});
+}
+
+void TestQueueEditing::commandLine_data() {
+    QTest::addColumn<QStringList>("names"); // "<dir>" stands for the test's folder
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("refused"); // named in the one error box; empty: no box
+    QTest::newRow("WAVs among others")
+        << QStringList{"<dir>/z.wav", "<dir>/c.mp3", "<dir>/A.WAV", "<dir>/missing.wav", "<dir>/folder.wav"}
+        << QStringList{"A.WAV", "m.wav", "z.wav"}
+        << QStringList{"<dir>/c.mp3", "<dir>/missing.wav", "<dir>/folder.wav"};
+    // The queue holds full paths, whatever the file manager passed.
+    QTest::newRow("relative names") << QStringList{"z.wav", "./sub/../A.WAV"}
+                                    << QStringList{"A.WAV", "m.wav", "z.wav"} << QStringList{};
+    QTest::newRow("the same file twice") << QStringList{"<dir>/z.wav", "<dir>/z.wav"}
+                                         << QStringList{"m.wav", "z.wav", "z.wav"} << QStringList{};
+    QTest::newRow("nothing usable") << QStringList{"missing.wav", "<dir>/c.mp3"} << QStringList{"m.wav"}
+                                    << QStringList{"missing.wav", "<dir>/c.mp3"};
+    QTest::newRow("no names") << QStringList{} << QStringList{"m.wav"} << QStringList{};
+}
+
+void TestQueueEditing::commandLine() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, refused);
+    MakeDropFiles();
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
+    SetQueue({Temp("m.wav")});
+    const auto resolve = [this](QStringList texts) {
+        return texts.replaceInStrings(QStringLiteral("<dir>"), m_dir->path());
+    };
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_form->AddCommandLineFiles(resolve(names));
+    QDir::setCurrent(previous);
+
+    QStringList paths;
+    for (const QString& name : expected)
+        paths << m_dir->filePath(name);
+    QCOMPARE(Items(Queue()), paths);
+    QList<FakeUserDialogs::Box> boxes;
+    if (!refused.isEmpty())
+        boxes << FakeUserDialogs::Box{
+            Kind::Error, QStringLiteral("These are not existing WAV files and were not added:\n") +
+                             resolve(refused).join(u'\n')};
+    QCOMPARE(m_dialogs->boxes, boxes);
 }
 
 int main(int argc, char* argv[]) {

@@ -149,8 +149,8 @@ TEST_F(IniFileTest, FolderThatCannotBeMadeGivesAnError) {
 TEST_F(IniFileTest, WritableFileInAFolderThatIsNotIsSavedInPlace) {
     // The stored folder is far longer than the one saved, so the new text is
     // shorter than the old file: no old byte may survive past its end.
-    const std::string before = kWindowsFile + "[Primary Settings]\r\nOutput Directory of MP3s=/" +
-                               std::string(4000, 'x') + "\r\n";
+    const std::string before =
+        kWindowsFile + "[Primary Settings]\r\nOutput Directory of MP3s=/" + std::string(4000, 'x') + "\r\n";
     Put(before);
     ASSERT_EQ(::chmod(m_folder.c_str(), 0755), 0); // "nobody" has to reach the file
     TEncodeSettings s;
