@@ -83,6 +83,24 @@ int ActivationFallbackMs() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ? 0 : 1000;
 }
 
+// Marks the time an encoder runs: the flag the close handler asks, and the busy cursor.
+class TEncodingState {
+public:
+    explicit TEncodingState(bool& encoding) : m_encoding(encoding) {
+        m_encoding = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TEncodingState() {
+        QApplication::restoreOverrideCursor();
+        m_encoding = false;
+    }
+    TEncodingState(const TEncodingState&) = delete;
+    TEncodingState& operator=(const TEncodingState&) = delete;
+
+private:
+    bool& m_encoding;
+};
+
 } // namespace
 
 QString StripAccelerators(const QString& caption) {
@@ -238,6 +256,19 @@ void TFormMain::RunActivationOnce() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (m_encoding && !m_stopRequested) {
+        // The question is no part of the run: the usual cursor while it is asked.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const bool stop = m_dialogs->Question(QString::fromUtf8(kStopAndQuitQuestion));
+        QApplication::restoreOverrideCursor();
+        if (stop) {
+            // The encoder is stopped from within its wait; the window closes once the run has unwound.
+            m_stopRequested = true;
+            m_closeRequested = true;
+        }
+        event->ignore();
+        return;
+    }
     if (m_running) {
         // The run would go on behind a hidden window: close once it is done.
         m_closeRequested = true;
@@ -252,6 +283,7 @@ void TFormMain::Button_LAMEemClick() {
         return;
     m_running = true;
     m_closeRequested = false;
+    m_stopRequested = false;
     if (m_outputWindow) {
         m_outputWindow->Clear();
         m_outputWindow->hide();
@@ -354,6 +386,10 @@ void TFormMain::InformationBox(const std::string& text) {
     m_dialogs->InformationBox(QString::fromStdString(text));
 }
 
+void TFormMain::InformationBoxWithDetails(const std::string& text, const std::string& details) {
+    m_dialogs->InformationBoxWithDetails(QString::fromStdString(text), QString::fromStdString(details));
+}
+
 void TFormMain::PlainBox(const std::string& text) {
     m_dialogs->PlainBox(QString::fromStdString(text));
 }
@@ -377,6 +413,8 @@ EncoderOutcome TFormMain::RunEncoder(const EncoderPass&, const std::vector<std::
     // Keep painting and let a close request through; input is dropped by the guard.
     const TRunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
     options.WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    options.StopWhen = [this] { return m_stopRequested; };
+    const TEncodingState encoding(m_encoding);
     return RunEncoderProcess(arguments, options);
 }
 

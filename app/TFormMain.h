@@ -19,6 +19,8 @@ namespace vellomar {
 
 class TEncoderOutputWindow;
 
+inline constexpr const char* kStopAndQuitQuestion = "Encoding is still running. Stop it and quit?";
+
 class TFormMain : public QWidget, private IRunQueueHost {
     Q_OBJECT
 public:
@@ -88,9 +90,11 @@ private:
     void SetGauge(int progress, int maximum) override;
     void ErrorBox(const std::string& text) override;
     void InformationBox(const std::string& text) override;
+    void InformationBoxWithDetails(const std::string& text, const std::string& details) override;
     void PlainBox(const std::string& text) override;
     EncoderOutcome RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
                               bool showOutput) override;
+    bool StopRequested() const override { return m_stopRequested; }
 
     std::unique_ptr<Ui::TFormMain> m_ui;
     std::unique_ptr<QtUserDialogs> m_ownDialogs;
@@ -100,7 +104,9 @@ private:
     bool m_activationArmed = false;
     bool m_activated = false;
     bool m_running = false;
+    bool m_encoding = false;      // an encoder process is running right now
     bool m_closeRequested = false;
+    bool m_stopRequested = false; // the user chose to stop the run and quit
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name
 };
 

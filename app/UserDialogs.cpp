@@ -14,8 +14,9 @@ namespace vellomar {
 
 namespace {
 
-void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& details = {}) {
     QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
     box.exec();
 }
 
@@ -27,6 +28,10 @@ void QtUserDialogs::ErrorBox(const QString& text) {
 
 void QtUserDialogs::InformationBox(const QString& text) {
     ShowBox(m_parent, QMessageBox::Information, text);
+}
+
+void QtUserDialogs::InformationBoxWithDetails(const QString& text, const QString& details) {
+    ShowBox(m_parent, QMessageBox::Information, text, details);
 }
 
 void QtUserDialogs::PlainBox(const QString& text) {

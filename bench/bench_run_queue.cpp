@@ -34,6 +34,7 @@ public:
     void SetGauge(int, int) override {}
     void ErrorBox(const std::string&) override {}
     void InformationBox(const std::string&) override {}
+    void InformationBoxWithDetails(const std::string&, const std::string&) override {}
     void PlainBox(const std::string&) override {}
     EncoderOutcome RunEncoder(const EncoderPass&, const std::vector<std::string>& arguments, bool) override {
         return RunEncoderProcess(arguments);

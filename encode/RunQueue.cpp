@@ -2,19 +2,62 @@
 
 #include "CommandLine.h"
 #include "NameRules.h"
+#include "OutputFile.h"
+#include "RunReport.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace vellomar {
 namespace {
 
-// An MP3 that is there and not empty: the only sign we trust that the
-// encoder's work exists before its source may be deleted.
-bool Mp3Written(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(std::filesystem::u8path(path), error);
-    return !error && size > 0;
+// An output path taken by a pass of this run, and the WAV it was for.
+struct ClaimedOutput {
+    std::string Mp3Path;
+    std::string WavPath;
+};
+
+struct PassResult {
+    bool Encoded = false;
+    bool Stopped = false; // the encoder was stopped on request; the pass counts for nothing
+    std::string Reason;   // why not, when not encoded
+};
+
+// Removes what a failed or stopped pass wrote at its output path; an MP3 it
+// found there and did not touch stays, and the WAV itself is never touched.
+void RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& wavPath, const FileStamp& before) {
+    if (WrittenBetween(before, StampOf(mp3Path)) && !SameFile(mp3Path, wavPath))
+        RemoveFile(mp3Path);
+}
+
+PassResult EncodePass(IRunQueueHost& host, const EncoderPass& pass, const std::vector<std::string>& arguments,
+                      const std::string& mp3Path, bool showOutput) {
+    PassResult result;
+    const FileStamp before = StampOf(mp3Path);
+    EncoderOutcome outcome;
+    try {
+        outcome = host.RunEncoder(pass, arguments, showOutput);
+    } catch (...) {
+        RemoveWhatThePassWrote(mp3Path, pass.WavPath, before);
+        throw;
+    }
+    const bool written = WrittenBetween(before, StampOf(mp3Path));
+    if (outcome.Stopped) {
+        result.Stopped = true;
+    } else if (!outcome.Succeeded()) {
+        result.Reason = EncoderFailureReason(outcome);
+    } else if (!written) {
+        result.Reason = kNoMp3Reason;
+    } else if (!BeginsLikeMp3(mp3Path)) {
+        result.Reason = kNotMp3Reason;
+    } else {
+        result.Encoded = true;
+    }
+    if (!result.Encoded)
+        RemoveWhatThePassWrote(mp3Path, pass.WavPath, before);
+    return result;
 }
 
 // Deletes the WAV of this pass itself, never a name derived from it.
@@ -23,20 +66,27 @@ bool DeleteWav(const std::string& wavPath) {
     return std::filesystem::remove(std::filesystem::u8path(wavPath), error) && !error;
 }
 
-std::string Files(int count) {
-    return count == 1 ? "1 WAV file" : std::to_string(count) + " WAV files";
+int StillThere(const std::set<std::string>& wavs) {
+    int count = 0;
+    std::error_code error;
+    for (const std::string& wav : wavs)
+        if (std::filesystem::exists(std::filesystem::u8path(wav), error))
+            ++count;
+    return count;
+}
+
+void ShowClosingNotice(IRunQueueHost& host, const TEncodeSettings& settings, const RunTally& tally) {
+    if (tally.Failed.empty()) {
+        host.InformationBox(kFinishedNotice);
+        if (settings.DeleteWAVFile && tally.Deleted == tally.Passes)
+            host.InformationBox(kDeletedNotice);
+        return;
+    }
+    host.InformationBoxWithDetails(std::string(kFinishedNotice) + "\n" + FailureNotice(tally),
+                                   FailureDetails(tally));
 }
 
 } // namespace
-
-std::string KeptWavNotice(int kept) {
-    return Files(kept) + (kept == 1 ? " has been kept because its encoding did not succeed!"
-                                    : " have been kept because their encoding did not succeed!");
-}
-
-std::string FailedEncodingNotice(int failed) {
-    return "The encoding of " + Files(failed) + " did not succeed!";
-}
 
 void RunQueue(IRunQueueHost& host) {
     const int count = host.WavCount();
@@ -60,47 +110,53 @@ void RunQueue(IRunQueueHost& host) {
         return;
     }
 
-    int deleted = 0;
-    int failed = 0;
-    int kept = 0; // failed while "Delete WAV File" is on, and the WAV is still there
-    std::string startError;
+    RunTally tally;
+    tally.Passes = count;
+    std::vector<ClaimedOutput> claimed;
+    std::set<std::string> runWavs;
     for (int pass = 0; pass < count; ++pass) {
+        if (host.StopRequested())
+            return;
         const std::string wavPath = host.WavAt(0);
-        const EncoderCommand command = BuildFileCommand(base, wavPath, settings);
-        const EncoderOutcome outcome = host.RunEncoder(EncoderPass{wavPath, pass + 1, count},
-                                                       command.Arguments(), settings.ShowLAMEWindow);
         const std::string mp3Path = OutputPathFor(wavPath, settings.MP3Dir);
-        const bool encoded = outcome.Succeeded() && mp3Path != wavPath && Mp3Written(mp3Path);
-        if (!encoded) {
-            ++failed;
-            // A WAV queued twice is gone after its first pass: never claim it was kept.
-            std::error_code error;
-            if (settings.DeleteWAVFile && std::filesystem::exists(std::filesystem::u8path(wavPath), error))
-                ++kept;
+        runWavs.insert(wavPath);
+
+        PassResult result;
+        const auto earlier = std::find_if(claimed.begin(), claimed.end(), [&](const ClaimedOutput& output) {
+            return SameFile(output.Mp3Path, mp3Path);
+        });
+        if (earlier != claimed.end()) {
+            result.Reason = NameUsedReason(earlier->WavPath);
+        } else if (SameFile(mp3Path, wavPath)) {
+            result.Reason = kOwnWavReason;
+        } else {
+            claimed.push_back({mp3Path, wavPath});
+            const EncoderCommand command = BuildFileCommand(base, wavPath, settings);
+            result = EncodePass(host, EncoderPass{wavPath, pass + 1, count}, command.Arguments(), mp3Path,
+                                settings.ShowLAMEWindow);
+            // The program is closing: this WAV stays queued, nothing more is run or shown.
+            if (result.Stopped)
+                return;
         }
-        if (!outcome.Started && startError.empty())
-            startError = outcome.StartError;
 
         host.AppendMp3(ListNameFor(wavPath));
         host.RemoveFirstWav();
         host.SetGauge(pass + 1, count);
 
-        // A failed deletion is silent; it only keeps the closing claim honest.
-        if (settings.DeleteWAVFile && encoded && DeleteWav(wavPath))
-            ++deleted;
+        if (result.Encoded) {
+            ++tally.Encoded;
+            // A failed deletion is silent; it only keeps the closing claim honest.
+            if (settings.DeleteWAVFile && DeleteWav(wavPath))
+                ++tally.Deleted;
+        } else {
+            tally.Failed.push_back({wavPath, result.Reason});
+        }
 
+        if (host.StopRequested())
+            return;
         if (host.WavCount() == 0) {
-            host.InformationBox(kFinishedNotice);
-            if (settings.DeleteWAVFile && deleted == pass + 1)
-                host.InformationBox(kDeletedNotice);
-            if (failed > 0) {
-                std::string notice = kept > 0 ? KeptWavNotice(kept) : std::string();
-                if (failed > kept)
-                    notice += (notice.empty() ? "" : "\n") + FailedEncodingNotice(failed - kept);
-                if (!startError.empty())
-                    notice += "\n\nThe encoder could not be started: " + startError;
-                host.InformationBox(notice);
-            }
+            tally.Kept = StillThere(runWavs);
+            ShowClosingNotice(host, settings, tally);
         }
     }
 }

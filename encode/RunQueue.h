@@ -45,17 +45,24 @@ public:
 
     virtual void ErrorBox(const std::string& text) = 0;
     virtual void InformationBox(const std::string& text) = 0;
+    // An information box whose details (shown on request) hold more lines.
+    virtual void InformationBoxWithDetails(const std::string& text, const std::string& details) = 0;
     virtual void PlainBox(const std::string& text) = 0; // application title as caption
 
     // Starts the encoder and waits for it; showOutput is "Show LAME Window".
+    // The encoder's last output line comes back in the outcome either way.
     virtual EncoderOutcome RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
                                       bool showOutput) = 0;
+
+    // The user asked to stop the run (the program is closing): the running
+    // encoder has been stopped and no further pass may start.
+    virtual bool StopRequested() const { return false; }
 };
 
+// A WAV is deleted only when the MP3 at its output path was written by its
+// own pass and holds MP3 data; no pass overwrites an MP3 of an earlier pass
+// of the same run; a failed pass removes what it wrote and says why in the
+// closing notice.
 void RunQueue(IRunQueueHost& host);
-
-// The notice shown after the finishing box when some encodings failed.
-std::string KeptWavNotice(int kept);
-std::string FailedEncodingNotice(int failed);
 
 } // namespace vellomar

@@ -17,6 +17,7 @@ public:
     struct Box {
         Kind kind;
         QString text;
+        QString details = {}; // of an information box with details
         bool operator==(const Box&) const = default;
     };
     struct FileRequest {
@@ -39,6 +40,9 @@ public:
 
     void ErrorBox(const QString& text) override { Record(Kind::Error, text); }
     void InformationBox(const QString& text) override { Record(Kind::Information, text); }
+    void InformationBoxWithDetails(const QString& text, const QString& details) override {
+        Record(Kind::Information, text, details);
+    }
     void PlainBox(const QString& text) override { Record(Kind::Plain, text); }
     bool Question(const QString& text) override {
         Record(Kind::Question, text);
@@ -64,8 +68,8 @@ public:
     }
 
 private:
-    void Record(Kind kind, const QString& text) {
-        boxes.append({kind, text});
+    void Record(Kind kind, const QString& text, const QString& details = {}) {
+        boxes.append({kind, text, details});
         if (onBox)
             onBox(boxes.constLast());
     }

@@ -1,8 +1,13 @@
 #include "NameRules.h"
+#include "OutputFile.h"
 #include "RunQueue.h"
+#include "RunReport.h"
 #include "WavWriter.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -27,9 +32,12 @@ public:
     int progress = -1;
     int maximum = -1;
     std::vector<std::string> log; // "run <wav>", "error <text>", "info <text>", "plain <text>"
+    std::string details;          // of the last box with details
     std::vector<std::vector<std::string>> runs;
     std::map<std::string, std::string> modeFor; // wav path -> fake mode
     std::vector<std::string> modesInTurn;       // or one mode per run, in order
+    std::string stopDuring;                     // the user closes the program while this WAV encodes
+    bool stopRequested = false;
 
     TEncodeSettings ReadSettings() const override { return settings; }
     std::string ModeCaption() const override { return caption; }
@@ -43,6 +51,11 @@ public:
     }
     void ErrorBox(const std::string& text) override { log.push_back("error " + text); }
     void InformationBox(const std::string& text) override { log.push_back("info " + text); }
+    void InformationBoxWithDetails(const std::string& text, const std::string& more) override {
+        log.push_back("info " + text);
+        details = more;
+    }
+    bool StopRequested() const override { return stopRequested; }
     void PlainBox(const std::string& text) override { log.push_back("plain " + text); }
     EncoderOutcome RunEncoder(const EncoderPass&, const std::vector<std::string>& arguments, bool) override {
         runs.push_back(arguments);
@@ -55,7 +68,16 @@ public:
             modesInTurn.erase(modesInTurn.begin());
         }
         setenv("FAKE_LAME_MODE", chosen.c_str(), 1);
-        return RunEncoderProcess(arguments);
+        EncoderProcessOptions options;
+        if (wav == stopDuring) {
+            // Stops once the encoder has begun writing, as a user closing mid-file.
+            const std::string mp3 = arguments.at(arguments.size() - 5);
+            options.StopWhen = [this, mp3] {
+                std::error_code error;
+                return stopRequested = fs::file_size(mp3, error) >= 4 && !error;
+            };
+        }
+        return RunEncoderProcess(arguments, options);
     }
 };
 
@@ -175,28 +197,131 @@ TEST_F(RunQueueTest, DeletesEachWavOnlyAfterItsOwnSuccessfulEncoding) {
     EXPECT_EQ(host.log.back(), std::string("info ") + kDeletedNotice);
 }
 
-TEST_F(RunQueueTest, FailedEncodingsKeepTheirWavsAndTheClosingBoxSaysSo) {
-    for (const char* mode : {"fail", "kill", "empty"}) {
-        SCOPED_TRACE(mode);
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An MP3 of an earlier session, written an hour ago.
+const std::string kOlderMp3 = std::string("\xFF\xFB\x90\x64", 4) + "OLDER RECORDING\n";
+
+void WriteOlderMp3(const fs::path& path) {
+    std::ofstream(path, std::ios::binary) << kOlderMp3;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// Ways an encoding goes wrong, each with "Delete WAV File" on: no row may
+// lose a WAV or leave a cut MP3 behind, and each failed file's reason is in
+// the closing notice.
+TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
+    struct Entry {
+        std::string wav;         // under the row's folder
+        std::string mode;        // of the fake encoder
+        std::string reason;      // "" for a file that is encoded; "{dir}" stands for the row's folder
+        bool olderMp3 = false;   // an MP3 of an earlier session is at the output path
+        bool olderStays = false; // ... and the pass leaves it as it was
+    };
+    struct Row {
+        const char* name;
+        std::vector<Entry> entries;
+        std::string mp3Dir; // under the row's folder
+        std::string location = "fake";
+        bool voice = false;
+    };
+    const std::string missing = std::string("Cannot start \"{dir}/no-such-lame\": ") + std::strerror(ENOENT);
+    const Row rows[] = {
+        {"same output path by folder",
+         {{"cd1/01 - Intro.wav", "write", ""},
+          {"cd2/01 - Intro.wav", "write", "its MP3 name is already used by {dir}/cd1/01 - Intro.wav"}},
+         "out"},
+        {"same output path by case",
+         {{"x.wav", "write", ""}, {"x.WAV", "write", "its MP3 name is already used by {dir}/x.wav"}}},
+        {"exit 0 without writing beside an older MP3",
+         {{"a.wav", "nowrite", kNoMp3Reason, true, true}, {"b.wav", "write", ""}}},
+        {"junk output", {{"a.wav", "junk", kNotMp3Reason}}},
+        {"empty output", {{"a.wav", "empty", kNotMp3Reason}}},
+        {"part written then exit 1", {{"a.wav", "part", "fake-lame: Error writing the output file"}}},
+        {"part written over an older MP3",
+         {{"a.wav", "part", "fake-lame: Error writing the output file", true, false}}},
+        {"crash mid-write", {{"a.wav", "crash", "the encoder was ended by signal 9 (Killed)"}}},
+        {"exit 1 without a word", {{"a.wav", "fail", "the encoder ended with exit status 1"}}},
+        {"an option the encoder rejects",
+         {{"a.wav", "reject", "fake-lame: unrecognized option --voice"}},
+         "",
+         "fake",
+         true},
+        {"encoder missing",
+         {{"a.wav", "write", missing}, {"b.wav", "write", missing}},
+         "",
+         "{dir}/no-such-lame"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path dir = m_dir / row.name;
+        const auto expand = [&](std::string text) {
+            for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}"))
+                text.replace(at, 5, dir.string());
+            return text;
+        };
         HostDouble run;
-        run.settings = host.settings;
+        run.settings.Location = row.location == "fake" ? host.settings.Location : expand(row.location);
         run.settings.DeleteWAVFile = true;
-        const std::string good1 = Wav("1.wav"), bad = Wav("2.wav"), good2 = Wav("3.wav");
-        run.wavs = {good1, bad, good2};
-        run.modeFor[bad] = mode;
+        run.settings.Voice = row.voice;
+        fs::create_directories(dir);
+        if (!row.mp3Dir.empty()) {
+            run.settings.MP3Dir = (dir / row.mp3Dir).string();
+            fs::create_directories(run.settings.MP3Dir);
+        }
+        for (const Entry& entry : row.entries) {
+            const fs::path wav = dir / entry.wav;
+            fs::create_directories(wav.parent_path());
+            std::ofstream(wav) << "RIFF " << entry.wav;
+            if (entry.olderMp3)
+                WriteOlderMp3(OutputPathFor(wav.string(), run.settings.MP3Dir));
+            run.wavs.push_back(wav.string());
+            run.modesInTurn.push_back(entry.mode);
+        }
         RunQueue(run);
 
-        EXPECT_FALSE(fs::exists(good1));
-        EXPECT_TRUE(fs::exists(bad));
-        EXPECT_FALSE(fs::exists(good2));
-        // The bookkeeping follows every pass, whatever the encoder did.
-        EXPECT_EQ(run.mp3s.size(), 3u);
-        EXPECT_EQ(run.progress, 3);
-        const std::vector<std::string> tail(run.log.end() - 2, run.log.end());
-        EXPECT_EQ(tail,
-                  (std::vector<std::string>{std::string("info ") + kFinishedNotice,
-                                            "info 1 WAV file has been kept because its encoding did not "
-                                            "succeed!"}));
+        ASSERT_FALSE(run.log.empty());
+        const auto refused = std::count_if(row.entries.begin(), row.entries.end(), [](const Entry& entry) {
+            return entry.reason.rfind("its MP3 name", 0) == 0;
+        });
+        EXPECT_EQ(run.runs.size(), row.entries.size() - refused) << "a refused file is not encoded at all";
+        int failed = 0;
+        for (const Entry& entry : row.entries) {
+            SCOPED_TRACE(entry.wav);
+            const fs::path wav = dir / entry.wav;
+            const std::string mp3 = OutputPathFor(wav.string(), run.settings.MP3Dir);
+            if (entry.reason.empty()) {
+                EXPECT_FALSE(fs::exists(wav));
+                EXPECT_TRUE(BeginsLikeMp3(mp3));
+                continue;
+            }
+            ++failed;
+            EXPECT_EQ(ReadAll(wav), "RIFF " + entry.wav) << "the WAV is kept whole";
+            EXPECT_NE(run.details.find(wav.string() + ": " + expand(entry.reason)), std::string::npos)
+                << run.details;
+            const bool mp3OfEncodedEntry =
+                std::any_of(row.entries.begin(), row.entries.end(), [&](const Entry& other) {
+                    return other.reason.empty() &&
+                           SameFile(OutputPathFor((dir / other.wav).string(), run.settings.MP3Dir), mp3);
+                });
+            if (entry.olderStays)
+                EXPECT_EQ(ReadAll(mp3), kOlderMp3) << "an MP3 the pass did not touch stays";
+            else if (!mp3OfEncodedEntry)
+                EXPECT_FALSE(fs::exists(mp3)) << "a cut MP3 is removed";
+        }
+        const std::string notice = run.log.back();
+        EXPECT_EQ(notice.rfind(std::string("info ") + kFinishedNotice + "\nThe encoding of " +
+                                   std::to_string(failed) + " of ",
+                               0),
+                  0u)
+            << notice;
+        // The bookkeeping and the gauge follow every pass, whatever became of it.
+        EXPECT_TRUE(run.wavs.empty());
+        EXPECT_EQ(run.mp3s.size(), row.entries.size());
+        EXPECT_EQ(run.progress, static_cast<int>(row.entries.size()));
     }
 }
 
@@ -209,41 +334,62 @@ TEST_F(RunQueueTest, DeletesTheQueuedFileItselfNeverASiblingWithAnotherCase) {
     EXPECT_TRUE(fs::exists(lower));
 }
 
-TEST_F(RunQueueTest, AMissingEncoderIsNotReportedAsSuccess) {
-    host.settings.Location = (m_dir / "no-such-lame").string();
+TEST_F(RunQueueTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
     host.settings.DeleteWAVFile = true;
-    const std::string a = Wav("a.wav"), b = Wav("b.wav");
-    host.wavs = {a, b};
+    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
+    host.wavs = {a, b, c};
+    host.modesInTurn = {"write", "fail", "write"};
     RunQueue(host);
 
-    EXPECT_TRUE(fs::exists(a));
-    EXPECT_TRUE(fs::exists(b));
-    ASSERT_GE(host.log.size(), 2u);
-    EXPECT_EQ(host.log.at(host.log.size() - 2), std::string("info ") + kFinishedNotice);
-    EXPECT_EQ(
-        host.log.back().rfind("info 2 WAV files have been kept because their encoding did not succeed!\n\n"
-                              "The encoder could not be started: ",
-                              0),
-        0u)
-        << host.log.back();
+    const std::vector<std::string> boxes(host.log.begin() + 3, host.log.end());
+    EXPECT_EQ(boxes, std::vector<std::string>{"info Finished encoding of the selected WAV files!\n"
+                                              "The encoding of 1 of 3 WAV files did not succeed!\n"
+                                              "2 WAV files have been encoded, 2 WAV files have been deleted "
+                                              "and 1 WAV file has been kept."});
+    EXPECT_EQ(host.details, b + ": the encoder ended with exit status 1");
 
+    // Without deleting, every WAV is kept; a lone failure reads in the singular.
     HostDouble keep;
     keep.settings.Location = host.settings.Location;
-    keep.wavs = {a};
+    const std::string d = Wav("d.wav");
+    keep.wavs = {d};
+    keep.modesInTurn = {"fail"};
     RunQueue(keep);
-    EXPECT_EQ(keep.log.back().rfind("info The encoding of 1 WAV file did not succeed!", 0), 0u)
-        << keep.log.back();
+    EXPECT_EQ(keep.log.back(), "info Finished encoding of the selected WAV files!\n"
+                               "The encoding of 1 of 1 WAV file did not succeed!\n"
+                               "0 WAV files have been encoded, 0 WAV files have been deleted "
+                               "and 1 WAV file has been kept.");
 }
 
-TEST_F(RunQueueTest, AWavQueuedTwiceIsNotClaimedAsKeptAfterItsDeletion) {
+TEST_F(RunQueueTest, AWavQueuedTwiceIsEncodedOnceAndNotClaimedAsKept) {
     host.settings.DeleteWAVFile = true;
     const std::string wav = Wav("twice.wav");
     host.wavs = {wav, wav};
-    host.modesInTurn = {"write", "fail"}; // as the real encoder fails on a missing input
     RunQueue(host);
 
+    EXPECT_EQ(host.runs.size(), 1u);
     EXPECT_FALSE(fs::exists(wav));
-    EXPECT_EQ(host.log.back(), "info The encoding of 1 WAV file did not succeed!");
+    EXPECT_NE(host.log.back().find("1 WAV file has been deleted and 0 WAV files have been kept."),
+              std::string::npos)
+        << host.log.back();
+    EXPECT_EQ(host.details, wav + ": its MP3 name is already used by " + wav);
+}
+
+TEST_F(RunQueueTest, StopDuringAPassKeepsItsWavRemovesItsMp3AndEndsTheRun) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
+    host.wavs = {a, b, c};
+    host.modesInTurn = {"write", "hang", "write"};
+    host.stopDuring = b;
+    RunQueue(host);
+
+    EXPECT_EQ(host.runs.size(), 2u) << "no pass starts after the stop";
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_FALSE(fs::exists(m_dir / "b.mp3")) << "the unfinished MP3 is removed";
+    EXPECT_TRUE(fs::exists(c));
+    EXPECT_EQ(host.wavs, (std::vector<std::string>{b, c})) << "what was not encoded stays queued";
+    EXPECT_EQ(host.log, (std::vector<std::string>{"run " + a, "run " + b})) << "no closing notice";
 }
 
 // ID3 version 1 tag: the last 128 bytes, "TAG", then title and artist, 30 bytes each.
@@ -282,6 +428,21 @@ TEST_F(RunQueueTest, RealEncoderWritesTaggedMp3sAndDeletesTheWavs) {
         EXPECT_FALSE(fs::exists(m_dir / (artist + " - " + title + ".wav")));
     }
     EXPECT_EQ(host.log.back(), std::string("info ") + kDeletedNotice);
+}
+
+TEST_F(RunQueueTest, RealEncoderRejectingVoiceModeKeepsTheWavAndSaysWhy) {
+    ASSERT_TRUE(fs::exists("/usr/bin/lame")) << "the real encoder is installed by the test command";
+    host.settings.Location = "/usr/bin/lame";
+    host.settings.DeleteWAVFile = true;
+    host.settings.Voice = true;
+    const std::string wav = (m_dir / "Band - Song.wav").string();
+    ASSERT_TRUE(vellomar::testing::WriteToneWav(wav, 0.3));
+    host.wavs = {wav};
+    RunQueue(host);
+
+    EXPECT_TRUE(fs::exists(wav));
+    EXPECT_FALSE(fs::exists(m_dir / "Band - Song.mp3"));
+    EXPECT_EQ(host.details, wav + ": lame: unrecognized option --voice");
 }
 
 } // namespace

@@ -17,13 +17,25 @@
 //                   process at start, one per line: "<number> <link target>",
 //                   e.g. "1 /dev/null" or "1 pipe:[1234]".
 //   FAKE_LAME_MODE  what to do:
-//     write  (default) write "FAKE MP3\n" to the output path, exit 0
-//     fail   exit 1 without writing
-//     kill   kill itself with SIGKILL without writing
-//     empty  create an empty output file, exit 0
-//     echo   print "fake-lame: encoding <input>" to stdout and
-//            "fake-lame: writing <output>" to stderr, then as write
-//     sleep  sleep 300 ms, then as write
+//     write   (default) write kFakeMp3 (an MPEG audio frame header, then
+//             "FAKE MP3\n") to the output path, exit 0
+//     fail    exit 1 without writing or printing
+//     kill    kill itself with SIGKILL without writing
+//     empty   create an empty output file, exit 0
+//     nowrite exit 0 without touching the output path
+//     junk    write "RIFF" text that is no MP3 data, exit 0
+//     part    write the start of an MP3, draw a progress display on stderr
+//             (carriage returns and escape sequences, as lame does), print
+//             "fake-lame: Error writing the output file" and exit 1
+//     crash   write the start of an MP3, then kill itself with SIGKILL
+//     reject  print "fake-lame: unrecognized option <switch>" to stderr
+//             (the switch is --voice when given, else the first one), exit 1
+//     hang    write the start of an MP3 and draw a progress line, then wait
+//             to be stopped (gives up after 60 s with exit 1)
+//     flood   write 8 MiB to stderr, then as write
+//     echo    print "fake-lame: encoding <input>" to stdout and
+//             "fake-lame: writing <output>" to stderr, then as write
+//     sleep   sleep 300 ms, then as write
 //   An unknown mode, or a command line without an output path, prints a
 //   message to stderr and exits 2.
 
@@ -78,6 +90,25 @@ std::string OpenDescriptors() {
     return listing;
 }
 
+// An MPEG-1 layer III frame header (128 kbit/s, 44.1 kHz), as an MP3 begins.
+const std::string kFrameHeader = "\xFF\xFB\x90\x64";
+const std::string kFakeMp3 = kFrameHeader + "FAKE MP3\n";
+
+// lame's progress display on stderr: a header, then three lines redrawn in
+// place with carriage returns and escape sequences; it ends below them.
+void DrawProgress() {
+    std::fputs("Encoding as 44.1 kHz j-stereo MPEG-1 Layer III (11x) 128 kbps qval=3\n"
+               "\r    Frame          |  CPU time/estim | REAL time/estim | play/CPU |    ETA \n"
+               "     3/21     (14%)|    0:00/    0:00|    0:00/    0:00|   9.0000x|    0:00 \n"
+               "00:00-----------\x1b[K\n"
+               "    0.0           \x1b[K\x1b[A\x1b[A\x1b[A\r"
+               "     6/21     (28%)|    0:00/    0:00|    0:00/    0:00|   9.0000x|    0:00 \n"
+               "00:00---------------------\x1b[K\n"
+               "    0.0           \x1b[K\n",
+               stderr);
+    std::fflush(stderr);
+}
+
 bool TakesValue(const std::string& argument) {
     static const char* const kValued[] = {"-m",   "-b",   "-B",   "-V",   "--tt",
                                           "--ta", "--tl", "--ty", "--tc", "--tg"};
@@ -122,7 +153,24 @@ int main(int argc, char** argv) {
         std::raise(SIGKILL);
         return 3; // not reached
     }
-    if (mode != "write" && mode != "empty" && mode != "echo" && mode != "sleep") {
+    if (mode == "nowrite")
+        return 0;
+    if (mode == "reject") {
+        std::string rejected;
+        for (int i = 1; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument == "--voice" || (rejected.empty() && argument.size() > 1 && argument[0] == '-'))
+                rejected = argument;
+        }
+        std::fprintf(stderr, "fake-lame: unrecognized option %s\n", rejected.c_str());
+        return 1;
+    }
+    static const char* const kModes[] = {"write", "empty", "echo", "sleep", "junk",
+                                         "part",  "crash", "hang", "flood"};
+    bool known = false;
+    for (const char* name : kModes)
+        known = known || mode == name;
+    if (!known) {
         std::fprintf(stderr, "fake-lame: unknown FAKE_LAME_MODE \"%s\"\n", mode.c_str());
         return 2;
     }
@@ -140,8 +188,31 @@ int main(int argc, char** argv) {
     }
     if (mode == "sleep")
         ::usleep(300 * 1000);
+    if (mode == "flood") {
+        const std::string block(64 * 1024, 'x');
+        for (int i = 0; i < 128; ++i)
+            if (!WriteAll(2, block))
+                return 2;
+    }
 
-    const std::string content = mode == "empty" ? "" : "FAKE MP3\n";
+    if (mode == "part" || mode == "crash" || mode == "hang") {
+        if (!WriteFile(output.c_str(), kFrameHeader + std::string(1000, '\0'), O_TRUNC))
+            return 2;
+        DrawProgress();
+        if (mode == "crash")
+            std::raise(SIGKILL);
+        if (mode == "hang") {
+            for (int i = 0; i < 600; ++i)
+                ::usleep(100 * 1000);
+            return 1;
+        }
+        std::fputs("fake-lame: Error writing the output file\n", stderr);
+        return 1;
+    }
+
+    const std::string content = mode == "empty"  ? ""
+                                : mode == "junk" ? "RIFF this is no MP3 data\n"
+                                                 : kFakeMp3;
     if (!WriteFile(output.c_str(), content, O_TRUNC)) {
         std::fprintf(stderr, "fake-lame: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
         return 2;

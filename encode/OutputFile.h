@@ -1,0 +1,41 @@
+#pragma once
+
+// What the batch run needs to know about an encoder's output file before it
+// trusts it with the only copy of a recording: whether this pass wrote it,
+// whether it holds MP3 data, and whether two paths name one file.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace vellomar {
+
+// The state of a path at one moment: enough to tell whether anyone wrote it since.
+struct FileStamp {
+    bool Exists = false;
+    std::uintmax_t Size = 0;
+    std::filesystem::file_time_type Modified{};
+    std::uint64_t Device = 0; // 0 where the platform does not tell
+    std::uint64_t Inode = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path);
+
+// The file was created or replaced, or its size or modification time changed.
+bool WrittenBetween(const FileStamp& before, const FileStamp& after);
+
+// Begins with an ID3v2 header or an MPEG audio frame header.
+bool BeginsLikeMp3(const std::string& path);
+bool BeginsLikeMp3Bytes(const unsigned char* bytes, std::size_t size);
+
+// One file as the file system sees it: files that exist are compared by
+// device and inode (so links and case-insensitive names are caught), paths
+// of which one is missing by their normalised absolute text.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Removes the file, quietly; true when it is gone.
+bool RemoveFile(const std::string& path);
+
+} // namespace vellomar

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the closing notice of a batch run says when not every file went
+// through: how many files were encoded, deleted and kept, and for each
+// failed file why.
+
+#include "EncoderProcess.h"
+
+#include <string>
+#include <vector>
+
+namespace vellomar {
+
+inline constexpr const char* kNoMp3Reason = "the encoder wrote no MP3 file";
+inline constexpr const char* kNotMp3Reason = "the file the encoder wrote is not MP3 data";
+inline constexpr const char* kOwnWavReason = "its MP3 name is that of the WAV file itself";
+
+std::string NameUsedReason(const std::string& earlierWav);
+
+// Why an encoder run that did not succeed failed: its last output line,
+// else its exit status or signal, else why it could not be started.
+std::string EncoderFailureReason(const EncoderOutcome& outcome);
+
+struct FailedFile {
+    std::string WavPath;
+    std::string Reason;
+};
+
+struct RunTally {
+    int Passes = 0;
+    int Encoded = 0;
+    int Deleted = 0;
+    int Kept = 0; // WAVs of the run still there at its end
+    std::vector<FailedFile> Failed;
+};
+
+std::string FailureNotice(const RunTally& tally);
+// One line per failed file: its name and its reason.
+std::string FailureDetails(const RunTally& tally);
+
+} // namespace vellomar
