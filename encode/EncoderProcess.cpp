@@ -1,10 +1,12 @@
 #include "EncoderProcessShared.h"
 
 #include <algorithm>
+#include <thread>
 
 // The platform halves live in EncoderProcessPosix.cpp and EncoderProcessWin.cpp.
 
-namespace vellomar::process_detail {
+namespace vellomar {
+namespace process_detail {
 namespace {
 
 constexpr const char* kNoProgram = "No encoder program was given.";
@@ -29,4 +31,118 @@ std::string UnstartableReason(const std::vector<std::string>& arguments) {
     return {};
 }
 
-} // namespace vellomar::process_detail
+} // namespace process_detail
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, bool captureOutput,
+                               std::function<void(std::string_view)> onOutput)
+    : m_child(std::make_unique<process_detail::ChildProcess>()), m_onOutput(std::move(onOutput)) {
+    m_outcome.StartError = process_detail::UnstartableReason(arguments);
+    if (m_outcome.StartError.empty())
+        m_outcome.Started = m_child->Start(arguments, captureOutput, m_outcome.StartError);
+    m_ended = !m_outcome.Started;
+}
+
+EncoderProcess::~EncoderProcess() {
+    if (m_ended)
+        return;
+    // Nobody reads any more: a child writing to the pipe gets an error at once.
+    m_child->ClosePipe();
+    m_child->Terminate();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMilliseconds);
+    EncoderOutcome ignored;
+    while (!m_child->Reap(false, ignored)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            m_child->Kill();
+            m_child->Reap(true, ignored);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void EncoderProcess::Deliver(std::string_view chunk) {
+    // Enough of a console to find the last line: a carriage return starts the
+    // line over, escape sequences (the progress display's cursor moves) show nothing.
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        const char c = chunk[i];
+        if (c == '\n') {
+            if (!Trimmed(m_line).empty())
+                m_lastLine = Trimmed(m_line);
+            m_line.clear();
+        } else if (c == '\r') {
+            m_line.clear();
+        } else if (c == '\x1b') {
+            m_escape = true;
+        } else if (m_escape) {
+            m_escape = !((c >= '@' && c <= '~' && c != '[') || c == '\n');
+        } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
+            m_line += c;
+        }
+    }
+    if (m_onOutput)
+        m_onOutput(chunk);
+}
+
+void EncoderProcess::Pump(int milliseconds) {
+    if (!m_outcome.Started)
+        return;
+    m_child->Read(std::max(0, milliseconds), [this](std::string_view chunk) { Deliver(chunk); });
+}
+
+bool EncoderProcess::Poll() {
+    if (m_ended)
+        return true;
+    if (m_stopRequested && !m_killed && std::chrono::steady_clock::now() >= m_killAt) {
+        m_child->Kill();
+        m_killed = true;
+    }
+    if (!m_child->Reap(false, m_outcome))
+        return false;
+    m_ended = true;
+    // What the child wrote just before it ended. A descendant of the encoder
+    // may still hold the pipe open; we take what is there and do not wait.
+    m_child->Read(0, [this](std::string_view chunk) { Deliver(chunk); });
+    m_child->ClosePipe();
+    const std::string open = Trimmed(m_line);
+    m_outcome.LastLine = open.empty() ? m_lastLine : open;
+    m_outcome.Stopped = m_stopRequested;
+    return true;
+}
+
+void EncoderProcess::RequestStop(int graceMilliseconds) {
+    if (m_ended || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    m_killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, graceMilliseconds));
+    m_child->Terminate();
+}
+
+EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
+                                 const EncoderProcessOptions& options) {
+    EncoderProcess process(arguments, options.CaptureOutput, options.OnOutput);
+    const int pollMilliseconds = std::max(1, options.PollMilliseconds);
+    while (!process.Poll()) {
+        process.Pump(pollMilliseconds);
+        if (process.Poll())
+            break;
+        if (options.WhileWaiting)
+            options.WhileWaiting();
+        if (options.StopWhen && options.StopWhen())
+            process.RequestStop();
+    }
+    return process.Outcome();
+}
+
+} // namespace vellomar

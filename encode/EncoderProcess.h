@@ -1,11 +1,15 @@
 #pragma once
 
-// Starts the encoder from an argument list and waits for it to end. The
-// program is started directly (never through a shell), inherits no
-// descriptor of ours beyond the three standard ones, runs at normal priority
-// with our environment and current folder, and is fully reaped afterwards.
+// Starts the encoder from an argument list. The program is started directly
+// (never through a shell), inherits no descriptor of ours beyond the three
+// standard ones, runs at normal priority with our environment and current
+// folder, and is fully reaped afterwards. Its standard error is always read
+// while it runs, so a failed run can say why; its standard output joins it
+// only when captured.
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,29 +19,87 @@ namespace vellomar {
 struct EncoderOutcome {
     bool Started = false;        // the program could be started at all
     bool ExitedNormally = false; // it ended by itself, not by a signal or crash
-    int ExitCode = -1;           // valid when ExitedNormally
+    int ExitCode = -1;           // valid when ExitedNormally; on Windows also the crash code
+    int Signal = 0;              // the signal that ended it (POSIX), 0 when none
+    bool Stopped = false;        // it was stopped on our request before it ended by itself
     std::string StartError;      // readable reason when !Started
+    std::string LastLine;        // the last non-blank line its output shows at its end
 
-    bool Succeeded() const { return Started && ExitedNormally && ExitCode == 0; }
+    bool Succeeded() const { return Started && ExitedNormally && ExitCode == 0 && !Stopped; }
+};
+
+// How long a stopped encoder may take to end before it is killed.
+inline constexpr int kStopGraceMilliseconds = 2000;
+
+namespace process_detail {
+class ChildProcess;
+}
+
+// One started encoder that is not waited for: its owner pumps the output and
+// polls for the end from its own loop, so several can run side by side on
+// one thread. Destroying it while the child still runs stops the child
+// (terminate, then kill after the grace) and reaps it; no child outlives it.
+class EncoderProcess {
+public:
+    // arguments[0] is the program path, used as given (no search along PATH);
+    // each further entry is one argument as is. A program that cannot be
+    // started (missing, not executable, not a program) gives Started() ==
+    // false with a readable StartError, never a run with an exit code.
+    // captureOutput: the child's standard output joins its standard error;
+    // otherwise it goes to the null device. onOutput gets every byte read.
+    EncoderProcess(const std::vector<std::string>& arguments, bool captureOutput,
+                   std::function<void(std::string_view chunk)> onOutput = {});
+    ~EncoderProcess();
+    EncoderProcess(const EncoderProcess&) = delete;
+    EncoderProcess& operator=(const EncoderProcess&) = delete;
+
+    bool Started() const { return m_outcome.Started; }
+
+    // Hands what the child has written to onOutput, waiting at most
+    // `milliseconds` for the first byte. Should onOutput throw, the exception
+    // leaves here and the child is stopped when this object goes.
+    void Pump(int milliseconds);
+
+    // True once the child has ended; it is reaped then and its last output read.
+    bool Poll();
+
+    // Asks the child to end now; Poll kills it once the grace has passed.
+    void RequestStop(int graceMilliseconds = kStopGraceMilliseconds);
+
+    // Complete once Poll() returned true, or at once when !Started().
+    const EncoderOutcome& Outcome() const { return m_outcome; }
+
+private:
+    void Deliver(std::string_view chunk);
+
+    std::unique_ptr<process_detail::ChildProcess> m_child;
+    std::function<void(std::string_view)> m_onOutput;
+    EncoderOutcome m_outcome;
+    std::string m_line;     // the line being written, as shown
+    std::string m_lastLine; // the last finished non-blank line
+    bool m_escape = false;  // inside an escape sequence
+    bool m_ended = false;
+    bool m_stopRequested = false;
+    bool m_killed = false;
+    std::chrono::steady_clock::time_point m_killAt;
 };
 
 struct EncoderProcessOptions {
-    // Off: the child's standard input, output and error are the null device.
-    // On: input is the null device, output and error are handed to OnOutput
-    // as they arrive.
+    // Off: the child's standard output is the null device. On: it joins the
+    // standard error, which is handed to OnOutput either way.
     bool CaptureOutput = false;
     std::function<void(std::string_view chunk)> OnOutput;
     // Called repeatedly while the child runs (at least every PollMilliseconds),
     // so a window can keep itself painted. It must not start another run.
     std::function<void()> WhileWaiting;
+    // Asked while the child runs: true stops it (terminate, then kill after
+    // the grace); the outcome then says Stopped.
+    std::function<bool()> StopWhen;
     int PollMilliseconds = 20;
 };
 
-// arguments[0] is the program path, used as given (no search along PATH);
-// each further entry is one argument as is. A program that cannot be started
-// (missing, not executable, not a program) gives Started == false with a
-// readable StartError, never a run with an exit code. Should a callback throw,
-// the child is still waited for before the exception leaves.
+// Starts the encoder and waits for it to end. Should a callback throw, the
+// child is stopped and reaped before the exception leaves.
 // On Windows the encoder never gets a console window: captured output is
 // shown by our own window, uncaptured output goes nowhere.
 EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,

@@ -11,13 +11,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
-namespace vellomar {
-
-using process_detail::CannotStart;
-using process_detail::UnstartableReason;
+namespace vellomar::process_detail {
 
 namespace {
 
@@ -31,6 +32,7 @@ public:
 
     int Get() const { return m_fd; }
     bool Valid() const { return m_fd >= 0; }
+    int Release() { return std::exchange(m_fd, -1); }
     void Reset(int fd = -1) {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -64,43 +66,6 @@ bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     return LiftAboveStandard(readEnd) && LiftAboveStandard(writeEnd);
 }
 
-// Waits for the child if we leave early (a callback threw), so no zombie stays.
-class ChildReaper {
-public:
-    explicit ChildReaper(pid_t pid) : m_pid(pid) {}
-    ChildReaper(const ChildReaper&) = delete;
-    ChildReaper& operator=(const ChildReaper&) = delete;
-    ~ChildReaper() {
-        if (m_pid > 0) {
-            int status = 0;
-            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-
-    // Returns true once the child has ended; status is then its wait status,
-    // or -1 when it was reaped elsewhere (SIGCHLD ignored by someone else).
-    bool TryReap(bool block, int& status) {
-        for (;;) {
-            const pid_t result = ::waitpid(m_pid, &status, block ? 0 : WNOHANG);
-            if (result == m_pid) {
-                m_pid = -1;
-                return true;
-            }
-            if (result == 0)
-                return false;
-            if (errno == EINTR)
-                continue;
-            m_pid = -1;
-            status = -1;
-            return true;
-        }
-    }
-
-private:
-    pid_t m_pid;
-};
-
 // --- Child side: between fork and exec only async-signal-safe calls; other
 // threads of ours may have held locks that the copy can never release.
 
@@ -130,8 +95,16 @@ void CloseRange(int first, int last, int openMax) {
     ::_exit(127);
 }
 
-[[noreturn]] void RunChild(char* const argv[], int inFd, int outFd, int reportFd, int openMax,
-                           const sigset_t& callerMask) {
+[[noreturn]] void RunChild(char* const argv[], int inFd, int outFd, int errFd, int reportFd, int openMax,
+                           const sigset_t& callerMask, pid_t parent) {
+#ifdef __linux__
+    // Should the program die without stopping us, the encoder goes with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
+#else
+    (void)parent;
+#endif
     // A signal arriving before exec must not run one of our handlers in here.
     for (int sig = 1; sig < NSIG; ++sig) {
         struct sigaction current {};
@@ -142,7 +115,7 @@ void CloseRange(int first, int last, int openMax) {
             ::sigaction(sig, &reset, nullptr);
         }
     }
-    if (::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(outFd, 2) < 0)
+    if (::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
         ReportAndExit(reportFd, errno);
     // Only 0, 1, 2 go to the encoder; the report pipe closes itself on exec.
     CloseRange(3, reportFd - 1, openMax);
@@ -154,10 +127,11 @@ void CloseRange(int first, int last, int openMax) {
 
 // --- Parent side.
 
-// Hands everything readable now to onOutput; returns false at end of data.
+// Hands what is readable now to onOutput (at most a megabyte, so a flood of
+// output cannot hold the caller); returns false at end of data.
 bool Drain(int fd, const std::function<void(std::string_view)>& onOutput) {
     char buffer[4096];
-    for (;;) {
+    for (int reads = 0; reads < 256; ++reads) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
             if (onOutput)
@@ -168,6 +142,7 @@ bool Drain(int fd, const std::function<void(std::string_view)>& onOutput) {
             continue;
         return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+    return true;
 }
 
 void SleepMilliseconds(int milliseconds) {
@@ -177,12 +152,17 @@ void SleepMilliseconds(int milliseconds) {
 
 } // namespace
 
-EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
-                                 const EncoderProcessOptions& options) {
-    EncoderOutcome outcome;
-    outcome.StartError = UnstartableReason(arguments);
-    if (!outcome.StartError.empty())
-        return outcome;
+struct ChildProcess::Handles {
+    pid_t Pid = -1; // -1 once reaped
+    UniqueFd Output;
+};
+
+ChildProcess::ChildProcess() : m_handles(std::make_unique<Handles>()) {}
+
+ChildProcess::~ChildProcess() = default;
+
+bool ChildProcess::Start(const std::vector<std::string>& arguments, bool captureOutput,
+                         std::string& startError) {
     const std::string& program = arguments[0];
 
     // Everything the child needs is prepared before fork: it must not allocate.
@@ -196,20 +176,19 @@ EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
 
     UniqueFd nullDevice(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (!nullDevice.Valid() || !LiftAboveStandard(nullDevice)) {
-        outcome.StartError =
-            CannotStart(program, std::string("cannot open /dev/null: ") + std::strerror(errno));
-        return outcome;
+        startError = CannotStart(program, std::string("cannot open /dev/null: ") + std::strerror(errno));
+        return false;
     }
     UniqueFd outputRead, outputWrite;
-    if (options.CaptureOutput && !MakePipe(outputRead, outputWrite)) {
-        outcome.StartError = CannotStart(program, std::strerror(errno));
-        return outcome;
+    if (!MakePipe(outputRead, outputWrite)) {
+        startError = CannotStart(program, std::strerror(errno));
+        return false;
     }
     // The child writes its exec errno here; a successful exec closes it empty.
     UniqueFd reportRead, reportWrite;
     if (!MakePipe(reportRead, reportWrite)) {
-        outcome.StartError = CannotStart(program, std::strerror(errno));
-        return outcome;
+        startError = CannotStart(program, std::strerror(errno));
+        return false;
     }
 
     // Signals stay blocked across fork so none is handled in the child before
@@ -217,18 +196,18 @@ EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
     sigset_t all, callerMask;
     ::sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &callerMask);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0)
-        RunChild(argv.data(), nullDevice.Get(), options.CaptureOutput ? outputWrite.Get() : nullDevice.Get(),
-                 reportWrite.Get(), openMax, callerMask);
+        RunChild(argv.data(), nullDevice.Get(), captureOutput ? outputWrite.Get() : nullDevice.Get(),
+                 outputWrite.Get(), reportWrite.Get(), openMax, callerMask, parent);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
     if (pid < 0) {
-        outcome.StartError = CannotStart(program, std::strerror(forkError));
-        return outcome;
+        startError = CannotStart(program, std::strerror(forkError));
+        return false;
     }
-
-    ChildReaper reaper(pid);
+    m_handles->Pid = pid;
     reportWrite.Reset();
     outputWrite.Reset();
     nullDevice.Reset();
@@ -237,48 +216,68 @@ EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
     ssize_t got;
     while ((got = ::read(reportRead.Get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
     }
-    reportRead.Reset();
-    int status = 0;
     if (got == static_cast<ssize_t>(sizeof childError)) {
-        reaper.TryReap(true, status);
-        outcome.StartError = CannotStart(program, std::strerror(childError));
-        return outcome;
+        EncoderOutcome ignored;
+        Reap(true, ignored);
+        startError = CannotStart(program, std::strerror(childError));
+        return false;
     }
-    outcome.Started = true;
-
-    if (outputRead.Valid()) {
-        const int flags = ::fcntl(outputRead.Get(), F_GETFL);
-        ::fcntl(outputRead.Get(), F_SETFL, flags | O_NONBLOCK);
-    }
-    const int pollMilliseconds = std::max(1, options.PollMilliseconds);
-    bool ended = false;
-    if (!outputRead.Valid() && !options.WhileWaiting)
-        ended = reaper.TryReap(true, status);
-    while (!ended) {
-        if (outputRead.Valid()) {
-            pollfd entry{outputRead.Get(), POLLIN, 0};
-            const int ready = ::poll(&entry, 1, pollMilliseconds);
-            if (ready > 0 && !Drain(outputRead.Get(), options.OnOutput))
-                outputRead.Reset();
-            else if (ready < 0 && errno != EINTR)
-                outputRead.Reset();
-        } else {
-            SleepMilliseconds(pollMilliseconds);
-        }
-        ended = reaper.TryReap(false, status);
-        if (!ended && options.WhileWaiting)
-            options.WhileWaiting();
-    }
-    // What the child wrote just before it ended. A descendant of the encoder
-    // may still hold the pipe open; we take what is there and do not wait.
-    if (outputRead.Valid())
-        Drain(outputRead.Get(), options.OnOutput);
-
-    if (status != -1 && WIFEXITED(status)) {
-        outcome.ExitedNormally = true;
-        outcome.ExitCode = WEXITSTATUS(status);
-    }
-    return outcome;
+    const int flags = ::fcntl(outputRead.Get(), F_GETFL);
+    ::fcntl(outputRead.Get(), F_SETFL, flags | O_NONBLOCK);
+    m_handles->Output.Reset(outputRead.Release());
+    return true;
 }
 
-} // namespace vellomar
+void ChildProcess::Read(int milliseconds, const std::function<void(std::string_view)>& deliver) {
+    UniqueFd& output = m_handles->Output;
+    if (!output.Valid()) {
+        if (milliseconds > 0)
+            SleepMilliseconds(milliseconds);
+        return;
+    }
+    pollfd entry{output.Get(), POLLIN, 0};
+    const int ready = ::poll(&entry, 1, milliseconds);
+    if (ready > 0 && !Drain(output.Get(), deliver))
+        output.Reset();
+    else if (ready < 0 && errno != EINTR)
+        output.Reset();
+}
+
+void ChildProcess::ClosePipe() {
+    m_handles->Output.Reset();
+}
+
+bool ChildProcess::Reap(bool block, EncoderOutcome& outcome) {
+    if (m_handles->Pid <= 0)
+        return true;
+    int status = 0;
+    for (;;) {
+        const pid_t result = ::waitpid(m_handles->Pid, &status, block ? 0 : WNOHANG);
+        if (result == 0)
+            return false;
+        if (result < 0 && errno == EINTR)
+            continue;
+        m_handles->Pid = -1;
+        if (result < 0) // reaped elsewhere (SIGCHLD ignored by someone else): nothing is known
+            return true;
+        if (WIFEXITED(status)) {
+            outcome.ExitedNormally = true;
+            outcome.ExitCode = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            outcome.Signal = WTERMSIG(status);
+        }
+        return true;
+    }
+}
+
+void ChildProcess::Terminate() {
+    if (m_handles->Pid > 0)
+        ::kill(m_handles->Pid, SIGTERM);
+}
+
+void ChildProcess::Kill() {
+    if (m_handles->Pid > 0)
+        ::kill(m_handles->Pid, SIGKILL);
+}
+
+} // namespace vellomar::process_detail

@@ -1,9 +1,15 @@
 #pragma once
 
 // What the POSIX and the Windows process layers both need: the checks made
-// before any attempt to start, and the wording of a start failure.
+// before any attempt to start, the wording of a start failure, and the one
+// child process each platform file implements.
 
+#include "EncoderProcess.h"
+
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellomar::process_detail {
@@ -12,5 +18,34 @@ std::string CannotStart(const std::string& program, const std::string& reason);
 
 // Why no program can be started from these arguments at all, or "" when one can.
 std::string UnstartableReason(const std::vector<std::string>& arguments);
+
+// The platform's handles of one child: its process and the read end of the
+// pipe carrying its standard error (and standard output when captured).
+class ChildProcess {
+public:
+    ChildProcess();
+    ~ChildProcess(); // closes what is open; never waits (the owner reaps)
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts the child; on failure returns false with startError set.
+    bool Start(const std::vector<std::string>& arguments, bool captureOutput, std::string& startError);
+
+    // Waits at most `milliseconds` for output, then hands everything ready to
+    // deliver. Once the pipe is at its end (or closed) it only sleeps.
+    void Read(int milliseconds, const std::function<void(std::string_view)>& deliver);
+    void ClosePipe();
+
+    // True once the child has ended (blocking: waits for it); fills the exit
+    // fields of outcome.
+    bool Reap(bool block, EncoderOutcome& outcome);
+
+    void Terminate(); // asks it to end
+    void Kill();      // ends it
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> m_handles;
+};
 
 } // namespace vellomar::process_detail

@@ -49,9 +49,7 @@ std::string EncoderFailureReason(const EncoderOutcome& outcome) {
             return outcome.LastLine;
         return "the encoder ended with exit status " + std::to_string(outcome.ExitCode);
     }
-    // A crash leaves at best a progress line: the signal is the real news.
-    if (!outcome.LastLine.empty())
-        return outcome.LastLine + "; " + EndedBy(outcome);
+    // What a crashed encoder shows last is its progress display, no reason.
     return EndedBy(outcome);
 }
 

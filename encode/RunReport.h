@@ -17,8 +17,9 @@ inline constexpr const char* kOwnWavReason = "its MP3 name is that of the WAV fi
 
 std::string NameUsedReason(const std::string& earlierWav);
 
-// Why an encoder run that did not succeed failed: its last output line,
-// else its exit status or signal, else why it could not be started.
+// Why an encoder run that did not succeed failed: why it could not be
+// started; for a failure exit its last output line, else the exit status;
+// for a crash the signal.
 std::string EncoderFailureReason(const EncoderOutcome& outcome);
 
 struct FailedFile {

@@ -18,10 +18,14 @@
 
 namespace fs = std::filesystem;
 using vellomar::EncoderOutcome;
+using vellomar::EncoderProcess;
 using vellomar::EncoderProcessOptions;
 using vellomar::RunEncoderProcess;
 
 namespace {
+
+// What the fake encoder writes by default: an MPEG audio frame header, then text.
+const std::string kFakeMp3 = std::string("\xFF\xFB\x90\x64", 4) + "FAKE MP3\n";
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -150,7 +154,7 @@ TEST_F(EncoderProcessTest, ArgumentsArriveExactlyAsGivenWithoutAShell) {
         const auto runs = LoggedRuns(m_log);
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0], std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-        EXPECT_EQ(ReadAll(m_output), "FAKE MP3\n");
+        EXPECT_EQ(ReadAll(m_output), kFakeMp3);
         ExpectNothingLeft();
     }
 }
@@ -162,12 +166,13 @@ TEST_F(EncoderProcessTest, ExitStatusIsReported) {
         int exitCode; // checked when exitedNormally
         bool succeeded;
         const char* written; // nullptr: no output file
+        int signal;
     };
     const Case cases[] = {
-        {"write", true, 0, true, "FAKE MP3\n"},
-        {"empty", true, 0, true, ""},
-        {"fail", true, 1, false, nullptr},
-        {"kill", false, 0, false, nullptr},
+        {"write", true, 0, true, kFakeMp3.c_str(), 0},
+        {"empty", true, 0, true, "", 0},
+        {"fail", true, 1, false, nullptr, 0},
+        {"kill", false, 0, false, nullptr, SIGKILL},
     };
     for (const Case& c : cases) {
         for (const bool capture : {false, true}) {
@@ -182,6 +187,8 @@ TEST_F(EncoderProcessTest, ExitStatusIsReported) {
             EXPECT_EQ(outcome.ExitedNormally, c.exitedNormally);
             if (c.exitedNormally)
                 EXPECT_EQ(outcome.ExitCode, c.exitCode);
+            EXPECT_EQ(outcome.Signal, c.signal);
+            EXPECT_FALSE(outcome.Stopped);
             EXPECT_EQ(outcome.Succeeded(), c.succeeded);
             if (c.written != nullptr)
                 EXPECT_EQ(ReadAll(m_output), c.written);
@@ -257,13 +264,9 @@ TEST_F(EncoderProcessTest, ChildGetsOnlyTheStandardDescriptors) {
         const auto fds = ChildDescriptors(listing);
         ASSERT_EQ(fds.size(), 3u) << ReadAll(listing);
         EXPECT_EQ(fds.at(0), "/dev/null");
-        if (capture) {
-            EXPECT_EQ(fds.at(1).rfind("pipe:", 0), 0u) << fds.at(1);
-            EXPECT_EQ(fds.at(2), fds.at(1)); // one pipe for both
-        } else {
-            EXPECT_EQ(fds.at(1), "/dev/null");
-            EXPECT_EQ(fds.at(2), "/dev/null");
-        }
+        // Standard error is always read, so a failure can say why.
+        EXPECT_EQ(fds.at(2).rfind("pipe:", 0), 0u) << fds.at(2);
+        EXPECT_EQ(fds.at(1), capture ? fds.at(2) : "/dev/null"); // one pipe for both
         ExpectNothingLeft();
     }
     ::close(file);
@@ -272,7 +275,7 @@ TEST_F(EncoderProcessTest, ChildGetsOnlyTheStandardDescriptors) {
     ::close(pipeFds[1]);
 }
 
-TEST_F(EncoderProcessTest, CapturedOutputHoldsStdoutAndStderr) {
+TEST_F(EncoderProcessTest, StderrIsAlwaysReadAndStdoutWhenCaptured) {
     ::setenv("FAKE_LAME_MODE", "echo", 1);
     for (const bool capture : {false, true}) {
         SCOPED_TRACE(capture ? "captured" : "not captured");
@@ -280,17 +283,86 @@ TEST_F(EncoderProcessTest, CapturedOutputHoldsStdoutAndStderr) {
         EncoderProcessOptions options;
         options.CaptureOutput = capture;
         options.OnOutput = [&](std::string_view chunk) { output += chunk; };
-        ASSERT_TRUE(RunEncoderProcess(FakeCall(m_fake), options).Succeeded());
-        if (capture) {
-            EXPECT_NE(output.find("fake-lame: encoding " + m_input.string() + "\n"), std::string::npos)
-                << output;
-            EXPECT_NE(output.find("fake-lame: writing " + m_output.string() + "\n"), std::string::npos)
-                << output;
-        } else {
-            EXPECT_EQ(output, "");
-        }
+        const EncoderOutcome outcome = RunEncoderProcess(FakeCall(m_fake), options);
+        ASSERT_TRUE(outcome.Succeeded());
+        EXPECT_EQ(output.find("fake-lame: encoding " + m_input.string() + "\n") != std::string::npos, capture)
+            << output;
+        EXPECT_NE(output.find("fake-lame: writing " + m_output.string() + "\n"), std::string::npos) << output;
+        EXPECT_EQ(outcome.LastLine, "fake-lame: writing " + m_output.string());
         ExpectNothingLeft();
     }
+}
+
+TEST_F(EncoderProcessTest, LastLineIsWhatTheConsoleWouldShowLast) {
+    const struct {
+        const char* mode;
+        const char* lastLine;
+    } cases[] = {
+        // After a progress display drawn in place with cursor moves and erasures.
+        {"part", "fake-lame: Error writing the output file"},
+        {"reject", "fake-lame: unrecognized option -h"},
+        {"fail", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ::setenv("FAKE_LAME_MODE", c.mode, 1);
+        EXPECT_EQ(RunEncoderProcess(FakeCall(m_fake)).LastLine, c.lastLine);
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(EncoderProcessTest, StopEndsTheChildAndSaysSo) {
+    ::setenv("FAKE_LAME_MODE", "hang", 1);
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture ? "captured" : "not captured");
+        EncoderProcessOptions options;
+        options.CaptureOutput = capture;
+        // Once the encoder is well under way.
+        options.StopWhen = [&] { return fs::exists(m_output); };
+        const EncoderOutcome outcome = RunEncoderProcess(FakeCall(m_fake), options);
+        EXPECT_TRUE(outcome.Started);
+        EXPECT_TRUE(outcome.Stopped);
+        EXPECT_FALSE(outcome.Succeeded());
+        EXPECT_EQ(outcome.Signal, SIGTERM);
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(EncoderProcessTest, AChildIgnoringTheStopIsKilledAfterTheGrace) {
+    ::setenv("FAKE_LAME_MODE", "hang", 1);
+    ::setenv("FAKE_LAME_IGNORE_TERM", "1", 1);
+    EncoderProcess process(FakeCall(m_fake), false);
+    ASSERT_TRUE(process.Started());
+    while (!fs::exists(m_output))
+        process.Pump(10);
+    process.RequestStop(50);
+    while (!process.Poll())
+        process.Pump(10);
+    ::unsetenv("FAKE_LAME_IGNORE_TERM");
+    EXPECT_TRUE(process.Outcome().Stopped);
+    EXPECT_EQ(process.Outcome().Signal, SIGKILL);
+    ExpectNothingLeft();
+}
+
+TEST_F(EncoderProcessTest, SeveralChildrenRunSideBySideFromOneLoop) {
+    ::setenv("FAKE_LAME_MODE", "echo", 1);
+    const std::vector<std::string> a = {m_fake, m_input.string(), (m_dir / "a.mp3").string()};
+    const std::vector<std::string> b = {m_fake, m_input.string(), (m_dir / "b.mp3").string()};
+    std::string outputA, outputB;
+    EncoderProcess first(a, false, [&](std::string_view chunk) { outputA += chunk; });
+    EncoderProcess second(b, false, [&](std::string_view chunk) { outputB += chunk; });
+    bool firstEnded = false, secondEnded = false;
+    while (!(firstEnded && secondEnded)) {
+        first.Pump(5);
+        second.Pump(5);
+        firstEnded = first.Poll();
+        secondEnded = second.Poll();
+    }
+    EXPECT_TRUE(first.Outcome().Succeeded());
+    EXPECT_TRUE(second.Outcome().Succeeded());
+    EXPECT_EQ(outputA, "fake-lame: writing " + a[2] + "\n");
+    EXPECT_EQ(outputB, "fake-lame: writing " + b[2] + "\n");
+    ExpectNothingLeft();
 }
 
 TEST_F(EncoderProcessTest, OutputLargerThanThePipeIsReadWhileRunning) {
@@ -318,20 +390,34 @@ TEST_F(EncoderProcessTest, WhileWaitingRunsDuringALongerRun) {
         options.WhileWaiting = [&] { ++calls; };
         EXPECT_TRUE(RunEncoderProcess(FakeCall(m_fake), options).Succeeded());
         EXPECT_GE(calls, 1);
-        EXPECT_EQ(ReadAll(m_output), "FAKE MP3\n");
+        EXPECT_EQ(ReadAll(m_output), kFakeMp3);
         ExpectNothingLeft();
     }
 }
 
 TEST_F(EncoderProcessTest, ThrowingCallbackStillReapsTheChild) {
-    ::setenv("FAKE_LAME_MODE", "sleep", 1);
-    for (const bool capture : {false, true}) {
-        SCOPED_TRACE(capture ? "captured" : "not captured");
-        EncoderProcessOptions options;
-        options.CaptureOutput = capture;
-        options.WhileWaiting = [] { throw std::runtime_error("window closed"); };
-        EXPECT_THROW(RunEncoderProcess(FakeCall(m_fake), options), std::runtime_error);
-        ExpectNothingLeft();
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool throwOnOutput; // else WhileWaiting throws
+    };
+    // "flood": the child writes megabytes, so it blocks on the pipe until someone reads or closes it.
+    const Case cases[] = {{"waiting, child sleeps", "sleep", false},
+                          {"output, child still writes megabytes", "flood", true},
+                          {"waiting, child still writes megabytes", "flood", false}};
+    for (const Case& c : cases) {
+        for (const bool capture : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (capture ? " captured" : " not captured"));
+            ::setenv("FAKE_LAME_MODE", c.mode, 1);
+            EncoderProcessOptions options;
+            options.CaptureOutput = capture;
+            if (c.throwOnOutput)
+                options.OnOutput = [](std::string_view) { throw std::runtime_error("window closed"); };
+            else
+                options.WhileWaiting = [] { throw std::runtime_error("window closed"); };
+            EXPECT_THROW(RunEncoderProcess(FakeCall(m_fake), options), std::runtime_error);
+            ExpectNothingLeft();
+        }
     }
 }
 

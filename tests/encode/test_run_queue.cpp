@@ -442,7 +442,8 @@ TEST_F(RunQueueTest, RealEncoderRejectingVoiceModeKeepsTheWavAndSaysWhy) {
 
     EXPECT_TRUE(fs::exists(wav));
     EXPECT_FALSE(fs::exists(m_dir / "Band - Song.mp3"));
-    EXPECT_EQ(host.details, wav + ": lame: unrecognized option --voice");
+    // lame names itself by the path it was started with.
+    EXPECT_EQ(host.details, wav + ": /usr/bin/lame: unrecognized option --voice");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 //   FAKE_LAME_FDS   file to overwrite with the descriptors open in this
 //                   process at start, one per line: "<number> <link target>",
 //                   e.g. "1 /dev/null" or "1 pipe:[1234]".
+//   FAKE_LAME_IGNORE_TERM  when set, SIGTERM is ignored (a stop must kill).
 //   FAKE_LAME_MODE  what to do:
 //     write   (default) write kFakeMp3 (an MPEG audio frame header, then
 //             "FAKE MP3\n") to the output path, exit 0
@@ -121,6 +122,8 @@ bool TakesValue(const std::string& argument) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (std::getenv("FAKE_LAME_IGNORE_TERM") != nullptr)
+        std::signal(SIGTERM, SIG_IGN);
     // Listed first, before this program opens anything of its own.
     if (const char* fdsPath = std::getenv("FAKE_LAME_FDS"))
         WriteFile(fdsPath, OpenDescriptors(), O_TRUNC);
