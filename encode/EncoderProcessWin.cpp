@@ -4,16 +4,14 @@
 #include "EncoderProcessShared.h"
 
 #include <algorithm>
+#include <utility>
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
-namespace vellomar {
-
-using process_detail::CannotStart;
-using process_detail::UnstartableReason;
+namespace vellomar::process_detail {
 
 namespace {
 
@@ -28,6 +26,7 @@ public:
     HANDLE Get() const { return m_handle; }
     HANDLE* Out() { return &m_handle; }
     bool Valid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Release() { return std::exchange(m_handle, nullptr); }
     void Reset() {
         if (Valid())
             ::CloseHandle(m_handle);
@@ -101,10 +100,11 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
     line += L'"';
 }
 
-// Hands everything readable now to onOutput; returns false once the pipe broke.
+// Hands what is readable now to onOutput (at most a megabyte, so a flood of
+// output cannot hold the caller); returns false once the pipe broke.
 bool Drain(HANDLE pipe, const std::function<void(std::string_view)>& onOutput) {
     char buffer[4096];
-    for (;;) {
+    for (int reads = 0; reads < 256; ++reads) {
         DWORD available = 0;
         if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr))
             return false;
@@ -117,134 +117,157 @@ bool Drain(HANDLE pipe, const std::function<void(std::string_view)>& onOutput) {
         if (onOutput)
             onOutput(std::string_view(buffer, got));
     }
+    return true;
 }
-
-// Waits for the process if we leave early (a callback threw).
-struct ProcessWaiter {
-    HANDLE process;
-    bool armed = true;
-    ~ProcessWaiter() {
-        if (armed)
-            ::WaitForSingleObject(process, INFINITE);
-    }
-};
 
 } // namespace
 
-EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
-                                 const EncoderProcessOptions& options) {
-    EncoderOutcome outcome;
-    outcome.StartError = UnstartableReason(arguments);
-    if (!outcome.StartError.empty())
-        return outcome;
+struct ChildProcess::Handles {
+    UniqueHandle Process;
+    UniqueHandle Output;
+    bool Reaped = false;
+};
+
+ChildProcess::ChildProcess() : m_handles(std::make_unique<Handles>()) {}
+
+ChildProcess::~ChildProcess() = default;
+
+bool ChildProcess::Start(const std::vector<std::string>& arguments, bool captureOutput,
+                         std::string& startError) {
     const std::string& program = arguments[0];
 
     // The program token is not parsed with backslash escapes, only up to the
     // next quote; a Windows path cannot hold a quote anyway.
     std::wstring application;
     if (!Widen(program, application) || application.find(L'"') != std::wstring::npos) {
-        outcome.StartError = CannotStart(program, "the path is not a valid file name.");
-        return outcome;
+        startError = CannotStart(program, "the path is not a valid file name.");
+        return false;
     }
     std::wstring commandLine = L"\"" + application + L"\"";
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::wstring wide;
         if (!Widen(arguments[i], wide)) {
-            outcome.StartError = CannotStart(program, "an argument is not valid UTF-8 text.");
-            return outcome;
+            startError = CannotStart(program, "an argument is not valid UTF-8 text.");
+            return false;
         }
         commandLine += L' ';
         AppendQuoted(commandLine, wide);
     }
 
+    // Standard handles must be inheritable to reach the child; the attribute
+    // list limits inheritance to exactly these two. Standard error always
+    // goes to our pipe, standard output too when captured.
+    UniqueHandle outputRead, outputWrite, nullDevice;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!::CreatePipe(outputRead.Out(), outputWrite.Out(), &inherit, 0) ||
+        !::SetHandleInformation(outputRead.Get(), HANDLE_FLAG_INHERIT, 0)) {
+        startError = CannotStart(program, SystemMessage(::GetLastError()));
+        return false;
+    }
+    *nullDevice.Out() =
+        ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                      OPEN_EXISTING, 0, nullptr);
+    if (!nullDevice.Valid()) {
+        startError = CannotStart(program, SystemMessage(::GetLastError()));
+        return false;
+    }
+    SIZE_T listSize = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<char> listMemory(listSize);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listMemory.data());
+    HANDLE inherited[2] = {nullDevice.Get(), outputWrite.Get()};
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &listSize)) {
+        startError = CannotStart(program, SystemMessage(::GetLastError()));
+        return false;
+    }
     PROCESS_INFORMATION info{};
-    UniqueHandle outputRead, outputWrite, nullInput;
-    // Hidden either way: captured output is shown by our own window.
-    DWORD flags = CREATE_NO_WINDOW;
     BOOL ok = FALSE;
-    if (!options.CaptureOutput) {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_FORCEONFEEDBACK;
-        startup.wShowWindow = SW_HIDE;
-        ok = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
-                              nullptr, nullptr, &startup, &info);
-    } else {
-        // Standard handles must be inheritable to reach the child; the
-        // attribute list limits inheritance to exactly these two.
-        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        if (!::CreatePipe(outputRead.Out(), outputWrite.Out(), &inherit, 0) ||
-            !::SetHandleInformation(outputRead.Get(), HANDLE_FLAG_INHERIT, 0)) {
-            outcome.StartError = CannotStart(program, SystemMessage(::GetLastError()));
-            return outcome;
+    if (::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
+                                    nullptr, nullptr)) {
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        if (!captureOutput) {
+            startup.StartupInfo.dwFlags |= STARTF_USESHOWWINDOW | STARTF_FORCEONFEEDBACK;
+            startup.StartupInfo.wShowWindow = SW_HIDE;
         }
-        *nullInput.Out() = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                         OPEN_EXISTING, 0, nullptr);
-        if (!nullInput.Valid()) {
-            outcome.StartError = CannotStart(program, SystemMessage(::GetLastError()));
-            return outcome;
-        }
-        SIZE_T listSize = 0;
-        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
-        std::vector<char> listMemory(listSize);
-        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listMemory.data());
-        HANDLE inherited[2] = {nullInput.Get(), outputWrite.Get()};
-        if (!::InitializeProcThreadAttributeList(list, 1, 0, &listSize)) {
-            outcome.StartError = CannotStart(program, SystemMessage(::GetLastError()));
-            return outcome;
-        }
-        if (::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                        sizeof inherited, nullptr, nullptr)) {
-            STARTUPINFOEXW startup{};
-            startup.StartupInfo.cb = sizeof startup;
-            startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-            startup.StartupInfo.hStdInput = nullInput.Get();
-            startup.StartupInfo.hStdOutput = outputWrite.Get();
-            startup.StartupInfo.hStdError = outputWrite.Get();
-            startup.lpAttributeList = list;
-            ok = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                  flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                                  &startup.StartupInfo, &info);
-        }
-        const DWORD error = ::GetLastError();
-        ::DeleteProcThreadAttributeList(list);
-        ::SetLastError(error);
+        startup.StartupInfo.hStdInput = nullDevice.Get();
+        startup.StartupInfo.hStdOutput = captureOutput ? outputWrite.Get() : nullDevice.Get();
+        startup.StartupInfo.hStdError = outputWrite.Get();
+        startup.lpAttributeList = list;
+        // Hidden either way: captured output is shown by our own window.
+        ok = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                              CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                              &startup.StartupInfo, &info);
     }
+    const DWORD error = ::GetLastError();
+    ::DeleteProcThreadAttributeList(list);
     if (!ok) {
-        outcome.StartError = CannotStart(program, SystemMessage(::GetLastError()));
-        return outcome;
+        startError = CannotStart(program, SystemMessage(error));
+        return false;
     }
-    UniqueHandle process(info.hProcess), thread(info.hThread);
-    thread.Reset();
+    ::CloseHandle(info.hThread);
+    *m_handles->Process.Out() = info.hProcess;
     // Our copy of the write end must go, or the pipe never reports its end.
     outputWrite.Reset();
-    nullInput.Reset();
-    outcome.Started = true;
+    *m_handles->Output.Out() = outputRead.Release();
+    return true;
+}
 
-    {
-        ProcessWaiter waiter{process.Get()};
-        const DWORD pollMilliseconds = static_cast<DWORD>(std::max(1, options.PollMilliseconds));
-        for (;;) {
-            if (outputRead.Valid() && !Drain(outputRead.Get(), options.OnOutput))
-                outputRead.Reset();
-            const DWORD waited = ::WaitForSingleObject(process.Get(), pollMilliseconds);
-            if (waited != WAIT_TIMEOUT)
-                break;
-            if (options.WhileWaiting)
-                options.WhileWaiting();
-        }
-        waiter.armed = false;
+void ChildProcess::Read(int milliseconds, const std::function<void(std::string_view)>& deliver) {
+    UniqueHandle& output = m_handles->Output;
+    if (!output.Valid()) {
+        if (milliseconds > 0)
+            ::Sleep(static_cast<DWORD>(milliseconds));
+        return;
     }
-    if (outputRead.Valid())
-        Drain(outputRead.Get(), options.OnOutput);
+    // An anonymous pipe cannot be waited on: look, then wait on the process
+    // (which wakes us at its end) and look again.
+    bool got = false;
+    const auto counting = [&](std::string_view chunk) {
+        got = true;
+        deliver(chunk);
+    };
+    if (!Drain(output.Get(), counting)) {
+        output.Reset();
+        return;
+    }
+    if (got || milliseconds <= 0)
+        return;
+    if (!m_handles->Reaped)
+        ::WaitForSingleObject(m_handles->Process.Get(), static_cast<DWORD>(milliseconds));
+    if (!Drain(output.Get(), counting))
+        output.Reset();
+}
 
+void ChildProcess::ClosePipe() {
+    m_handles->Output.Reset();
+}
+
+bool ChildProcess::Reap(bool block, EncoderOutcome& outcome) {
+    if (m_handles->Reaped || !m_handles->Process.Valid())
+        return true;
+    if (::WaitForSingleObject(m_handles->Process.Get(), block ? INFINITE : 0) == WAIT_TIMEOUT)
+        return false;
+    m_handles->Reaped = true;
     DWORD code = 0;
-    if (::GetExitCodeProcess(process.Get(), &code) && code != STILL_ACTIVE) {
+    if (::GetExitCodeProcess(m_handles->Process.Get(), &code) && code != STILL_ACTIVE) {
         // An unhandled exception ends a process with its NTSTATUS error code.
         outcome.ExitedNormally = (code & 0xF0000000u) != 0xC0000000u;
         outcome.ExitCode = static_cast<int>(code);
     }
-    return outcome;
+    return true;
 }
 
-} // namespace vellomar
+void ChildProcess::Terminate() {
+    // Windows has no polite request a console program without a console
+    // could receive: a stop ends it at once.
+    if (!m_handles->Reaped && m_handles->Process.Valid())
+        ::TerminateProcess(m_handles->Process.Get(), 1);
+}
+
+void ChildProcess::Kill() {
+    Terminate();
+}
+
+} // namespace vellomar::process_detail

@@ -7,6 +7,7 @@
 #include "ui_TFormMain.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleOptionButton>
@@ -14,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
+#include <sys/wait.h>
 
 using vellomar::TFormMain;
 using vellomar::testing::FakeUserDialogs;
@@ -246,6 +249,9 @@ private slots:
     void runMovesQueueIntoMp3List();
     void parameterModeIgnoresAcceleratorMarks();
     void closeAndClicksDuringRunWait();
+    void closeWhileTheEncoderRuns_data();
+    void closeWhileTheEncoderRuns();
+    void failedRunShowsEachReasonInTheDetails();
     void clicksWhileTheEncoderRunsAreDropped();
     void runInputGuardDropsInputOutsideTheOutputWindow();
     void showLameWindowShowsEncoderOutput();
@@ -599,6 +605,95 @@ void TestFormMain::closeAndClicksDuringRunWait() {
     QVERIFY(stillOpenDuringRun);
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(!form.isVisible()); // the close request was kept for after the run
+}
+
+void TestFormMain::closeWhileTheEncoderRuns_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("yes: stop and quit") << true;
+    QTest::newRow("no: the run goes on") << false;
+}
+
+void TestFormMain::closeWhileTheEncoderRuns() {
+    QFETCH(bool, stop);
+    TFormMain& form = ShownForm();
+    const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
+    const QString later = m_dir->filePath(QStringLiteral("b.wav"));
+    const QString mp3 = m_dir->filePath(QStringLiteral("a.mp3"));
+    const QString gate = m_dir->filePath(QStringLiteral("gate"));
+    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
+    QVERIFY(vellomar::testing::WriteToneWav(later.toStdString(), 0.1));
+    form.ui().Label_Location->setText(FakeLame());
+    form.ui().CheckBox_DeleteWAVFile->setChecked(true);
+    SetQueue({wav, later});
+    // "hang" has begun its MP3 and waits to be stopped; "gate" waits for the test to let it finish.
+    qputenv("FAKE_LAME_MODE", stop ? "hang" : "gate");
+    qputenv("FAKE_LAME_GATE", gate.toUtf8());
+    m_dialogs->questionAnswers = {stop};
+
+    // The user closes the window once the first encoder is at work.
+    bool closed = false;
+    Qt::CursorShape cursorDuringRun = Qt::ArrowCursor;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        if (closed || !form.Running() || (stop && !QFile::exists(mp3)))
+            return;
+        closed = true;
+        if (const QCursor* cursor = QApplication::overrideCursor())
+            cursorDuringRun = cursor->shape();
+        form.close();
+        QFile(gate).open(QIODevice::WriteOnly);
+    });
+    user.start(5);
+    Press();
+    user.stop();
+    qunsetenv("FAKE_LAME_MODE");
+    qunsetenv("FAKE_LAME_GATE");
+
+    QVERIFY(closed);
+    QCOMPARE(cursorDuringRun, Qt::WaitCursor);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(m_dialogs->boxes.value(0),
+             (FakeUserDialogs::Box{Kind::Question,
+                                   QStringLiteral("Encoding is still running. Stop it and quit?")}));
+    errno = 0;
+    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+    if (stop) {
+        QCOMPARE(m_dialogs->boxes.size(), 1); // no closing notice
+        QVERIFY(!form.isVisible());
+        QVERIFY(QFile::exists(wav));
+        QVERIFY(!QFile::exists(mp3));
+        QVERIFY(QFile::exists(later));
+        QCOMPARE(Items(form.ui().ListBox_WAVFiles), (QStringList{wav, later}));
+    } else {
+        QCOMPARE(m_dialogs->boxes.mid(1),
+                 (QList<FakeUserDialogs::Box>{
+                     {Kind::Information, kFinished},
+                     {Kind::Information, QStringLiteral("In addition the WAV files have been deleted!")}}));
+        QVERIFY(form.isVisible());
+        QVERIFY(!QFile::exists(wav));
+        QVERIFY(!QFile::exists(later));
+    }
+}
+
+void TestFormMain::failedRunShowsEachReasonInTheDetails() {
+    TFormMain& form = ShownForm();
+    const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
+    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
+    form.ui().Label_Location->setText(FakeLame());
+    form.ui().CheckBox_Voice->setChecked(true);
+    SetQueue({wav});
+    qputenv("FAKE_LAME_MODE", "reject");
+    Press();
+    qunsetenv("FAKE_LAME_MODE");
+
+    QCOMPARE(m_dialogs->boxes,
+             (QList<FakeUserDialogs::Box>{
+                 {Kind::Information,
+                  kFinished + QStringLiteral("\nThe encoding of 1 of 1 WAV file did not "
+                                             "succeed!\n0 WAV files have been encoded, 0 WAV "
+                                             "files have been deleted and 1 WAV file has "
+                                             "been kept."),
+                  wav + QStringLiteral(": fake-lame: unrecognized option --voice")}}));
 }
 
 void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {

@@ -34,6 +34,8 @@
 //     hang    write the start of an MP3 and draw a progress line, then wait
 //             to be stopped (gives up after 60 s with exit 1)
 //     flood   write 8 MiB to stderr, then as write
+//     gate    wait until the file named by FAKE_LAME_GATE exists (at most
+//             60 s), then as write
 //     echo    print "fake-lame: encoding <input>" to stdout and
 //             "fake-lame: writing <output>" to stderr, then as write
 //     sleep   sleep 300 ms, then as write
@@ -169,7 +171,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     static const char* const kModes[] = {"write", "empty", "echo", "sleep", "junk",
-                                         "part",  "crash", "hang", "flood"};
+                                         "part",  "crash", "hang", "flood", "gate"};
     bool known = false;
     for (const char* name : kModes)
         known = known || mode == name;
@@ -191,6 +193,11 @@ int main(int argc, char** argv) {
     }
     if (mode == "sleep")
         ::usleep(300 * 1000);
+    if (mode == "gate") {
+        const char* gate = std::getenv("FAKE_LAME_GATE");
+        for (int i = 0; i < 6000 && gate != nullptr && ::access(gate, F_OK) != 0; ++i)
+            ::usleep(10 * 1000);
+    }
     if (mode == "flood") {
         const std::string block(64 * 1024, 'x');
         for (int i = 0; i < 128; ++i)
