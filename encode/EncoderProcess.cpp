@@ -33,17 +33,6 @@ std::string UnstartableReason(const std::vector<std::string>& arguments) {
 
 } // namespace process_detail
 
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-} // namespace
-
 EncoderProcess::EncoderProcess(const std::vector<std::string>& arguments, bool captureOutput,
                                std::function<void(std::string_view)> onOutput)
     : m_child(std::make_unique<process_detail::ChildProcess>()), m_onOutput(std::move(onOutput)) {
@@ -73,24 +62,7 @@ EncoderProcess::~EncoderProcess() {
 }
 
 void EncoderProcess::Deliver(std::string_view chunk) {
-    // Enough of a console to find the last line: a carriage return starts the
-    // line over, escape sequences (the progress display's cursor moves) show nothing.
-    for (std::size_t i = 0; i < chunk.size(); ++i) {
-        const char c = chunk[i];
-        if (c == '\n') {
-            if (!Trimmed(m_line).empty())
-                m_lastLine = Trimmed(m_line);
-            m_line.clear();
-        } else if (c == '\r') {
-            m_line.clear();
-        } else if (c == '\x1b') {
-            m_escape = true;
-        } else if (m_escape) {
-            m_escape = !((c >= '@' && c <= '~' && c != '[') || c == '\n');
-        } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
-            m_line += c;
-        }
-    }
+    m_screen.Feed(chunk);
     if (m_onOutput)
         m_onOutput(chunk);
 }
@@ -115,8 +87,7 @@ bool EncoderProcess::Poll() {
     // may still hold the pipe open; we take what is there and do not wait.
     m_child->Read(0, [this](std::string_view chunk) { Deliver(chunk); });
     m_child->ClosePipe();
-    const std::string open = Trimmed(m_line);
-    m_outcome.LastLine = open.empty() ? m_lastLine : open;
+    m_outcome.LastLine = m_screen.LastNonEmptyLine();
     m_outcome.Stopped = m_stopRequested;
     return true;
 }

@@ -7,6 +7,8 @@
 // while it runs, so a failed run can say why; its standard output joins it
 // only when captured.
 
+#include "ConsoleScreen.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -41,6 +43,8 @@ class ChildProcess;
 // (terminate, then kill after the grace) and reaps it; no child outlives it.
 class EncoderProcess {
 public:
+    static constexpr std::size_t kScreenLines = 64;
+
     // arguments[0] is the program path, used as given (no search along PATH);
     // each further entry is one argument as is. A program that cannot be
     // started (missing, not executable, not a program) gives Started() ==
@@ -75,9 +79,9 @@ private:
     std::unique_ptr<process_detail::ChildProcess> m_child;
     std::function<void(std::string_view)> m_onOutput;
     EncoderOutcome m_outcome;
-    std::string m_line;     // the line being written, as shown
-    std::string m_lastLine; // the last finished non-blank line
-    bool m_escape = false;  // inside an escape sequence
+    // The output as a console shows it, for its last line: lame draws its
+    // progress display with carriage returns and cursor moves.
+    ConsoleScreen m_screen{kScreenLines};
     bool m_ended = false;
     bool m_stopRequested = false;
     bool m_killed = false;
