@@ -104,7 +104,7 @@ private:
     bool m_activationArmed = false;
     bool m_activated = false;
     bool m_running = false;
-    bool m_encoding = false;      // an encoder process is running right now
+    bool m_encoding = false; // an encoder process is running right now
     bool m_closeRequested = false;
     bool m_stopRequested = false; // the user chose to stop the run and quit
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleOptionButton>
@@ -742,6 +743,22 @@ void TestFormMain::runInputGuardDropsInputOutsideTheOutputWindow() {
     QCOMPARE(usableClicks, 1);
     QTest::mouseClick(button, Qt::LeftButton); // the guard is gone with the run
     QCOMPARE(clicks, 1);
+
+    // A modal box shown during the run (the question on closing) can be
+    // answered, also by input that reaches its window first, as real input does.
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    auto* yes = new QPushButton(QStringLiteral("Yes"), &box);
+    yes->setGeometry(10, 10, 80, 30);
+    int answers = 0;
+    connect(yes, &QPushButton::clicked, [&] { ++answers; });
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    {
+        const vellomar::TRunInputGuard guard(nullptr);
+        QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier, yes->geometry().center());
+    }
+    QCOMPARE(answers, 1);
 }
 
 void TestFormMain::showLameWindowShowsEncoderOutput() {

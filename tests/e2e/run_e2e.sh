@@ -4,7 +4,10 @@
 #   1. without SETTINGS.INI, "LAME `em!!" reports the missing encoder location
 #      in an error box, and the program still closes cleanly afterwards;
 #   2. with SETTINGS.INI naming /usr/bin/lame, a WAV added through the file
-#      dialog is encoded by the real encoder into an MP3 beside it.
+#      dialog is encoded by the real encoder into an MP3 beside it;
+#   3. closing the window during a long real encode and answering Yes ends
+#      the program within seconds, leaves no encoder running, keeps the WAV
+#      and leaves no unfinished MP3.
 # Usage: run_e2e.sh <vellomar executable> <work folder>
 # Screenshots of both phases are left in the work folder.
 set -uo pipefail
@@ -148,6 +151,71 @@ phase2() {
     close_program
 }
 
+# Pids of the children of `parent` whose command name is `name`, from /proc
+# (procps may not be installed).
+children_named() {
+    local parent=$1 name=$2 stat line comm ppid
+    for stat in /proc/[0-9]*/stat; do
+        line=$(cat "$stat" 2>/dev/null) || continue
+        comm=${line#*(}
+        comm=${comm%)*}
+        read -r _ ppid _ <<<"${line##*) }"
+        [[ "$comm" == "$name" && "$ppid" == "$parent" ]] && echo "${stat//[^0-9]/}"
+    done
+    return 0
+}
+
+phase3() {
+    echo "== Phase 3: closing the window during a long encode, answering Yes"
+    command -v python3 >/dev/null 2>&1 || fail "python3 is needed to send the close request"
+    local dir="$E2E_TMP/phase3" music="$E2E_TMP/phase3 music"
+    mkdir -p "$dir" "$music"
+    printf '[Primary Settings]\nLocation of LAME.EXE=/usr/bin/lame\n[Secondary Settings]\nDelete WAV File=1\n' \
+        >"$dir/SETTINGS.INI"
+    local wav="$music/Long - Recording.wav" mp3="$music/Long - Recording.mp3"
+    # Eight minutes of tone: a real encode of several seconds.
+    sox -n -r 44100 -c 2 -b 16 "$wav" synth 480 sine 440 || fail "sox could not write $wav"
+    local size
+    size=$(stat -c %s "$wav")
+
+    open_program "$dir"
+    step "add the WAV through the file dialog"
+    local known dialog
+    known=$(windows_of "$APP_PID" '.')
+    click_control "$MAIN_WID" 4 456 181 41
+    dialog=$(wait_new_window "$APP_PID" "$known" 10 "file dialog") || exit 1
+    focus_window "$dialog"
+    xdotool type --delay 20 "$wav"
+    xdotool key Return
+    if ! poll 2 window_gone "$APP_PID" "$dialog"; then
+        focus_window "$dialog"
+        xdotool key Return
+    fi
+    wait_window_gone "$APP_PID" "$dialog" 5 "the file dialog"
+
+    step "press \"LAME \`em!!\" and wait for lame to run"
+    click_control "$MAIN_WID" 4 500 181 41
+    local lame_pid=""
+    poll 10 test -n "$(children_named "$APP_PID" lame)" || fail "no lame process started within 10 s"
+    lame_pid=$(children_named "$APP_PID" lame | head -n 1)
+    step "lame runs as $lame_pid; close the window"
+    python3 "$E2E_DIR/wm_delete.py" "$MAIN_WID" || fail "could not send WM_DELETE_WINDOW to $MAIN_WID"
+    BOX_WID=$(wait_window "$APP_PID" "$BOX_TITLE" 10 "the stop question") || exit 1
+    screenshot_root "$WORK/phase3-stop-question.png"
+    kill -0 "$lame_pid" 2>/dev/null || fail "lame ended before the question was answered; make the WAV longer"
+    step "answer Yes"
+    focus_window "$BOX_WID"
+    xdotool key y
+    wait_exit "$APP_PID" 10 0
+
+    ! kill -0 "$lame_pid" 2>/dev/null || fail "lame ($lame_pid) outlived the program"
+    [[ -z "$(children_named "$APP_PID" lame)" ]] || fail "a lame process is left"
+    [[ -f "$wav" && $(stat -c %s "$wav") == "$size" ]] || fail "the WAV was not kept whole"
+    [[ ! -e "$mp3" ]] || fail "the unfinished MP3 was left at $mp3"
+    rm -f "$wav"
+}
+
 phase1
 phase2
-echo "PASS: both end-to-end phases"
+phase3
+echo "PASS: all end-to-end phases"
