@@ -35,6 +35,7 @@ void ApplySettings(Ui::TFormMain& u, const TEncodeSettings& s) {
     u.Label_MP3Dir->setText(FromUtf8(s.MP3Dir));
     u.Label_WAVDir->setText(FromUtf8(s.WAVDir));
     u.CheckBox_ShowLAMEWindow->setChecked(s.ShowLAMEWindow);
+    u.SpinEdit_EncodesAtOnce->setValue(s.EncodesAtOnce);
     u.CheckBox_ImprovedQuality->setChecked(s.ImprovedQuality);
     u.CheckBox_PsychoAcoustics->setChecked(s.PsychoAcoustics);
     u.CheckBox_CRC->setChecked(s.CRC);
@@ -179,6 +180,7 @@ void TFormMain::Button_RestoreDefaultsClick() {
     u.Edit_ID3Comment->clear();
     SelectRow(u.ComboBox_ID3Genre, d.ID3Genre);
     u.CheckBox_ShowLAMEWindow->setChecked(d.ShowLAMEWindow);
+    u.SpinEdit_EncodesAtOnce->setValue(d.EncodesAtOnce);
 }
 
 } // namespace vellomar

@@ -143,6 +143,7 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
                             m_ui->Edit_ID3Year, m_ui->Edit_ID3Comment})
         KeepTypingLimit(edit);
     FillLists();
+    m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
     ConnectHandlers();
     new TWavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !m_running; });
 
@@ -310,6 +311,7 @@ TEncodeSettings TFormMain::ReadSettings() const {
     s.MP3Dir = Utf8(u.Label_MP3Dir->text());
     s.WAVDir = Utf8(u.Label_WAVDir->text());
     s.ShowLAMEWindow = u.CheckBox_ShowLAMEWindow->isChecked();
+    s.EncodesAtOnce = u.SpinEdit_EncodesAtOnce->value();
     s.ImprovedQuality = u.CheckBox_ImprovedQuality->isChecked();
     s.PsychoAcoustics = u.CheckBox_PsychoAcoustics->isChecked();
     s.CRC = u.CheckBox_CRC->isChecked();

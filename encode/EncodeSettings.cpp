@@ -1,6 +1,8 @@
 #include "EncodeSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <thread>
 
 namespace vellomar {
 namespace {
@@ -201,6 +203,16 @@ std::optional<int> GenreNumber(int row) {
         return std::nullopt;
     // The list has no entry for genre number 42, so later rows are one short.
     return row <= 41 ? row : row + 1;
+}
+
+int MaxEncodesAtOnce() {
+    // hardware_concurrency may not know (0): one encoder then.
+    const unsigned processors = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(processors, 1u, static_cast<unsigned>(kMostEncodesAtOnce)));
+}
+
+int NearestEncodesAtOnce(int value, int most) {
+    return std::clamp(value, 1, std::clamp(most, 1, kMostEncodesAtOnce));
 }
 
 } // namespace vellomar

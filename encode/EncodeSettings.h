@@ -20,6 +20,7 @@ struct TEncodeSettings {
     std::string MP3Dir;
     std::string WAVDir;
     bool ShowLAMEWindow = false;
+    int EncodesAtOnce = 1; // encoders running side by side; 1 encodes one file after another
     bool ImprovedQuality = true;
     bool PsychoAcoustics = true;
     bool CRC = false;
@@ -69,5 +70,12 @@ std::string_view OutputLetter(int row);
 std::string_view VBRQualityDigit(int row); // shown and given alike
 std::string_view GenreName(int row);
 std::optional<int> GenreNumber(int row); // the ID3 version 1 genre number
+
+// "Encodes at once" goes from 1 to the number of processors, never above 16:
+// more encoders than processors only share them.
+inline constexpr int kMostEncodesAtOnce = 16;
+int MaxEncodesAtOnce(); // on this machine
+// The allowed value nearest to `value` when at most `most` are allowed.
+int NearestEncodesAtOnce(int value, int most = MaxEncodesAtOnce());
 
 } // namespace vellomar

@@ -100,6 +100,8 @@ TEncodeSettings LoadSettingsRecord(const IniDocument& document, const TEncodeSet
     s.MP3Dir = ReadIniText(document, kPrimary, "Output Directory of MP3s");
     s.WAVDir = ReadIniText(document, kPrimary, "Input Directory of WAVs");
     s.ShowLAMEWindow = ReadIniFlag(document, kPrimary, "Show LAME Window", defaults.ShowLAMEWindow);
+    s.EncodesAtOnce =
+        NearestEncodesAtOnce(ReadIniInteger(document, kPrimary, "Encodes At Once", defaults.EncodesAtOnce));
 
     for (const FlagKey& flag : kSecondaryFlags)
         s.*flag.Field = ReadIniFlag(document, kSecondary, flag.Key, defaults.*flag.Field);
@@ -134,6 +136,7 @@ void StoreSettingsRecord(IniDocument& document, const TEncodeSettings& s) {
     WriteIniText(document, kPrimary, "Output Directory of MP3s", s.MP3Dir);
     WriteIniText(document, kPrimary, "Input Directory of WAVs", s.WAVDir);
     WriteIniFlag(document, kPrimary, "Show LAME Window", s.ShowLAMEWindow);
+    WriteIniInteger(document, kPrimary, "Encodes At Once", s.EncodesAtOnce);
 
     for (const FlagKey& flag : kSecondaryFlags)
         WriteIniFlag(document, kSecondary, flag.Key, s.*flag.Field);

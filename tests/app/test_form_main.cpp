@@ -241,6 +241,7 @@ private slots:
     void windowAndPages();
     void windowHasFixedOuterSize();
     void captionsWhole();
+    void encodesAtOnceSitsInFreeSpace();
     void initialState();
     void fonts();
 
@@ -460,6 +461,28 @@ void TestFormMain::captionsWhole() {
         }
     }
     QVERIFY(captions > 50); // the walk reached the pages
+}
+
+void TestFormMain::encodesAtOnceSitsInFreeSpace() {
+    TFormMain& form = ShownForm();
+    const QWidget* page = form.ui().TabSheet_Settings;
+    const QWidget* added[] = {form.ui().Label_EncodesAtOnce, form.ui().SpinEdit_EncodesAtOnce};
+    for (const QWidget* control : added) {
+        const QByteArray name = control->objectName().toUtf8();
+        QCOMPARE(control->parentWidget(), page);
+        QVERIFY2(page->contentsRect().contains(control->geometry()), name + " leaves the page");
+        // Clear of every described control as it is placed now, grown captions included.
+        for (const ControlRow& row : kControls) {
+            const QWidget* described = Control(row.name);
+            if (!described->isAncestorOf(control) && page->isAncestorOf(described)) {
+                const QRect place(described->mapTo(page, QPoint(0, 0)), described->size());
+                QVERIFY2(!place.intersects(control->geometry()), name + " covers " + row.name);
+            }
+        }
+    }
+    QCOMPARE(form.ui().Label_EncodesAtOnce->text(), QStringLiteral("Encodes at once"));
+    QCOMPARE(form.ui().Label_EncodesAtOnce->buddy(), form.ui().SpinEdit_EncodesAtOnce);
+    QCOMPARE(form.ui().SpinEdit_EncodesAtOnce->value(), 1);
 }
 
 void TestFormMain::initialState() {

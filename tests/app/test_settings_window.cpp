@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,7 @@ TEncodeSettings Changed() {
     s.MP3Dir = "/music/mp3 out";
     s.WAVDir = "/music/wav";
     s.ShowLAMEWindow = true;
+    s.EncodesAtOnce = vellomar::MaxEncodesAtOnce(); // away from 1 wherever there are two processors
     s.ImprovedQuality = false;
     s.PsychoAcoustics = false;
     s.CRC = true;
@@ -109,6 +111,7 @@ void SetControls(Ui::TFormMain& u, const TEncodeSettings& s) {
     u.Label_MP3Dir->setText(q(s.MP3Dir));
     u.Label_WAVDir->setText(q(s.WAVDir));
     u.CheckBox_ShowLAMEWindow->setChecked(s.ShowLAMEWindow);
+    u.SpinEdit_EncodesAtOnce->setValue(s.EncodesAtOnce);
     u.CheckBox_ImprovedQuality->setChecked(s.ImprovedQuality);
     u.CheckBox_PsychoAcoustics->setChecked(s.PsychoAcoustics);
     u.CheckBox_CRC->setChecked(s.CRC);
@@ -169,6 +172,8 @@ private slots:
     void storedBitrate();
     void vbrGroup_data();
     void vbrGroup();
+    void storedEncodesAtOnce_data();
+    void storedEncodesAtOnce();
     void saveThenLoadGivesEveryValueBack_data();
     void saveThenLoadGivesEveryValueBack();
     void restoreDefaultsLeavesTheFileAlone();
@@ -313,6 +318,32 @@ void TestSettingsWindow::storedBitrate() {
     QVERIFY(m_dialogs->boxes.isEmpty());
 }
 
+void TestSettingsWindow::storedEncodesAtOnce_data() {
+    const int most = vellomar::MaxEncodesAtOnce();
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("one") << QByteArray("1") << 1;
+    QTest::newRow("every processor") << QByteArray::number(most) << most;
+    QTest::newRow("more than processors") << QByteArray("99") << most;
+    QTest::newRow("zero") << QByteArray("0") << 1;
+    QTest::newRow("not a number") << QByteArray("many") << 1;
+}
+
+void TestSettingsWindow::storedEncodesAtOnce() {
+    QFETCH(QByteArray, value);
+    QFETCH(int, shown);
+
+    QVERIFY(WriteSettings("[Primary Settings]\nEncodes At Once=" + value + "\n"));
+    TFormMain& form = OpenWindow();
+    const QSpinBox* spin = form.ui().SpinEdit_EncodesAtOnce;
+
+    QCOMPARE(spin->minimum(), 1);
+    QCOMPARE(spin->maximum(), std::min(std::max(1, QThread::idealThreadCount()), 16));
+    QCOMPARE(spin->value(), shown);
+    QCOMPARE(form.ReadSettings().EncodesAtOnce, shown);
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
 void TestSettingsWindow::vbrGroup_data() {
     QTest::addColumn<QByteArray>("section");
     QTest::addColumn<bool>("minMax"); // which radio button is checked
@@ -382,6 +413,7 @@ void TestSettingsWindow::restoreDefaultsLeavesTheFileAlone() {
 
     u.Button_RestoreDefaults->click();
 
+    QCOMPARE(u.SpinEdit_EncodesAtOnce->value(), 1);
     TEncodeSettings expected; // the method is kept
     expected.VBRMethod = TVBRMethod::MinMax;
     QCOMPARE(Dump(form.ReadSettings()), Dump(expected));

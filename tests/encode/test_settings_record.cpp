@@ -12,6 +12,7 @@ TEST(SettingsRecord, DefaultsMatchTheFreshProgram) {
     EXPECT_EQ(s.Output, 2);
     EXPECT_TRUE(s.Location.empty() && s.MP3Dir.empty() && s.WAVDir.empty());
     EXPECT_FALSE(s.ShowLAMEWindow);
+    EXPECT_EQ(s.EncodesAtOnce, 1);
     EXPECT_TRUE(s.ImprovedQuality && s.PsychoAcoustics && s.Original && s.BlockTypeControl);
     EXPECT_FALSE(s.CRC || s.Copyright || s.DeleteWAVFile || s.Filters || s.ShortBlocks || s.ATHOnly);
     EXPECT_FALSE(s.Voice || s.SwapBytes || s.BitReservoir || s.Scalefac || s.SubBlock || s.VBR);
@@ -80,4 +81,20 @@ TEST(SettingsRecord, GenreNumbersSkipFortyTwoAndEndAtTheNoGenreRow) {
                  {-2, std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(GenreNumber(c.row), c.number) << "row " << c.row;
+}
+
+TEST(SettingsRecord, EncodesAtOnceTakesTheNearestAllowedValue) {
+    const struct {
+        int value, most, expected;
+    } cases[] = {
+        {1, 2, 1},  {2, 2, 2}, {3, 2, 2},    {0, 8, 1},
+        {-5, 8, 1}, {8, 8, 8}, {40, 64, 16}, // never above 16, however many processors
+        {3, 0, 1},                           // a machine that does not say how many: one at a time
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.most));
+        EXPECT_EQ(NearestEncodesAtOnce(c.value, c.most), c.expected);
+    }
+    EXPECT_GE(MaxEncodesAtOnce(), 1);
+    EXPECT_LE(MaxEncodesAtOnce(), kMostEncodesAtOnce);
 }

@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -19,6 +20,7 @@ TEncodeSettings Unusual() {
     s.MP3Dir = "/music/mp3 out";
     s.WAVDir = "/music/wav";
     s.ShowLAMEWindow = true;
+    s.EncodesAtOnce = MaxEncodesAtOnce(); // away from 1 wherever there are two processors
     s.ImprovedQuality = false;
     s.PsychoAcoustics = false;
     s.CRC = true;
@@ -78,6 +80,7 @@ TEST(SettingsMapping, SavedFileHasEveryKeyInOrder) {
                                "Output Directory of MP3s=\n"
                                "Input Directory of WAVs=\n"
                                "Show LAME Window=0\n"
+                               "Encodes At Once=1\n"
                                "\n"
                                "[Secondary Settings]\n"
                                "Improved Quality=1\n"
@@ -172,6 +175,25 @@ TEST(SettingsMapping, StoredValuesAreRead) {
         EXPECT_EQ(s.MinVBR, c.minVBR);
         EXPECT_EQ(s.MaxVBR, c.maxVBR);
         EXPECT_EQ(s.ID3Genre, c.genre);
+    }
+}
+
+TEST(SettingsMapping, EncodesAtOnceReadsAsTheNearestAllowedValue) {
+    const int most = MaxEncodesAtOnce();
+    const struct {
+        const char* stored;
+        int expected;
+    } cases[] = {
+        {nullptr, 1}, {"1", 1},      {"0", 1},
+        {"-3", 1},    {"abc", 1},    {"2x", 1},
+        {"99", most}, {"$10", most}, {"0x2", std::min(2, most)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "missing");
+        const std::string text = c.stored
+                                     ? std::string("[Primary Settings]\nEncodes At Once=") + c.stored + "\n"
+                                     : std::string("[Primary Settings]\nBitrate=3\n");
+        EXPECT_EQ(Load(text).EncodesAtOnce, c.expected);
     }
 }
 
