@@ -402,22 +402,28 @@ TEncoderOutputWindow& TFormMain::OutputWindow() {
     return *m_outputWindow;
 }
 
-EncoderOutcome TFormMain::RunEncoder(const EncoderPass&, const std::vector<std::string>& arguments,
+EncoderOutcome TFormMain::RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
                                      bool showOutput) {
+    // One encoder at a time: its output is job 0 of the output window.
+    constexpr int kJob = 0;
     EncoderProcessOptions options;
     options.CaptureOutput = showOutput;
     if (showOutput) {
         TEncoderOutputWindow& window = OutputWindow();
+        window.BeginFile(kJob, QString::fromStdString(pass.WavPath), pass.Number, pass.Count);
         window.show();
         window.raise();
-        options.OnOutput = [&window](std::string_view chunk) { window.Append(chunk); };
+        options.OnOutput = [&window](std::string_view chunk) { window.Append(kJob, chunk); };
     }
     // Keep painting and let a close request through; input is dropped by the guard.
     const TRunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
     options.WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
     options.StopWhen = [this] { return m_stopRequested; };
     const TEncodingState encoding(m_encoding);
-    return RunEncoderProcess(arguments, options);
+    const EncoderOutcome outcome = RunEncoderProcess(arguments, options);
+    if (showOutput)
+        OutputWindow().EndFile(kJob);
+    return outcome;
 }
 
 } // namespace vellomar

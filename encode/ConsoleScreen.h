@@ -49,6 +49,10 @@ public:
     // EndLine() that were shown before are gone.
     std::uint64_t TakeFirstChanged();
 
+    // The line the cursor is on: the one still being written. It may be at
+    // EndLine() (a fresh empty line) or above it (a display redrawn in place).
+    std::uint64_t CursorLine() const { return m_cursorRow; }
+
     // The newest line holding more than blanks, trimmed at both ends; "" if none.
     std::string LastNonEmptyLine() const;
 

@@ -262,8 +262,6 @@ private slots:
     void readSettingsVBRMethod();
     void stripAccelerators_data();
     void stripAccelerators();
-    void outputWindowText_data();
-    void outputWindowText();
 
 private:
     TFormMain& ShownForm();
@@ -806,8 +804,13 @@ void TestFormMain::showLameWindowShowsEncoderOutput() {
     auto* window = form.findChild<vellomar::TEncoderOutputWindow*>();
     QVERIFY(window);
     QVERIFY(window->isVisible());
-    QVERIFY2(window->Text().contains(QStringLiteral("LAME"), Qt::CaseInsensitive),
-             qPrintable(window->Text()));
+    // lame's own progress display, read as a terminal shows it, under the file's header.
+    const QString text = window->Text();
+    QVERIFY2(text.startsWith(QStringLiteral("==== File 1 of 1: ") + wav + QStringLiteral("\nLAME 3.100")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QChar(0x1B)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Writing LAME Tag...done")), qPrintable(text));
+    QCOMPARE(window->windowTitle(), QStringLiteral("LAME - file 1 of 1 (tone.wav) - 100%"));
 }
 
 void TestFormMain::switchTogglesMode() {
@@ -864,27 +867,6 @@ void TestFormMain::stripAccelerators() {
     QFETCH(QString, caption);
     QFETCH(QString, shown);
     QCOMPARE(vellomar::StripAccelerators(caption), shown);
-}
-
-void TestFormMain::outputWindowText_data() {
-    QTest::addColumn<QByteArrayList>("chunks");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("lines") << QByteArrayList{"abc\n", "def"} << "abc\ndef";
-    QTest::newRow("progress overwritten") << QByteArrayList{"head\n 1%\r", " 2%\r", "99%\n"} << "head\n99%\n";
-    QTest::newRow("CR LF") << QByteArrayList{"a\r\nb"} << "a\nb";
-    QTest::newRow("CR LF split") << QByteArrayList{"a\r", "\nb"} << "a\nb";
-    QTest::newRow("character split") << QByteArrayList{"D\xC2", "\xB4Oh"} << QStringLiteral("D\u00B4Oh");
-}
-
-void TestFormMain::outputWindowText() {
-    QFETCH(QByteArrayList, chunks);
-    QFETCH(QString, text);
-    vellomar::TEncoderOutputWindow window;
-    window.Append("stale");
-    window.Clear();
-    for (const QByteArray& chunk : chunks)
-        window.Append(std::string_view(chunk.constData(), size_t(chunk.size())));
-    QCOMPARE(window.Text(), text);
 }
 
 int main(int argc, char* argv[]) {

@@ -7,9 +7,12 @@
 #      dialog is encoded by the real encoder into an MP3 beside it;
 #   3. closing the window during a long real encode and answering Yes ends
 #      the program within seconds, leaves no encoder running, keeps the WAV
-#      and leaves no unfinished MP3.
+#      and leaves no unfinished MP3;
+#   4. with "Show LAME Window" on as well, the encoder's output window shows
+#      lame's progress display as a terminal does: no escape characters and
+#      one progress line, under the file's header, with 100% in its title.
 # Usage: run_e2e.sh <vellomar executable> <work folder>
-# Screenshots of both phases are left in the work folder.
+# Screenshots of the phases are left in the work folder.
 set -uo pipefail
 
 if (($# != 2)); then
@@ -22,7 +25,7 @@ WORK=$(realpath -m "$2")
 source "$(dirname "$0")/lib.sh"
 
 [[ -x "$EXE" ]] || fail "no executable at $EXE"
-need_tools Xvfb xdotool import convert sox /usr/bin/lame
+need_tools Xvfb xdotool xclip import convert sox /usr/bin/lame
 # The scratch folder of the last run stays for a look after a failure.
 E2E_TMP="$WORK/scratch"
 rm -rf "$E2E_TMP"
@@ -70,9 +73,30 @@ dismiss_box() {
     wait_window_gone "$APP_PID" "$BOX_WID" 5 "the message box"
 }
 
-# A half-second stereo tone.
+# A stereo tone, half a second unless `seconds` is given.
 write_wav() {
-    sox -n -r 44100 -c 2 -b 16 "$1" synth 0.5 sine 440 || fail "sox could not write $1"
+    sox -n -r 44100 -c 2 -b 16 "$1" synth "${2:-0.5}" sine 440 || fail "sox could not write $1"
+}
+
+# Queues `wav` through "Add WAV file(s)" and the file dialog.
+add_wav() {
+    local wav=$1
+    step "press \"Add WAV file(s)\" and pick the WAV in the file dialog"
+    local known
+    known=$(windows_of "$APP_PID" '.')
+    click_control "$MAIN_WID" 4 456 181 41
+    local dialog
+    dialog=$(wait_new_window "$APP_PID" "$known" 10 "file dialog") || exit 1
+    focus_window "$dialog"
+    # The file name field has the focus when the dialog opens.
+    xdotool type --delay 20 "$wav"
+    xdotool key Return
+    # The first Return may only close the name completer's list.
+    if ! poll 2 window_gone "$APP_PID" "$dialog"; then
+        focus_window "$dialog"
+        xdotool key Return
+    fi
+    wait_window_gone "$APP_PID" "$dialog" 5 "the file dialog"
 }
 
 phase1() {
@@ -113,22 +137,7 @@ phase2() {
 
     open_program "$dir"
 
-    step "press \"Add WAV file(s)\" and pick the WAV in the file dialog"
-    local known
-    known=$(windows_of "$APP_PID" '.')
-    click_control "$MAIN_WID" 4 456 181 41
-    local dialog
-    dialog=$(wait_new_window "$APP_PID" "$known" 10 "file dialog") || exit 1
-    focus_window "$dialog"
-    # The file name field has the focus when the dialog opens.
-    xdotool type --delay 20 "$wav"
-    xdotool key Return
-    # The first Return may only close the name completer's list.
-    if ! poll 2 window_gone "$APP_PID" "$dialog"; then
-        focus_window "$dialog"
-        xdotool key Return
-    fi
-    wait_window_gone "$APP_PID" "$dialog" 5 "the file dialog"
+    add_wav "$wav"
 
     step "press \"LAME \`em!!\""
     [[ ! -e "$mp3" ]] || fail "$mp3 exists before the run"
@@ -215,7 +224,66 @@ phase3() {
     rm -f "$wav"
 }
 
+# The text of the encoder's output window, through the clipboard: X cannot
+# read a widget's text, but the window lets its text be selected and copied.
+output_window_text() {
+    local wid=$1
+    focus_window "$wid"
+    xdotool key --delay 50 ctrl+a ctrl+c
+    local tries=20 text=""
+    while ((tries-- > 0)); do
+        text=$(xclip -o -selection clipboard 2>/dev/null) && [[ -n "$text" ]] && break
+        sleep 0.1
+    done
+    printf '%s' "$text"
+}
+
+phase4() {
+    echo "== Phase 4: \"Show LAME Window\" on, the encoder's output reads as a terminal shows it"
+    local dir="$E2E_TMP/phase4" music="$E2E_TMP/phase4 music"
+    mkdir -p "$dir" "$music"
+    printf '[Primary Settings]\nLocation of LAME.EXE=/usr/bin/lame\nShow LAME Window=1\n' >"$dir/SETTINGS.INI"
+    # Long enough for lame to redraw its progress table several times.
+    local wav="$music/Long Tone.wav" mp3="$music/Long Tone.mp3"
+    write_wav "$wav" 30
+
+    open_program "$dir"
+    add_wav "$wav"
+
+    step "press \"LAME \`em!!\""
+    click_control "$MAIN_WID" 4 500 181 41
+    expect_box information 60 "$WORK/phase4-finished.png" "the \"Finished encoding...\" box"
+    [[ -s "$mp3" ]] || fail "no MP3 (or an empty one) at $mp3 after the run"
+    dismiss_box
+
+    local out title text
+    out=$(wait_window "$APP_PID" '^LAME - file 1 of 1 ' 5 "the encoder's output window") || exit 1
+    title=$(xdotool getwindowname "$out")
+    step "output window title: $title"
+    [[ "$title" == "LAME - file 1 of 1 (Long Tone.wav) - 100%" ]] ||
+        fail "the output window's title should name the file and lame's 100%, found '$title'"
+    screenshot_root "$WORK/phase4-output.png"
+    text=$(output_window_text "$out")
+    printf '%s\n' "$text" >"$E2E_TMP/phase4-output.txt"
+    step "output window text: $E2E_TMP/phase4-output.txt"
+    [[ "$(head -n 1 <<<"$text")" == "==== File 1 of 1: $wav" ]] ||
+        fail "the output should start with the file's header line; see $E2E_TMP/phase4-output.txt"
+    grep -q 'Writing LAME Tag...done' <<<"$text" ||
+        fail "lame's closing lines are missing from the output window; see $E2E_TMP/phase4-output.txt"
+    ! grep -q $'\x1b' <<<"$text" ||
+        fail "the output window shows raw escape characters; see $E2E_TMP/phase4-output.txt"
+    local progress
+    progress=$(grep -cE '^ *[0-9]+/[0-9]* +\( *[0-9]+%\)\|' <<<"$text")
+    ((progress >= 1 && progress <= 3)) ||
+        fail "expected lame's progress line once (a handful at most), found $progress; see $E2E_TMP/phase4-output.txt"
+
+    step "close the program"
+    focus_window "$MAIN_WID"
+    close_program
+}
+
 phase1
 phase2
 phase3
+phase4
 echo "PASS: all end-to-end phases"
