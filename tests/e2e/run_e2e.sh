@@ -227,13 +227,17 @@ phase3() {
 # The text of the encoder's output window, through the clipboard: X cannot
 # read a widget's text, but the window lets its text be selected and copied.
 output_window_text() {
-    local wid=$1
-    focus_window "$wid"
-    xdotool key --delay 50 ctrl+a ctrl+c
-    local tries=20 text=""
-    while ((tries-- > 0)); do
-        text=$(xclip -o -selection clipboard 2>/dev/null) && [[ -n "$text" ]] && break
-        sleep 0.1
+    local wid=$1 attempts=5 tries text=""
+    # Keys sent before the window has taken the focus are lost: try again.
+    while ((attempts-- > 0)); do
+        focus_window "$wid"
+        sleep 0.2
+        xdotool key --delay 50 ctrl+a ctrl+c
+        tries=10
+        while ((tries-- > 0)); do
+            text=$(xclip -o -selection clipboard 2>/dev/null) && [[ -n "$text" ]] && break 2
+            sleep 0.1
+        done
     done
     printf '%s' "$text"
 }
