@@ -7,6 +7,15 @@
 namespace vellomar {
 namespace {
 
+// What a document that had no line end yet ends its new lines with.
+std::string NewFileText(std::string text) {
+#ifdef _WIN32
+    for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos; i += 2)
+        text.insert(i, 1, '\r');
+#endif
+    return text;
+}
+
 struct ReadCase {
     const char* name;
     std::string text;
@@ -106,7 +115,7 @@ TEST(IniDocumentWrite, ChangesOnlyWhatItMust) {
         SCOPED_TRACE(c.name);
         IniDocument document = IniDocument::Parse(c.before);
         EXPECT_TRUE(document.Write(c.section, c.key, c.value));
-        EXPECT_EQ(document.Text(), c.after);
+        EXPECT_EQ(document.Text(), c.before.empty() ? NewFileText(c.after) : c.after);
         EXPECT_EQ(document.Read(c.section, c.key), c.value);
     }
 }

@@ -265,7 +265,11 @@ TEST(SettingsMapping, SavingAWindowsFileKeepsItsForeignLines) {
 TEST(SettingsMapping, FilePathIsBesideTheExecutable) {
     const auto path = SettingsFilePath();
     EXPECT_EQ(path.filename(), "SETTINGS.INI");
+#ifdef _WIN32
+    EXPECT_TRUE(std::filesystem::exists(path.parent_path() / "test_settings.exe"));
+#else
     EXPECT_TRUE(std::filesystem::exists(path.parent_path() / "test_settings"));
+#endif
 }
 
 } // namespace

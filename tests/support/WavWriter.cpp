@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <numbers>
 #include <vector>
 
 namespace vellomar::testing {
@@ -34,7 +35,8 @@ bool WriteToneWav(const std::string& path, double seconds, int sampleRate, int c
     PutLE(out, dataBytes, 4);
     for (std::uint32_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / sampleRate;
-        const auto sample = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * M_PI * frequency * t));
+        const auto sample =
+            static_cast<std::int16_t>(8000.0 * std::sin(2.0 * std::numbers::pi * frequency * t));
         for (int c = 0; c < channels; ++c)
             PutLE(out, static_cast<std::uint16_t>(sample), 2);
     }

@@ -1,0 +1,220 @@
+// The Windows half of the process layer, run under Wine: the command line
+// built from an argument list, exit status, start errors, inherited handles
+// and the hidden window. The stand-in encoder is echo-encoder.exe beside this
+// test program.
+
+#include "EncoderProcess.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace fs = std::filesystem;
+using vellomar::EncoderOutcome;
+using vellomar::EncoderProcessOptions;
+using vellomar::RunEncoderProcess;
+
+namespace {
+
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path OwnFolder() {
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    buffer.resize(length);
+    return fs::path(buffer).parent_path();
+}
+
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// What the echo encoder wrote about itself.
+struct EchoReport {
+    std::vector<std::string> Crt;   // argv as the C runtime parsed it
+    std::vector<std::string> Shell; // CommandLineToArgvW of the same line
+    std::map<std::string, std::string> Values;
+    std::vector<std::string> Probes;
+};
+
+EchoReport ReadReport(const fs::path& path) {
+    EchoReport report;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        const auto blank = line.find(' ');
+        const std::string key = line.substr(0, blank);
+        const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (key == "crt")
+            report.Crt.push_back(FromHex(value));
+        else if (key == "shell")
+            report.Shell.push_back(FromHex(value));
+        else if (key == "probe")
+            report.Probes.push_back(value);
+        else
+            report.Values[key] = value;
+    }
+    return report;
+}
+
+void SetVariable(const wchar_t* name, const std::wstring& value) {
+    SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
+}
+
+class WindowsProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_echo = OwnFolder() / "echo-encoder.exe";
+        ASSERT_TRUE(fs::exists(m_echo)) << Utf8(m_echo);
+        m_dir = fs::temp_directory_path() / ("vellomar-win-" + std::to_string(GetCurrentProcessId()));
+        fs::create_directories(m_dir);
+        m_report = m_dir / "report.txt";
+        SetVariable(L"VELLOMAR_ECHO_REPORT", m_report.wstring());
+    }
+
+    void TearDown() override {
+        for (const wchar_t* name : {L"VELLOMAR_ECHO_REPORT", L"VELLOMAR_ECHO_EXIT", L"VELLOMAR_ECHO_PROBE",
+                                    L"VELLOMAR_ECHO_OUTPUT"})
+            SetVariable(name, L"");
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    EchoReport Run(const std::vector<std::string>& arguments, const EncoderProcessOptions& options = {}) {
+        fs::remove(m_report);
+        const EncoderOutcome outcome = RunEncoderProcess(arguments, options);
+        EXPECT_TRUE(outcome.Succeeded()) << outcome.StartError << " exit " << outcome.ExitCode;
+        return ReadReport(m_report);
+    }
+
+    fs::path m_echo, m_dir, m_report;
+};
+
+TEST_F(WindowsProcessTest, EveryArgumentArrivesExactlyAsGiven) {
+    // A program path that needs quoting itself, with letters outside any code page.
+    const fs::path folder = m_dir / fs::path(u8"lame folder é Ёлка");
+    fs::create_directories(folder);
+    const fs::path copy = folder / fs::path(u8"echo encoder.exe");
+    fs::copy_file(m_echo, copy);
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"-h", "-b", "128"},
+        {"with blank", "two  blanks", "\ttab", "trailing blank "},
+        {"", "empty before and after", ""},
+        {"say \"hi\"", "\"", "\"\"", "\"quoted whole\"", "end\""},
+        {"C:\\Music\\in.wav", "C:\\Music Folder\\", "D:\\out\\", "\\\\server\\share\\"},
+        {"back\\\"quote", "two\\\\\"quotes", "\\\"", "\\\\", "trailing\\\\", "a\\b c\\"},
+        {"Café à l'été", "Лебединое озеро", "日本語の歌", "🎵 note", "Ελληνικά\\"},
+        {"--tt", "A \"Song\" \\ é", "--ta", "Band\\", "--tc", "x\" --tb \"y"},
+    };
+    for (const fs::path& program : {m_echo, copy}) {
+        for (const auto& tail : cases) {
+            std::vector<std::string> arguments{Utf8(program)};
+            arguments.insert(arguments.end(), tail.begin(), tail.end());
+            for (const bool capture : {false, true}) {
+                SCOPED_TRACE(arguments.back() + (capture ? " (captured)" : ""));
+                EncoderProcessOptions options;
+                options.CaptureOutput = capture;
+                const EchoReport report = Run(arguments, options);
+                EXPECT_EQ(report.Crt, arguments);
+                EXPECT_EQ(report.Shell, arguments);
+            }
+        }
+    }
+}
+
+TEST_F(WindowsProcessTest, ExitStatusComesBackAndACrashIsNoNormalEnd) {
+    const struct {
+        const wchar_t* exit;
+        bool normal;
+        int code;
+    } cases[] = {{L"0", true, 0}, {L"1", true, 1}, {L"255", true, 255}, {L"crash", false, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(fs::path(c.exit)));
+        SetVariable(L"VELLOMAR_ECHO_EXIT", c.exit);
+        const EncoderOutcome outcome = RunEncoderProcess({Utf8(m_echo), "in.wav", "out.mp3"});
+        EXPECT_TRUE(outcome.Started) << outcome.StartError;
+        EXPECT_EQ(outcome.ExitedNormally, c.normal);
+        if (c.normal) {
+            EXPECT_EQ(outcome.ExitCode, c.code);
+        }
+        EXPECT_EQ(outcome.Succeeded(), c.normal && c.code == 0);
+    }
+}
+
+TEST_F(WindowsProcessTest, AProgramThatCannotStartIsAStartError) {
+    const fs::path text = m_dir / "notes lame.exe";
+    std::ofstream(text) << "not a program\r\n";
+    const fs::path folder = m_dir / "lame.exe";
+    fs::create_directories(folder);
+    const std::string missing = Utf8(m_dir / fs::path(u8"missing é") / "lame.exe");
+    for (const std::string& program : {missing, Utf8(text), Utf8(folder), std::string("\xC3(bad.exe")}) {
+        SCOPED_TRACE(program);
+        const EncoderOutcome outcome = RunEncoderProcess({program, "in.wav"});
+        EXPECT_FALSE(outcome.Started);
+        EXPECT_FALSE(outcome.Succeeded());
+        EXPECT_NE(outcome.StartError.find("Cannot start \"" + program + "\""), std::string::npos)
+            << outcome.StartError;
+    }
+}
+
+TEST_F(WindowsProcessTest, TheEncoderInheritsNoHandleOfOurs) {
+    // An inheritable pipe the child could write into only if it inherited it.
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    SetVariable(L"VELLOMAR_ECHO_PROBE", std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd)));
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture ? "captured" : "not captured");
+        EncoderProcessOptions options;
+        options.CaptureOutput = capture;
+        const EchoReport report = Run({Utf8(m_echo)}, options);
+        ASSERT_EQ(report.Probes.size(), 1u);
+        DWORD waiting = 0;
+        ASSERT_TRUE(PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr));
+        EXPECT_EQ(waiting, 0u) << "the child wrote into our pipe: " << report.Probes[0];
+    }
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+}
+
+TEST_F(WindowsProcessTest, WithoutShownOutputTheWindowIsStartedHidden) {
+    const EchoReport report = Run({Utf8(m_echo)});
+    const unsigned long flags = std::stoul(report.Values.at("flags"));
+    EXPECT_NE(flags & STARTF_USESHOWWINDOW, 0u);
+    EXPECT_NE(flags & STARTF_FORCEONFEEDBACK, 0u);
+    EXPECT_EQ(std::stoi(report.Values.at("show")), SW_HIDE);
+    EXPECT_EQ(report.Values.at("console"), "0");
+}
+
+TEST_F(WindowsProcessTest, ShownOutputComesFromBothStreamsWithoutAConsoleWindow) {
+    SetVariable(L"VELLOMAR_ECHO_OUTPUT", L"1");
+    std::string output;
+    EncoderProcessOptions options;
+    options.CaptureOutput = true;
+    options.OnOutput = [&output](std::string_view chunk) {
+        // A console program writes its lines in text mode, CR LF.
+        for (const char c : chunk)
+            if (c != '\r')
+                output += c;
+    };
+    const EchoReport report = Run({Utf8(m_echo), "Лебедь é", "two words"}, options);
+    for (const char* line : {"out Лебедь é\n", "err Лебедь é\n", "out two words\n", "err two words\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << " in:\n" << output;
+    EXPECT_EQ(report.Values.at("console"), "0");
+}
+
+} // namespace
