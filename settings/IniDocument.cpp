@@ -1,12 +1,16 @@
 #include "IniDocument.h"
 
+#include "Utf16Text.h"
+
 #include <algorithm>
 
 namespace vellomar {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kBlanks = " \t\v\f";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+// Ctrl-Z, the old end-of-file mark, counts as a blank, as it does for Windows.
+constexpr std::string_view kBlanks = " \t\v\f\x1A";
 
 std::string_view Trim(std::string_view text) {
     const auto first = text.find_first_not_of(kBlanks);
@@ -36,6 +40,8 @@ std::optional<std::string_view> SectionName(std::string_view line) {
     return Trim(text.substr(1, close - 1));
 }
 
+// Lines that begin so hold no key for placing new keys after; Windows still
+// reads "; x = 1" as the key "; x".
 bool IsComment(std::string_view line) {
     const std::string_view text = Trim(line);
     return !text.empty() && (text.front() == ';' || text.front() == '#');
@@ -43,7 +49,7 @@ bool IsComment(std::string_view line) {
 
 // Position of the "=" when the line is a key line.
 std::optional<std::size_t> KeySign(std::string_view line) {
-    if (SectionName(line) || IsComment(line))
+    if (SectionName(line))
         return std::nullopt;
     const auto sign = line.find('=');
     if (sign == std::string_view::npos)
@@ -52,7 +58,16 @@ std::optional<std::size_t> KeySign(std::string_view line) {
 }
 
 bool HasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    // A NUL would end the value on the next read.
+    return text.find_first_of("\r\n") != std::string_view::npos || text.find('\0') != std::string_view::npos;
+}
+
+// The line end starting at text[at] (a CR or LF): CR LF, CR CR LF, LF or CR.
+std::string_view LineEndAt(std::string_view text, std::size_t at) {
+    for (const std::string_view end : {"\r\n", "\r\r\n", "\n"})
+        if (text.substr(at).starts_with(end))
+            return end;
+    return "\r";
 }
 
 // A value in matching double or single quotes is read without them.
@@ -62,7 +77,9 @@ bool InMatchingQuotes(std::string_view value) {
 }
 
 // Values that would not read back as written (outer blanks, outer quotes)
-// are put in quotes, which the reader takes off again.
+// are put in quotes, which the reader takes off again. Windows writes them
+// bare and loses the blanks and quotes on the next read: a deliberate
+// difference, so a typed tag comes back as typed.
 std::string EncodeValue(std::string_view value) {
     const bool outerBlank = !value.empty() && Trim(value).size() != value.size();
     if (outerBlank || InMatchingQuotes(value))
@@ -82,26 +99,32 @@ std::string_view CutValue(std::string_view value) {
 
 } // namespace
 
-IniDocument IniDocument::Parse(std::string_view text) {
+IniDocument IniDocument::Parse(std::string_view bytes) {
     IniDocument document;
-    if (text.starts_with(kBom)) {
+    std::string decoded;
+    std::string_view text = bytes;
+    if (bytes.starts_with(kUtf16LeBom)) {
+        document.m_encoding = Encoding::Utf16Le;
+        bytes.remove_prefix(kUtf16LeBom.size());
+        if (bytes.size() % 2 != 0) {
+            document.m_oddByte = bytes.back();
+            bytes.remove_suffix(1);
+        }
+        decoded = Utf8FromUtf16Le(bytes);
+        text = decoded;
+    } else if (bytes.starts_with(kBom)) {
         document.m_bom = kBom;
         text.remove_prefix(kBom.size());
     }
     while (!text.empty()) {
-        const auto newline = text.find('\n');
-        if (newline == std::string_view::npos) {
+        const auto at = text.find_first_of("\r\n");
+        if (at == std::string_view::npos) {
             document.m_lines.push_back({std::string(text), ""});
             break;
         }
-        std::string_view body = text.substr(0, newline);
-        std::string end = "\n";
-        if (body.ends_with('\r')) {
-            body.remove_suffix(1);
-            end = "\r\n";
-        }
-        document.m_lines.push_back({std::string(body), end});
-        text.remove_prefix(newline + 1);
+        const std::string_view end = LineEndAt(text, at);
+        document.m_lines.push_back({std::string(text.substr(0, at)), std::string(end)});
+        text.remove_prefix(at + end.size());
     }
     return document;
 }
@@ -110,14 +133,18 @@ std::string IniDocument::Text() const {
     std::string text = m_bom;
     for (const Line& line : m_lines)
         text += line.Text + line.End;
+    if (m_encoding == Encoding::Utf16Le)
+        return std::string(kUtf16LeBom) + Utf16LeFromUtf8(text) + m_oddByte;
     return text;
 }
 
 std::string IniDocument::NewLineEnd() const {
-    const auto crlf =
-        std::count_if(m_lines.begin(), m_lines.end(), [](const Line& l) { return l.End == "\r\n"; });
-    const auto lf =
-        std::count_if(m_lines.begin(), m_lines.end(), [](const Line& l) { return l.End == "\n"; });
+    const auto count = [this](auto isEnd) { return std::count_if(m_lines.begin(), m_lines.end(), isEnd); };
+    const auto crlf = count([](const Line& l) { return l.End == "\r\n" || l.End == "\r\r\n"; });
+    const auto lf = count([](const Line& l) { return l.End == "\n"; });
+    const auto cr = count([](const Line& l) { return l.End == "\r"; });
+    if (cr > crlf && cr > lf)
+        return "\r";
     if (crlf != lf)
         return crlf > lf ? "\r\n" : "\n";
 #ifdef _WIN32
@@ -163,6 +190,8 @@ std::optional<std::string> IniDocument::Read(std::string_view section, std::stri
         std::string_view value = Trim(line.substr(*sign + 1));
         if (InMatchingQuotes(value))
             value = value.substr(1, value.size() - 2);
+        // Windows hands the value over as a C string: it ends at a NUL.
+        value = value.substr(0, value.find('\0'));
         return std::string(CutValue(value));
     }
     return std::nullopt;
@@ -173,7 +202,7 @@ bool IniDocument::Write(std::string_view section, std::string_view key, std::str
     const std::string_view sectionName = Trim(section);
     if (name.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
         name.find('=') != std::string_view::npos || sectionName.find(']') != std::string_view::npos ||
-        name.front() == '[' || name.front() == ';' || name.front() == '#') {
+        name.front() == '[') {
         m_refused.push_back("[" + std::string(sectionName) + "] " + std::string(name));
         return false;
     }

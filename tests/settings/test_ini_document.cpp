@@ -1,4 +1,5 @@
 #include "IniDocument.h"
+#include "Utf16Text.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -127,9 +128,81 @@ TEST(IniDocumentWrite, RefusesLinesThatWouldBreakTheFile) {
     EXPECT_FALSE(document.Write("S", "Key", "cr\rhere"));
     EXPECT_FALSE(document.Write("S", "A=B", "1"));
     EXPECT_FALSE(document.Write("S]x", "Key", "1"));
+    EXPECT_FALSE(document.Write("S", "Key", std::string("nul\0here", 8)));
     EXPECT_EQ(document.Text(), before);
-    ASSERT_EQ(document.RefusedWrites().size(), 4u);
+    ASSERT_EQ(document.RefusedWrites().size(), 5u);
     EXPECT_EQ(document.RefusedWrites().front(), "[S] Key");
+}
+
+TEST(IniDocumentRead, LineEndsAndValueEndsAsWindowsReadsThem) {
+    const std::string nul("[S]\nKey=abc\0def\nOther=2\n", 24);
+    const ReadCase cases[] = {
+        {"cr cr lf", "[S]\r\r\nKey=1\r\r\nOther=2\r\r\n", "S", "Key", "1"},
+        {"cr cr lf, next key", "[S]\r\r\nKey=1\r\r\nOther=2\r\r\n", "S", "Other", "2"},
+        {"lone cr", "[S]\rKey=1\rOther=2\r", "S", "Other", "2"},
+        {"lone cr after a section", "[A]\rKey=0\r[S]\rKey=1", "S", "Key", "1"},
+        {"mixed", "[S]\r\nKey=1\rOther=2\n", "S", "Other", "2"},
+        {"ctrl-z at the end is a blank", "[S]\nKey=abc \x1A\nOther=2\n", "S", "Key", "abc"},
+        {"ctrl-z inside stays",
+         "[S]\nKey=abc\x1A"
+         "def\nOther=2\n",
+         "S", "Key",
+         "abc\x1A"
+         "def"},
+        {"nul ends the value", nul, "S", "Key", "abc"},
+        {"nul after a blank", std::string("[S]\nKey=abc \0def\n", 17), "S", "Key", "abc "},
+        {"nul, next key", nul, "S", "Other", "2"},
+        {"key beginning with ;", "[S]\n;Key=1\n", "S", ";Key", "1"},
+        {"key beginning with #", "[S]\n# Key = 1\n", "S", "# Key", "1"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IniDocument::Parse(c.text).Read(c.section, c.key), c.expected);
+    }
+}
+
+// UTF-16LE with its byte order mark, from ASCII or UTF-8 text.
+std::string Utf16File(std::string_view utf8) {
+    std::string bytes = "\xFF\xFE" + Utf16LeFromUtf8(utf8);
+    return bytes;
+}
+
+TEST(IniDocumentUtf16, ReadAndSavedBackAsUtf16) {
+    IniDocument document = IniDocument::Parse(Utf16File("[S]\r\nKey=Лебедь é\r\nNote=🎵\r\n"));
+    EXPECT_EQ(document.Read("S", "Key"), "Лебедь é");
+    EXPECT_EQ(document.Read("S", "Note"), "🎵");
+    ASSERT_TRUE(document.Write("S", "Key", "日本語"));
+    ASSERT_TRUE(document.Write("T", "New", "x"));
+    EXPECT_EQ(document.Text(), Utf16File("[S]\r\nKey=日本語\r\nNote=🎵\r\n\r\n[T]\r\nNew=x\r\n"));
+}
+
+TEST(IniDocumentUtf16, UntouchedFileComesBackByteForByte) {
+    const std::string files[] = {
+        Utf16File("[S]\nKey=1\rOther=2\r\r\n"),
+        // A lone surrogate and a last byte of an odd-length file.
+        Utf16File("[S]\r\nKey=") + std::string("\x00\xD8", 2) + Utf16File("\r\n").substr(2) + "\x41",
+        "\xFF\xFE",
+    };
+    for (const std::string& file : files)
+        EXPECT_EQ(IniDocument::Parse(file).Text(), file);
+}
+
+TEST(IniDocumentWrite, KeepsToTheLinesOfEveryLineEnd) {
+    const WriteCase cases[] = {
+        {"cr cr lf, replace", "[S]\r\r\nKey=1\r\r\n", "S", "Key", "2", "[S]\r\r\nKey=2\r\r\n"},
+        {"cr cr lf, add", "[S]\r\r\nA=1\r\r\n", "S", "Key", "2", "[S]\r\r\nA=1\r\r\nKey=2\r\n"},
+        {"lone cr, replace", "[S]\rKey=1\r", "S", "Key", "2", "[S]\rKey=2\r"},
+        {"lone cr, add", "[S]\rA=1\r", "S", "Key", "2", "[S]\rA=1\rKey=2\r"},
+        {"lone cr, new section", "[S]\rA=1\r", "T", "Key", "2", "[S]\rA=1\r\r[T]\rKey=2\r"},
+        {"key beginning with ;", "[S]\n;Key=1\n", "S", ";Key", "2", "[S]\n;Key=2\n"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument document = IniDocument::Parse(c.before);
+        EXPECT_TRUE(document.Write(c.section, c.key, c.value));
+        EXPECT_EQ(document.Text(), c.after);
+        EXPECT_EQ(document.Read(c.section, c.key), c.value);
+    }
 }
 
 } // namespace
