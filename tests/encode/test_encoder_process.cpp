@@ -441,6 +441,33 @@ TEST_F(EncoderProcessTest, CallerSignalStateIsLeftAlone) {
     ::pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
 }
 
+// All signals are blocked around fork; the encoder must start with the
+// caller's own mask, or it could never be stopped with SIGTERM.
+TEST_F(EncoderProcessTest, EncoderStartsWithTheCallersSignalMask) {
+    const fs::path report = m_dir / "mask.txt";
+    ::setenv("FAKE_LAME_SIGMASK", report.c_str(), 1);
+    const struct {
+        const char* name;
+        std::vector<int> blocked; // by the caller, around the run
+        const char* reported;     // by the encoder
+    } cases[] = {{"nothing blocked", {}, ""},
+                 {"two blocked", {SIGUSR1, SIGUSR2}, "10 12 "},
+                 {"SIGTERM blocked", {SIGTERM}, "15 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sigset_t blocked, before;
+        ::sigemptyset(&blocked);
+        for (const int sig : c.blocked)
+            ::sigaddset(&blocked, sig);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+        const bool ran = RunEncoderProcess(FakeCall(m_fake)).Succeeded();
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(ReadAll(report), c.reported);
+    }
+    ::unsetenv("FAKE_LAME_SIGMASK");
+}
+
 TEST_F(EncoderProcessTest, RealLameWritesTheMp3) {
     const std::string lame = "/usr/bin/lame";
     if (::access(lame.c_str(), X_OK) != 0)

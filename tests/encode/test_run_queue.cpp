@@ -334,6 +334,35 @@ TEST_F(RunQueueTest, DeletesTheQueuedFileItselfNeverASiblingWithAnotherCase) {
     EXPECT_TRUE(fs::exists(lower));
 }
 
+// A queued file whose MP3 path is the file itself (an MP3 queued by mistake,
+// or the output folder its own folder) is neither encoded over nor deleted.
+TEST_F(RunQueueTest, AFileThatIsItsOwnOutputIsKeptUntouched) {
+    const struct {
+        const char* name;
+        const char* file;
+        const char* mp3Dir; // "" beside the file, else under the test's folder
+    } cases[] = {{"an MP3 beside itself", "song.mp3", ""},
+                 {"an MP3 with its own folder as output folder", "take.mp3", "."},
+                 {"an MP3 with a link to its folder as output folder", "mix.mp3", "link"}};
+    fs::create_directory_symlink(m_dir, m_dir / "link");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDouble run;
+        run.settings.Location = host.settings.Location;
+        run.settings.DeleteWAVFile = true;
+        if (*c.mp3Dir)
+            run.settings.MP3Dir = (m_dir / c.mp3Dir).string();
+        const std::string file = (m_dir / c.file).string();
+        std::ofstream(file) << "the only copy";
+        run.wavs = {file};
+        RunQueue(run);
+
+        EXPECT_TRUE(run.runs.empty()) << "the encoder would write over its own input";
+        EXPECT_EQ(ReadAll(file), "the only copy");
+        EXPECT_EQ(run.details, file + ": its MP3 name is that of the WAV file itself");
+    }
+}
+
 TEST_F(RunQueueTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
     host.settings.DeleteWAVFile = true;
     const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");

@@ -16,6 +16,8 @@
 //   FAKE_LAME_FDS   file to overwrite with the descriptors open in this
 //                   process at start, one per line: "<number> <link target>",
 //                   e.g. "1 /dev/null" or "1 pipe:[1234]".
+//   FAKE_LAME_SIGMASK  file to overwrite with the signals blocked in this
+//                   process at start, as their numbers, each followed by " ".
 //   FAKE_LAME_IGNORE_TERM  when set, SIGTERM is ignored (a stop must kill).
 //   FAKE_LAME_MODE  what to do:
 //     write   (default) write kFakeMp3 (an MPEG audio frame header, then
@@ -112,6 +114,16 @@ void DrawProgress() {
     std::fflush(stderr);
 }
 
+std::string BlockedSignals() {
+    sigset_t blocked;
+    ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    std::string listing;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (::sigismember(&blocked, sig) == 1)
+            listing += std::to_string(sig) + " ";
+    return listing;
+}
+
 bool TakesValue(const std::string& argument) {
     static const char* const kValued[] = {"-m",   "-b",   "-B",   "-V",   "--tt",
                                           "--ta", "--tl", "--ty", "--tc", "--tg"};
@@ -124,6 +136,9 @@ bool TakesValue(const std::string& argument) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything here could change it: the mask exec handed over.
+    if (const char* maskPath = std::getenv("FAKE_LAME_SIGMASK"))
+        WriteFile(maskPath, BlockedSignals(), O_TRUNC);
     if (std::getenv("FAKE_LAME_IGNORE_TERM") != nullptr)
         std::signal(SIGTERM, SIG_IGN);
     // Listed first, before this program opens anything of its own.
