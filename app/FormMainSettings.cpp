@@ -1,10 +1,12 @@
 // Loading, saving and restoring the settings file's values in the controls.
 #include "SettingsFile.h"
+#include "SettingsTable.h"
 #include "TFormMain.h"
 #include "TypingLimit.h"
 #include "ui_TFormMain.h"
 
 #include <QFileInfo>
+#include <QSpinBox>
 #include <exception>
 
 namespace vellomar {
@@ -26,61 +28,86 @@ void SelectRow(QComboBox* box, int row) {
     box->setCurrentIndex(row >= 0 && row < box->count() ? row : -1);
 }
 
+// The window's control named in a row of the settings table.
+template <typename Control> Control* Bound(const QWidget& form, const char* name) {
+    auto* control = form.findChild<Control*>(QString::fromLatin1(name));
+    if (!control)
+        qFatal("The settings table names a control the window lacks: %s", name);
+    return control;
+}
+
+} // namespace
+
+TEncodeSettings TFormMain::ReadSettings() const {
+    TEncodeSettings s;
+    for (const SettingBinding& row : SettingsTable()) {
+        switch (row.Kind) {
+        case SettingKind::ListRow:
+            s.*row.Number = Bound<QComboBox>(*this, row.Control)->currentIndex();
+            break;
+        case SettingKind::Number:
+            s.*row.Number = Bound<QSpinBox>(*this, row.Control)->value();
+            break;
+        case SettingKind::Flag:
+            s.*row.Flag = Bound<QCheckBox>(*this, row.Control)->isChecked();
+            break;
+        case SettingKind::Method:
+            s.VBRMethod = Bound<QRadioButton>(*this, kQualitySwitchControl)->isChecked()
+                              ? TVBRMethod::QualitySwitch
+                          : Bound<QRadioButton>(*this, row.Control)->isChecked() ? TVBRMethod::MinMax
+                                                                                 : TVBRMethod::None;
+            break;
+        case SettingKind::Path:
+            s.*row.Text = Bound<QLabel>(*this, row.Control)->text().toStdString();
+            break;
+        case SettingKind::Text:
+            s.*row.Text = Bound<QLineEdit>(*this, row.Control)->text().toStdString();
+            break;
+        }
+    }
+    return s;
+}
+
 // Check states are set one by one, in the file's order: the rules wired to
 // `toggled` run on each change, and the final block relies on their result.
-void ApplySettings(Ui::TFormMain& u, const TEncodeSettings& s) {
-    SelectRow(u.ComboBox_Bitrate, s.Bitrate);
-    SelectRow(u.ComboBox_Output, s.Output);
-    u.Label_Location->setText(FromUtf8(s.Location));
-    u.Label_MP3Dir->setText(FromUtf8(s.MP3Dir));
-    u.Label_WAVDir->setText(FromUtf8(s.WAVDir));
-    u.CheckBox_ShowLAMEWindow->setChecked(s.ShowLAMEWindow);
-    u.SpinEdit_EncodesAtOnce->setValue(s.EncodesAtOnce);
-    u.CheckBox_ImprovedQuality->setChecked(s.ImprovedQuality);
-    u.CheckBox_PsychoAcoustics->setChecked(s.PsychoAcoustics);
-    u.CheckBox_CRC->setChecked(s.CRC);
-    u.CheckBox_Original->setChecked(s.Original);
-    u.CheckBox_Copyright->setChecked(s.Copyright);
-    u.CheckBox_DeleteWAVFile->setChecked(s.DeleteWAVFile);
-    u.CheckBox_ATHOnly->setChecked(s.ATHOnly);
-    u.CheckBox_Voice->setChecked(s.Voice);
-    u.CheckBox_SwapBytes->setChecked(s.SwapBytes);
-    u.CheckBox_Filters->setChecked(s.Filters);
-    u.CheckBox_ShortBlocks->setChecked(s.ShortBlocks);
-    u.CheckBox_BlockTypeControl->setChecked(s.BlockTypeControl);
-    u.CheckBox_BitReservoir->setChecked(s.BitReservoir);
-    u.CheckBox_Scalefac->setChecked(s.Scalefac);
-    u.CheckBox_SubBlock->setChecked(s.SubBlock);
-    u.CheckBox_VBR->setChecked(s.VBR);
-
-    // Checking one radio button unchecks the other.
-    if (s.VBRMethod == TVBRMethod::MinMax)
-        u.RadioButton_VBRMinMax->setChecked(true);
-    else
-        u.RadioButton_QualitySwitch->setChecked(true);
-
-    SelectRow(u.ComboBox_MinVBR, s.MinVBR);
-    SelectRow(u.ComboBox_MaxVBR, s.MaxVBR);
-    SelectRow(u.ComboBox_VBRQuality, s.VBRQuality);
-    u.CheckBox_NoVBRTag->setChecked(s.NoVBRTag);
-
-    // A field taken from the file name keeps whatever text it holds.
-    u.CheckBox_ID3TitleByFileName->setChecked(s.ID3TitleByFileName);
-    u.Edit_ID3Title->setEnabled(!s.ID3TitleByFileName);
-    if (!s.ID3TitleByFileName)
-        SetTextUncut(u.Edit_ID3Title, FromUtf8(s.ID3Title));
-    u.CheckBox_ID3ArtistByFileName->setChecked(s.ID3ArtistByFileName);
-    u.Edit_ID3Artist->setEnabled(!s.ID3ArtistByFileName);
-    if (!s.ID3ArtistByFileName)
-        SetTextUncut(u.Edit_ID3Artist, FromUtf8(s.ID3Artist));
-
-    SetTextUncut(u.Edit_ID3Album, FromUtf8(s.ID3Album));
-    SetTextUncut(u.Edit_ID3Year, FromUtf8(s.ID3Year));
-    SetTextUncut(u.Edit_ID3Comment, FromUtf8(s.ID3Comment));
-    SelectRow(u.ComboBox_ID3Genre, s.ID3Genre);
+void TFormMain::ApplySettings(const TEncodeSettings& s) {
+    for (const SettingBinding& row : SettingsTable()) {
+        switch (row.Kind) {
+        case SettingKind::ListRow:
+            SelectRow(Bound<QComboBox>(*this, row.Control), s.*row.Number);
+            break;
+        case SettingKind::Number:
+            Bound<QSpinBox>(*this, row.Control)->setValue(s.*row.Number);
+            break;
+        case SettingKind::Flag:
+            Bound<QCheckBox>(*this, row.Control)->setChecked(s.*row.Flag);
+            break;
+        case SettingKind::Method:
+            // Checking one radio button unchecks the other.
+            Bound<QRadioButton>(*this,
+                                s.VBRMethod == TVBRMethod::MinMax ? row.Control : kQualitySwitchControl)
+                ->setChecked(true);
+            break;
+        case SettingKind::Path:
+            Bound<QLabel>(*this, row.Control)->setText(FromUtf8(s.*row.Text));
+            break;
+        case SettingKind::Text: {
+            auto* edit = Bound<QLineEdit>(*this, row.Control);
+            // A field taken from the file name keeps whatever text it holds.
+            if (row.OnlyWhenOff) {
+                edit->setEnabled(!(s.*row.OnlyWhenOff));
+                if (s.*row.OnlyWhenOff)
+                    break;
+            }
+            SetTextUncut(edit, FromUtf8(s.*row.Text));
+            break;
+        }
+        }
+    }
 
     // Only disables: a box whose state did not change has run no rule, so
     // what the start-up left enabled is switched off here.
+    const Ui::TFormMain& u = *m_ui;
     if (u.CheckBox_VBR->isChecked()) {
         u.ComboBox_Bitrate->setEnabled(false);
         if (u.RadioButton_QualitySwitch->isChecked()) {
@@ -99,8 +126,6 @@ void ApplySettings(Ui::TFormMain& u, const TEncodeSettings& s) {
     }
 }
 
-} // namespace
-
 void TFormMain::FormActivate() {
     const TEncodeSettings current = ReadSettings();
     SettingsLoad load;
@@ -115,7 +140,7 @@ void TFormMain::FormActivate() {
         m_dialogs->ErrorBox(FromUtf8(load.Message));
         load.Settings = LoadSettingsRecord(IniDocument(), current);
     }
-    ApplySettings(*m_ui, load.Settings);
+    ApplySettings(load.Settings);
 }
 
 void TFormMain::Button_SaveSettingsClick() {
@@ -131,56 +156,42 @@ void TFormMain::Button_SaveSettingsClick() {
         m_dialogs->ErrorBox(FromUtf8(saved.Message));
 }
 
+// The defaults go in in the file's order, as a load puts values in; the
+// VBR method is no default and stays as it is.
 void TFormMain::Button_RestoreDefaultsClick() {
     const TEncodeSettings d;
-    Ui::TFormMain& u = *m_ui;
-    SelectRow(u.ComboBox_Bitrate, d.Bitrate);
-    SelectRow(u.ComboBox_Output, d.Output);
-    u.CheckBox_ImprovedQuality->setChecked(d.ImprovedQuality);
-    u.CheckBox_PsychoAcoustics->setChecked(d.PsychoAcoustics);
-    u.CheckBox_Original->setChecked(d.Original);
-    u.CheckBox_CRC->setChecked(d.CRC);
-    u.CheckBox_Copyright->setChecked(d.Copyright);
-    u.CheckBox_DeleteWAVFile->setChecked(d.DeleteWAVFile);
-    u.CheckBox_ATHOnly->setChecked(d.ATHOnly);
-    u.CheckBox_Voice->setChecked(d.Voice);
-    u.CheckBox_SwapBytes->setChecked(d.SwapBytes);
-    u.CheckBox_Filters->setChecked(d.Filters);
-    u.CheckBox_ShortBlocks->setChecked(d.ShortBlocks);
-    u.CheckBox_BlockTypeControl->setChecked(d.BlockTypeControl);
-    u.CheckBox_SubBlock->setChecked(d.SubBlock);
-    u.CheckBox_Scalefac->setChecked(d.Scalefac);
-    u.CheckBox_BitReservoir->setChecked(d.BitReservoir);
-    u.CheckBox_VBR->setChecked(d.VBR); // its rule enables the bitrate list again
-
-    // The method is not a default: the radio buttons keep their checked state.
-    u.RadioButton_VBRMinMax->setEnabled(false);
-    u.RadioButton_QualitySwitch->setEnabled(false);
-    u.ComboBox_VBRQuality->setEnabled(false);
-    SelectRow(u.ComboBox_VBRQuality, d.VBRQuality);
-    u.ComboBox_MinVBR->setEnabled(false);
-    u.ComboBox_MaxVBR->setEnabled(false);
-    SelectRow(u.ComboBox_MinVBR, d.MinVBR);
-    SelectRow(u.ComboBox_MaxVBR, d.MaxVBR);
-    u.CheckBox_NoVBRTag->setEnabled(false);
-    u.CheckBox_NoVBRTag->setChecked(d.NoVBRTag);
-
-    u.Label_Location->clear();
-    u.Label_MP3Dir->clear();
-    u.Label_WAVDir->clear();
-
-    u.CheckBox_ID3TitleByFileName->setChecked(d.ID3TitleByFileName);
-    u.Edit_ID3Title->setEnabled(false);
-    u.Edit_ID3Title->clear();
-    u.CheckBox_ID3ArtistByFileName->setChecked(d.ID3ArtistByFileName);
-    u.Edit_ID3Artist->setEnabled(false);
-    u.Edit_ID3Artist->clear();
-    u.Edit_ID3Album->clear();
-    u.Edit_ID3Year->clear();
-    u.Edit_ID3Comment->clear();
-    SelectRow(u.ComboBox_ID3Genre, d.ID3Genre);
-    u.CheckBox_ShowLAMEWindow->setChecked(d.ShowLAMEWindow);
-    u.SpinEdit_EncodesAtOnce->setValue(d.EncodesAtOnce);
+    for (const SettingBinding& row : SettingsTable()) {
+        switch (row.Kind) {
+        case SettingKind::ListRow:
+            SelectRow(Bound<QComboBox>(*this, row.Control), d.*row.Number);
+            break;
+        case SettingKind::Number:
+            Bound<QSpinBox>(*this, row.Control)->setValue(d.*row.Number);
+            break;
+        case SettingKind::Flag:
+            Bound<QCheckBox>(*this, row.Control)->setChecked(d.*row.Flag); // VBR off enables the bitrate list
+            break;
+        case SettingKind::Method:
+            break;
+        case SettingKind::Path:
+            Bound<QLabel>(*this, row.Control)->setText(FromUtf8(d.*row.Text));
+            break;
+        case SettingKind::Text: {
+            auto* edit = Bound<QLineEdit>(*this, row.Control);
+            if (row.OnlyWhenOff)
+                edit->setEnabled(!(d.*row.OnlyWhenOff));
+            SetTextUncut(edit, FromUtf8(d.*row.Text));
+            break;
+        }
+        }
+    }
+    // VBR is off now: its method and lists are out of use, whatever was checked.
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_ui->RadioButton_VBRMinMax),
+          static_cast<QWidget*>(m_ui->RadioButton_QualitySwitch),
+          static_cast<QWidget*>(m_ui->ComboBox_VBRQuality), static_cast<QWidget*>(m_ui->ComboBox_MinVBR),
+          static_cast<QWidget*>(m_ui->ComboBox_MaxVBR), static_cast<QWidget*>(m_ui->CheckBox_NoVBRTag)})
+        control->setEnabled(false);
 }
 
 } // namespace vellomar

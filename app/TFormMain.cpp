@@ -302,50 +302,6 @@ void TFormMain::Button_LAMEemClick() {
     }
 }
 
-TEncodeSettings TFormMain::ReadSettings() const {
-    const Ui::TFormMain& u = *m_ui;
-    TEncodeSettings s;
-    s.Bitrate = u.ComboBox_Bitrate->currentIndex();
-    s.Output = u.ComboBox_Output->currentIndex();
-    s.Location = Utf8(u.Label_Location->text());
-    s.MP3Dir = Utf8(u.Label_MP3Dir->text());
-    s.WAVDir = Utf8(u.Label_WAVDir->text());
-    s.ShowLAMEWindow = u.CheckBox_ShowLAMEWindow->isChecked();
-    s.EncodesAtOnce = u.SpinEdit_EncodesAtOnce->value();
-    s.ImprovedQuality = u.CheckBox_ImprovedQuality->isChecked();
-    s.PsychoAcoustics = u.CheckBox_PsychoAcoustics->isChecked();
-    s.CRC = u.CheckBox_CRC->isChecked();
-    s.Original = u.CheckBox_Original->isChecked();
-    s.Copyright = u.CheckBox_Copyright->isChecked();
-    s.DeleteWAVFile = u.CheckBox_DeleteWAVFile->isChecked();
-    s.Filters = u.CheckBox_Filters->isChecked();
-    s.ShortBlocks = u.CheckBox_ShortBlocks->isChecked();
-    s.ATHOnly = u.CheckBox_ATHOnly->isChecked();
-    s.BlockTypeControl = u.CheckBox_BlockTypeControl->isChecked();
-    s.Voice = u.CheckBox_Voice->isChecked();
-    s.SwapBytes = u.CheckBox_SwapBytes->isChecked();
-    s.BitReservoir = u.CheckBox_BitReservoir->isChecked();
-    s.Scalefac = u.CheckBox_Scalefac->isChecked();
-    s.SubBlock = u.CheckBox_SubBlock->isChecked();
-    s.VBR = u.CheckBox_VBR->isChecked();
-    s.VBRMethod = u.RadioButton_QualitySwitch->isChecked() ? TVBRMethod::QualitySwitch
-                  : u.RadioButton_VBRMinMax->isChecked()   ? TVBRMethod::MinMax
-                                                           : TVBRMethod::None;
-    s.VBRQuality = u.ComboBox_VBRQuality->currentIndex();
-    s.MinVBR = u.ComboBox_MinVBR->currentIndex();
-    s.MaxVBR = u.ComboBox_MaxVBR->currentIndex();
-    s.NoVBRTag = u.CheckBox_NoVBRTag->isChecked();
-    s.ID3TitleByFileName = u.CheckBox_ID3TitleByFileName->isChecked();
-    s.ID3Title = Utf8(u.Edit_ID3Title->text());
-    s.ID3ArtistByFileName = u.CheckBox_ID3ArtistByFileName->isChecked();
-    s.ID3Artist = Utf8(u.Edit_ID3Artist->text());
-    s.ID3Album = Utf8(u.Edit_ID3Album->text());
-    s.ID3Year = Utf8(u.Edit_ID3Year->text());
-    s.ID3Comment = Utf8(u.Edit_ID3Comment->text());
-    s.ID3Genre = u.ComboBox_ID3Genre->currentIndex();
-    return s;
-}
-
 std::string TFormMain::ModeCaption() const {
     return Utf8(StripAccelerators(m_ui->Button_LAMEem->text()));
 }

@@ -79,6 +79,7 @@ private:
     void FillLists();
     void ConnectHandlers();
     void RunActivationOnce();
+    void ApplySettings(const TEncodeSettings& settings);
     TEncoderOutputWindow& OutputWindow();
 
     // IRunQueueHost

@@ -2,6 +2,7 @@
 
 #include "IniValues.h"
 #include "SettingsLocation.h"
+#include "SettingsTable.h"
 
 #include <cstdlib>
 
@@ -13,33 +14,6 @@ namespace fs = std::filesystem;
 
 namespace vellomar {
 namespace {
-
-constexpr std::string_view kPrimary = "Primary Settings";
-constexpr std::string_view kSecondary = "Secondary Settings";
-constexpr std::string_view kExperimental = "Experimental Settings";
-constexpr std::string_view kVBR = "VBR Settings";
-constexpr std::string_view kID3 = "ID3 Tag Settings";
-
-// The flags of "Secondary Settings" in file order.
-struct FlagKey {
-    std::string_view Key;
-    bool TEncodeSettings::*Field;
-};
-constexpr FlagKey kSecondaryFlags[] = {
-    {"Improved Quality", &TEncodeSettings::ImprovedQuality},
-    {"Psycho Acoustics", &TEncodeSettings::PsychoAcoustics},
-    {"CRC Error Protection", &TEncodeSettings::CRC},
-    {"Original MP3 File", &TEncodeSettings::Original},
-    {"Copyright", &TEncodeSettings::Copyright},
-    {"Delete WAV File", &TEncodeSettings::DeleteWAVFile},
-    {"ATH Only", &TEncodeSettings::ATHOnly},
-    {"Voice Encoding Mode", &TEncodeSettings::Voice},
-    {"Swap Bytes In WAV File", &TEncodeSettings::SwapBytes},
-    {"Disable All Filters", &TEncodeSettings::Filters},
-    {"Disable Short Blocks", &TEncodeSettings::ShortBlocks},
-    {"Block Type Control", &TEncodeSettings::BlockTypeControl},
-    {"Disable Bit Reservoir", &TEncodeSettings::BitReservoir},
-};
 
 int RowOrNone(int value, int rows) {
     return value >= 0 && value < rows ? value : -1;
@@ -93,73 +67,60 @@ fs::path SettingsFilePath() {
 TEncodeSettings LoadSettingsRecord(const IniDocument& document, const TEncodeSettings& current) {
     const TEncodeSettings defaults;
     TEncodeSettings s = current;
-
-    s.Bitrate = ReadRow(document, kPrimary, "Bitrate", defaults.Bitrate, kBitrateRows);
-    s.Output = ReadRow(document, kPrimary, "Output", defaults.Output, kOutputRows);
-    s.Location = ReadIniText(document, kPrimary, "Location of LAME.EXE");
-    s.MP3Dir = ReadIniText(document, kPrimary, "Output Directory of MP3s");
-    s.WAVDir = ReadIniText(document, kPrimary, "Input Directory of WAVs");
-    s.ShowLAMEWindow = ReadIniFlag(document, kPrimary, "Show LAME Window", defaults.ShowLAMEWindow);
-    s.EncodesAtOnce =
-        NearestEncodesAtOnce(ReadIniInteger(document, kPrimary, "Encodes At Once", defaults.EncodesAtOnce));
-
-    for (const FlagKey& flag : kSecondaryFlags)
-        s.*flag.Field = ReadIniFlag(document, kSecondary, flag.Key, defaults.*flag.Field);
-    s.Scalefac = ReadIniFlag(document, kExperimental, "scalefac_select", defaults.Scalefac);
-    s.SubBlock = ReadIniFlag(document, kExperimental, "subblock_gain", defaults.SubBlock);
-
-    s.VBR = ReadIniFlag(document, kVBR, "VBR", defaults.VBR);
-    s.VBRMethod =
-        ReadIniFlag(document, kVBR, "Method", false) ? TVBRMethod::MinMax : TVBRMethod::QualitySwitch;
-    s.MinVBR = ReadRow(document, kVBR, "Min Bitrate", defaults.MinVBR, kBitrateRows);
-    s.MaxVBR = ReadRow(document, kVBR, "Max Bitrate", defaults.MaxVBR, kBitrateRows);
-    s.VBRQuality = ReadRow(document, kVBR, "VBR Quality", defaults.VBRQuality, kVBRQualityRows);
-    s.NoVBRTag = !ReadIniFlag(document, kVBR, "Xing VBR Tag", !defaults.NoVBRTag);
-
-    s.ID3TitleByFileName = ReadIniFlag(document, kID3, "Title By Filename", defaults.ID3TitleByFileName);
-    if (!s.ID3TitleByFileName)
-        s.ID3Title = ReadIniText(document, kID3, "Title");
-    s.ID3ArtistByFileName = ReadIniFlag(document, kID3, "Artist By Filename", defaults.ID3ArtistByFileName);
-    if (!s.ID3ArtistByFileName)
-        s.ID3Artist = ReadIniText(document, kID3, "Artist");
-    s.ID3Album = ReadIniText(document, kID3, "Album");
-    s.ID3Year = ReadIniText(document, kID3, "Year");
-    s.ID3Comment = ReadIniText(document, kID3, "Comment");
-    s.ID3Genre = ReadRow(document, kID3, "Genre", defaults.ID3Genre, kGenreRows);
+    for (const SettingBinding& row : SettingsTable()) {
+        switch (row.Kind) {
+        case SettingKind::ListRow:
+            s.*row.Number = ReadRow(document, row.Section, row.Key, defaults.*row.Number, row.Rows);
+            break;
+        case SettingKind::Number: {
+            const int value = ReadIniInteger(document, row.Section, row.Key, defaults.*row.Number);
+            s.*row.Number = row.Fit ? row.Fit(value) : value;
+            break;
+        }
+        case SettingKind::Flag:
+            s.*row.Flag = ReadIniFlag(document, row.Section, row.Key, defaults.*row.Flag != row.Inverted) !=
+                          row.Inverted;
+            break;
+        case SettingKind::Method:
+            s.VBRMethod = ReadIniFlag(document, row.Section, row.Key, false) ? TVBRMethod::MinMax
+                                                                             : TVBRMethod::QualitySwitch;
+            break;
+        case SettingKind::Path:
+        case SettingKind::Text:
+            // A text taken from the file name keeps what the window holds.
+            if (!row.OnlyWhenOff || !(s.*row.OnlyWhenOff))
+                s.*row.Text = ReadIniText(document, row.Section, row.Key, defaults.*row.Text);
+            break;
+        }
+    }
     return s;
 }
 
 void StoreSettingsRecord(IniDocument& document, const TEncodeSettings& s) {
-    WriteRow(document, kPrimary, "Bitrate", s.Bitrate, kBitrateRows);
-    WriteRow(document, kPrimary, "Output", s.Output, kOutputRows);
-    WriteIniText(document, kPrimary, "Location of LAME.EXE", s.Location);
-    WriteIniText(document, kPrimary, "Output Directory of MP3s", s.MP3Dir);
-    WriteIniText(document, kPrimary, "Input Directory of WAVs", s.WAVDir);
-    WriteIniFlag(document, kPrimary, "Show LAME Window", s.ShowLAMEWindow);
-    WriteIniInteger(document, kPrimary, "Encodes At Once", s.EncodesAtOnce);
-
-    for (const FlagKey& flag : kSecondaryFlags)
-        WriteIniFlag(document, kSecondary, flag.Key, s.*flag.Field);
-    WriteIniFlag(document, kExperimental, "scalefac_select", s.Scalefac);
-    WriteIniFlag(document, kExperimental, "subblock_gain", s.SubBlock);
-
-    WriteIniFlag(document, kVBR, "VBR", s.VBR);
-    WriteIniFlag(document, kVBR, "Method", s.VBRMethod != TVBRMethod::QualitySwitch);
-    WriteRow(document, kVBR, "VBR Quality", s.VBRQuality, kVBRQualityRows);
-    WriteRow(document, kVBR, "Min Bitrate", s.MinVBR, kBitrateRows);
-    WriteRow(document, kVBR, "Max Bitrate", s.MaxVBR, kBitrateRows);
-    WriteIniFlag(document, kVBR, "Xing VBR Tag", !s.NoVBRTag);
-
-    WriteIniFlag(document, kID3, "Title by Filename", s.ID3TitleByFileName);
-    if (!s.ID3TitleByFileName)
-        WriteIniText(document, kID3, "Title", s.ID3Title);
-    WriteIniFlag(document, kID3, "Artist by Filename", s.ID3ArtistByFileName);
-    if (!s.ID3ArtistByFileName)
-        WriteIniText(document, kID3, "Artist", s.ID3Artist);
-    WriteIniText(document, kID3, "Album", s.ID3Album);
-    WriteIniText(document, kID3, "Year", s.ID3Year);
-    WriteIniText(document, kID3, "Comment", s.ID3Comment);
-    WriteIniInteger(document, kID3, "Genre", RowOrNone(s.ID3Genre, kGenreRows));
+    for (const SettingBinding& row : SettingsTable()) {
+        switch (row.Kind) {
+        case SettingKind::ListRow:
+            if (row.WriteNoSelection)
+                WriteIniInteger(document, row.Section, row.Key, RowOrNone(s.*row.Number, row.Rows));
+            else
+                WriteRow(document, row.Section, row.Key, s.*row.Number, row.Rows);
+            break;
+        case SettingKind::Number:
+            WriteIniInteger(document, row.Section, row.Key, s.*row.Number);
+            break;
+        case SettingKind::Flag:
+            WriteIniFlag(document, row.Section, row.Key, s.*row.Flag != row.Inverted);
+            break;
+        case SettingKind::Method:
+            WriteIniFlag(document, row.Section, row.Key, s.VBRMethod != TVBRMethod::QualitySwitch);
+            break;
+        case SettingKind::Path:
+        case SettingKind::Text:
+            if (!row.OnlyWhenOff || !(s.*row.OnlyWhenOff))
+                WriteIniText(document, row.Section, row.Key, s.*row.Text);
+            break;
+        }
+    }
 }
 
 SettingsLoad LoadSettingsFile(const fs::path& path, const TEncodeSettings& current) {
