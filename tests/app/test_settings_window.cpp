@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "FakeUserDialogs.h"
 #include "SettingsFile.h"
+#include "SettingsTable.h"
 #include "TFormMain.h"
 #include "ui_TFormMain.h"
 
@@ -163,6 +164,7 @@ private slots:
     void init();
     void cleanup();
 
+    void everySettingHasItsControl();
     void noFileGivesDefaults();
     void genreIsSaved_data();
     void genreIsSaved();
@@ -216,6 +218,29 @@ TFormMain& TestSettingsWindow::OpenWindow() {
     QTest::qVerify(QTest::qWaitFor([shown] { return shown->Activated(); }, 5000), "Activated()", "", __FILE__,
                    __LINE__);
     return *form;
+}
+
+// The table drives every load, save and restore: a row naming a control the
+// window lacks, or one of another kind, would break them all.
+void TestSettingsWindow::everySettingHasItsControl() {
+    using vellomar::SettingKind;
+    const TFormMain form(m_dialogs.get());
+    QStringList bound;
+    for (const vellomar::SettingBinding& row : vellomar::SettingsTable()) {
+        const char* kind = row.Kind == SettingKind::ListRow  ? "QComboBox"
+                           : row.Kind == SettingKind::Number ? "QSpinBox"
+                           : row.Kind == SettingKind::Flag   ? "QCheckBox"
+                           : row.Kind == SettingKind::Method ? "QRadioButton"
+                           : row.Kind == SettingKind::Path   ? "QLabel"
+                                                             : "QLineEdit";
+        const QWidget* control = form.findChild<QWidget*>(QString::fromLatin1(row.Control));
+        QVERIFY2(control && control->inherits(kind), row.Control);
+        QVERIFY2(!bound.contains(QString::fromLatin1(row.Control)), row.Control);
+        bound << QString::fromLatin1(row.Control);
+    }
+    const QWidget* qualitySwitch =
+        form.findChild<QRadioButton*>(QString::fromLatin1(vellomar::kQualitySwitchControl));
+    QVERIFY(qualitySwitch);
 }
 
 void TestSettingsWindow::noFileGivesDefaults() {
