@@ -100,6 +100,24 @@ void EncoderProcess::RequestStop(int graceMilliseconds) {
     m_child->Terminate();
 }
 
+bool EncoderProcess::WaitHandles(std::vector<std::intptr_t>& handles) const {
+    return m_ended || m_child->AddWaitHandles(handles);
+}
+
+void WaitForEncoders(const std::vector<EncoderProcess*>& encoders, int milliseconds) {
+    std::vector<std::intptr_t> handles;
+    bool everyEndHeard = true;
+    for (const EncoderProcess* encoder : encoders) {
+        if (encoder->Ended())
+            return;
+        everyEndHeard = encoder->WaitHandles(handles) && everyEndHeard;
+    }
+    if (!everyEndHeard)
+        milliseconds =
+            milliseconds < 0 ? kShortWaitMilliseconds : std::min(milliseconds, kShortWaitMilliseconds);
+    process_detail::WaitForHandles(handles, milliseconds);
+}
+
 EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,
                                  const EncoderProcessOptions& options) {
     EncoderProcess process(arguments, options.CaptureOutput, options.OnOutput);

@@ -10,6 +10,7 @@
 #include "ConsoleScreen.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,12 @@ public:
     EncoderProcess& operator=(const EncoderProcess&) = delete;
 
     bool Started() const { return m_outcome.Started; }
+    // Poll() has seen the end (or the program never started).
+    bool Ended() const { return m_ended; }
+    // Adds what a wait for this encoder blocks on (POSIX: file descriptors of
+    // its output pipe and its end; Windows: its process handle). False when
+    // its end or its output cannot be waited for: wait briefly then.
+    bool WaitHandles(std::vector<std::intptr_t>& handles) const;
 
     // Hands what the child has written to onOutput, waiting at most
     // `milliseconds` for the first byte. Should onOutput throw, the exception
@@ -101,6 +108,18 @@ struct EncoderProcessOptions {
     std::function<bool()> StopWhen;
     int PollMilliseconds = 20;
 };
+
+// How long a wait for several encoders lasts at most where the end of one
+// cannot be waited for (see WaitForEncoders).
+inline constexpr int kShortWaitMilliseconds = 10;
+
+// Blocks until one of the encoders has output to pump or has ended, or until
+// `milliseconds` have passed (-1: no limit), without looking at any of them
+// in between: on POSIX one poll(2) over their output pipes and pidfds. Where
+// an end has no handle to wait on (a kernel without pidfd; on Windows while
+// an output pipe is open) a wait lasts at most kShortWaitMilliseconds.
+// Returns at once when one of them has already ended.
+void WaitForEncoders(const std::vector<EncoderProcess*>& encoders, int milliseconds);
 
 // Starts the encoder and waits for it to end. Should a callback throw, the
 // child is stopped and reaped before the exception leaves.

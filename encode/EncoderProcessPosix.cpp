@@ -152,9 +152,21 @@ void SleepMilliseconds(int milliseconds) {
 
 } // namespace
 
+// A descriptor that becomes readable when the child ends, or -1 where the
+// kernel has none (before Linux 5.3). It is close-on-exec by itself.
+int OpenEndNotice(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
 struct ChildProcess::Handles {
     pid_t Pid = -1; // -1 once reaped
     UniqueFd Output;
+    UniqueFd End; // pidfd of the child
 };
 
 ChildProcess::ChildProcess() : m_handles(std::make_unique<Handles>()) {}
@@ -225,6 +237,7 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     const int flags = ::fcntl(outputRead.Get(), F_GETFL);
     ::fcntl(outputRead.Get(), F_SETFL, flags | O_NONBLOCK);
     m_handles->Output.Reset(outputRead.Release());
+    m_handles->End.Reset(OpenEndNotice(pid));
     return true;
 }
 
@@ -258,6 +271,7 @@ bool ChildProcess::Reap(bool block, EncoderOutcome& outcome) {
         if (result < 0 && errno == EINTR)
             continue;
         m_handles->Pid = -1;
+        m_handles->End.Reset();
         if (result < 0) // reaped elsewhere (SIGCHLD ignored by someone else): nothing is known
             return true;
         if (WIFEXITED(status)) {
@@ -278,6 +292,26 @@ void ChildProcess::Terminate() {
 void ChildProcess::Kill() {
     if (m_handles->Pid > 0)
         ::kill(m_handles->Pid, SIGKILL);
+}
+
+bool ChildProcess::AddWaitHandles(std::vector<std::intptr_t>& handles) const {
+    if (m_handles->Output.Valid())
+        handles.push_back(m_handles->Output.Get());
+    if (m_handles->Pid <= 0)
+        return true;
+    if (!m_handles->End.Valid())
+        return false;
+    handles.push_back(m_handles->End.Get());
+    return true;
+}
+
+void WaitForHandles(const std::vector<std::intptr_t>& handles, int milliseconds) {
+    std::vector<pollfd> entries;
+    entries.reserve(handles.size());
+    for (const std::intptr_t handle : handles)
+        entries.push_back({static_cast<int>(handle), POLLIN, 0});
+    // An interrupted wait simply returns: the caller looks and waits again.
+    ::poll(entries.data(), entries.size(), milliseconds < 0 ? -1 : milliseconds);
 }
 
 } // namespace vellomar::process_detail

@@ -6,6 +6,7 @@
 
 #include "EncoderProcess.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,9 +44,18 @@ public:
     void Terminate(); // asks it to end
     void Kill();      // ends it
 
+    // Adds what a waiter can block on for this child: POSIX the output pipe
+    // while open and a pidfd for its end; Windows the process handle. False
+    // when something it would need to hear about has no handle (no pidfd on an
+    // old kernel, an open pipe on Windows): the waiter then keeps its waits short.
+    bool AddWaitHandles(std::vector<std::intptr_t>& handles) const;
+
 private:
     struct Handles;
     std::unique_ptr<Handles> m_handles;
 };
+
+// Blocks until one of the handles is ready or `milliseconds` have passed (-1: no limit).
+void WaitForHandles(const std::vector<std::intptr_t>& handles, int milliseconds);
 
 } // namespace vellomar::process_detail

@@ -270,4 +270,23 @@ void ChildProcess::Kill() {
     Terminate();
 }
 
+bool ChildProcess::AddWaitHandles(std::vector<std::intptr_t>& handles) const {
+    if (!m_handles->Reaped && m_handles->Process.Valid())
+        handles.push_back(reinterpret_cast<std::intptr_t>(m_handles->Process.Get()));
+    // An anonymous pipe cannot be waited on: its output is only seen by looking.
+    return !m_handles->Output.Valid();
+}
+
+void WaitForHandles(const std::vector<std::intptr_t>& handles, int milliseconds) {
+    std::vector<HANDLE> objects;
+    for (const std::intptr_t handle : handles)
+        if (objects.size() < MAXIMUM_WAIT_OBJECTS)
+            objects.push_back(reinterpret_cast<HANDLE>(handle));
+    const DWORD limit = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
+    if (objects.empty())
+        ::Sleep(limit == INFINITE ? 0 : limit);
+    else
+        ::WaitForMultipleObjects(static_cast<DWORD>(objects.size()), objects.data(), FALSE, limit);
+}
+
 } // namespace vellomar::process_detail

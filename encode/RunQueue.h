@@ -8,6 +8,7 @@
 #include "EncodeSettings.h"
 #include "EncoderProcess.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,28 @@ public:
     // The user asked to stop the run (the program is closing): the running
     // encoder has been stopped and no further pass may start.
     virtual bool StopRequested() const { return false; }
+
+    // With "Encodes at once" above 1 the run starts encoders without waiting
+    // for them (RunEncoder is not used then). StartEncoder's output goes
+    // where RunEncoder's would, each pass in a block of its own, and
+    // EncoderEnded closes that block.
+    virtual std::unique_ptr<EncoderProcess>
+    StartEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments, bool showOutput);
+    virtual void EncoderEnded(const EncoderPass& pass);
+    // Blocks until one of the running encoders has output or has ended, or
+    // `milliseconds` have passed (-1: no limit). A window keeps painting
+    // meanwhile and takes a close request.
+    virtual void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds);
 };
 
 // A WAV is deleted only when the MP3 at its output path was written by its
 // own pass and holds MP3 data; no pass overwrites an MP3 of an earlier pass
 // of the same run; a failed pass removes what it wrote and says why in the
 // closing notice.
+// With "Encodes at once" K above 1, up to K encoders run on the first
+// entries not yet started; the lists, the gauge, deletions and the closing
+// notice still follow queue order: a pass that ends early waits for every
+// pass before it.
 void RunQueue(IRunQueueHost& host);
 
 } // namespace vellomar

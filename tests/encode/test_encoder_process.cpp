@@ -365,6 +365,27 @@ TEST_F(EncoderProcessTest, SeveralChildrenRunSideBySideFromOneLoop) {
     ExpectNothingLeft();
 }
 
+TEST_F(EncoderProcessTest, WaitingForSeveralWakesOnlyForOutputOrAnEnd) {
+    const std::vector<std::string> quick = {m_fake, m_input.string(), (m_dir / "a.mp3").string()};
+    const std::vector<std::string> stuck = {m_fake, m_input.string(), (m_dir / "b.mp3").string()};
+    ::setenv("FAKE_LAME_MODE", "sleep", 1); // ends by itself after a short while, printing nothing
+    EncoderProcess ending(quick, false);
+    ::setenv("FAKE_LAME_MODE", "hang", 1); // draws one progress display, then waits to be stopped
+    EncoderProcess waiting(stuck, false);
+    int wakes = 0;
+    while (!ending.Poll()) {
+        vellomar::WaitForEncoders({&ending, &waiting}, -1); // no time limit: only the children can end it
+        ++wakes;
+        ending.Pump(0);
+        waiting.Pump(0);
+    }
+    EXPECT_TRUE(ending.Outcome().Succeeded());
+    EXPECT_FALSE(waiting.Poll());
+    // Its progress display, the end of its pipe and its end: a busy wait would come round thousands of times.
+    EXPECT_LE(wakes, 8);
+    vellomar::WaitForEncoders({&ending, &waiting}, -1); // returns at once: one has ended
+}
+
 TEST_F(EncoderProcessTest, OutputLargerThanThePipeIsReadWhileRunning) {
     // Were the pipe read only after the end, the child would block forever.
     const std::size_t size = 1 << 20;
