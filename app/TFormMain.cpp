@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "CaptionFit.h"
 #include "EncoderOutputWindow.h"
+#include "EncoderWait.h"
 #include "QueueKeys.h"
 #include "RunInputGuard.h"
 #include "SettingsFile.h"
@@ -257,7 +258,7 @@ void TFormMain::RunActivationOnce() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (m_encoding && !m_stopRequested) {
+    if ((m_encoding || m_encodersStarted > 0) && !m_stopRequested) {
         // The question is no part of the run: the usual cursor while it is asked.
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         const bool stop = m_dialogs->Question(QString::fromUtf8(kStopAndQuitQuestion));
@@ -380,6 +381,35 @@ EncoderOutcome TFormMain::RunEncoder(const EncoderPass& pass, const std::vector<
     if (showOutput)
         OutputWindow().EndFile(kJob);
     return outcome;
+}
+
+std::unique_ptr<EncoderProcess>
+TFormMain::StartEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments, bool showOutput) {
+    std::function<void(std::string_view)> onOutput;
+    if (showOutput) {
+        // Each file writes into a block of its own, so files running side by side stay readable.
+        TEncoderOutputWindow& window = OutputWindow();
+        window.show();
+        window.raise();
+        window.BeginFile(pass.Number, QString::fromStdString(pass.WavPath), pass.Number, pass.Count);
+        onOutput = [&window, job = pass.Number](std::string_view chunk) { window.Append(job, chunk); };
+    }
+    if (m_encodersStarted++ == 0)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    return std::make_unique<EncoderProcess>(arguments, showOutput, std::move(onOutput));
+}
+
+void TFormMain::EncoderEnded(const EncoderPass& pass) {
+    if (m_outputWindow)
+        m_outputWindow->EndFile(pass.Number);
+    if (--m_encodersStarted == 0)
+        QApplication::restoreOverrideCursor();
+}
+
+void TFormMain::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
+    // Keep painting and let a close request through; input is dropped by the guard.
+    const TRunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
+    WaitForEncodersPainting(running, milliseconds, [this] { return m_stopRequested; });
 }
 
 } // namespace vellomar

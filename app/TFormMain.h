@@ -96,6 +96,11 @@ private:
     EncoderOutcome RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
                               bool showOutput) override;
     bool StopRequested() const override { return m_stopRequested; }
+    std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
+                                                 const std::vector<std::string>& arguments,
+                                                 bool showOutput) override;
+    void EncoderEnded(const EncoderPass& pass) override;
+    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) override;
 
     std::unique_ptr<Ui::TFormMain> m_ui;
     std::unique_ptr<QtUserDialogs> m_ownDialogs;
@@ -106,6 +111,7 @@ private:
     bool m_activated = false;
     bool m_running = false;
     bool m_encoding = false; // an encoder process is running right now
+    int m_encodersStarted = 0; // encoders of a run of several at once, started and not yet ended
     bool m_closeRequested = false;
     bool m_stopRequested = false; // the user chose to stop the run and quit
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name

@@ -253,6 +253,9 @@ private slots:
     void closeAndClicksDuringRunWait();
     void closeWhileTheEncoderRuns_data();
     void closeWhileTheEncoderRuns();
+    void severalAtOnceKeepTheWindowAlive();
+    void severalAtOnceShowEachFilesOutputApart();
+    void closeStopsEveryRunningEncoder();
     void failedRunShowsEachReasonInTheDetails();
     void clicksWhileTheEncoderRunsAreDropped();
     void runInputGuardDropsInputOutsideTheOutputWindow();
@@ -695,6 +698,137 @@ void TestFormMain::closeWhileTheEncoderRuns() {
         QVERIFY(!QFile::exists(wav));
         QVERIFY(!QFile::exists(later));
     }
+}
+
+// Two encoders at once, even on a machine with one processor.
+static void AllowTwoAtOnce(Ui::TFormMain& ui) {
+    ui.SpinEdit_EncodesAtOnce->setMaximum(2);
+    ui.SpinEdit_EncodesAtOnce->setValue(2);
+}
+
+void TestFormMain::severalAtOnceKeepTheWindowAlive() {
+    TFormMain& form = ShownForm();
+    QStringList wavs;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        wavs << m_dir->filePath(QString::fromLatin1(name));
+        QVERIFY(vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1));
+    }
+    const QString gate = m_dir->filePath(QStringLiteral("gate"));
+    form.ui().Label_Location->setText(FakeLame());
+    AllowTwoAtOnce(form.ui());
+    SetQueue(wavs);
+    // Both encoders wait for the gate; only the window's own timer can open it,
+    // so the run ends only if the window goes on handling events while it waits.
+    qputenv("FAKE_LAME_MODE", "gate");
+    qputenv("FAKE_LAME_GATE", gate.toUtf8());
+    int ticksDuringRun = 0;
+    int paintsDuringRun = 0;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        if (!form.Running())
+            return;
+        if (++ticksDuringRun == 5)
+            QFile(gate).open(QIODevice::WriteOnly);
+        form.ui().Gauge->update();
+    });
+    struct PaintCounter : QObject {
+        int* paints;
+        explicit PaintCounter(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                ++*paints;
+            return false;
+        }
+    } counter(&paintsDuringRun);
+    form.ui().Gauge->installEventFilter(&counter);
+    user.start(5);
+    Press();
+    user.stop();
+    qunsetenv("FAKE_LAME_MODE");
+    qunsetenv("FAKE_LAME_GATE");
+
+    QVERIFY(ticksDuringRun >= 5);
+    QVERIFY(paintsDuringRun > 0);
+    QVERIFY(form.ui().ListBox_WAVFiles->count() == 0);
+    QStringList mp3s;
+    for (const QString& wav : wavs)
+        mp3s << wav.chopped(4) + QStringLiteral(".mp3");
+    QCOMPARE(Items(form.ui().ListBox_MP3Files), mp3s);
+    QCOMPARE(form.ui().Gauge->value(), 3);
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
+    TFormMain& form = ShownForm();
+    QStringList wavs;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        wavs << m_dir->filePath(QString::fromLatin1(name));
+        QVERIFY(vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1));
+    }
+    form.ui().Label_Location->setText(FakeLame());
+    form.ui().CheckBox_ShowLAMEWindow->setChecked(true);
+    AllowTwoAtOnce(form.ui());
+    SetQueue(wavs);
+    qputenv("FAKE_LAME_MODE", "echo"); // a line on standard output, one on standard error
+    Press();
+    qunsetenv("FAKE_LAME_MODE");
+
+    auto* window = form.findChild<vellomar::TEncoderOutputWindow*>();
+    QVERIFY(window);
+    const QString text = window->Text();
+    for (int i = 0; i < wavs.size(); ++i) {
+        const QString block = vellomar::TEncoderOutputWindow::HeaderLine(wavs[i], i + 1, 3) +
+                              QStringLiteral("\nfake-lame: encoding ") + wavs[i] +
+                              QStringLiteral("\nfake-lame: writing ") + wavs[i].chopped(4) +
+                              QStringLiteral(".mp3");
+        QVERIFY2(text.contains(block), qPrintable(text));
+    }
+    QCOMPARE(form.ui().ListBox_MP3Files->count(), 3);
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
+}
+
+void TestFormMain::closeStopsEveryRunningEncoder() {
+    TFormMain& form = ShownForm();
+    QStringList wavs, mp3s;
+    for (const char* name : {"a", "b", "c"}) {
+        wavs << m_dir->filePath(QString::fromLatin1(name) + QStringLiteral(".wav"));
+        mp3s << m_dir->filePath(QString::fromLatin1(name) + QStringLiteral(".mp3"));
+        QVERIFY(vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1));
+    }
+    form.ui().Label_Location->setText(FakeLame());
+    form.ui().CheckBox_DeleteWAVFile->setChecked(true);
+    AllowTwoAtOnce(form.ui());
+    SetQueue(wavs);
+    qputenv("FAKE_LAME_MODE", "hang"); // begins its MP3, then waits to be stopped
+    m_dialogs->questionAnswers = {true};
+    bool closed = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        if (closed || !form.Running() || !QFile::exists(mp3s[0]) || !QFile::exists(mp3s[1]))
+            return;
+        closed = true;
+        form.close();
+    });
+    user.start(5);
+    Press();
+    user.stop();
+    qunsetenv("FAKE_LAME_MODE");
+
+    QVERIFY(closed);
+    QCOMPARE(m_dialogs->boxes,
+             (QList<FakeUserDialogs::Box>{
+                 {Kind::Question, QStringLiteral("Encoding is still running. Stop it and quit?")}}));
+    errno = 0;
+    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+    QVERIFY(!form.isVisible());
+    QCOMPARE(Items(form.ui().ListBox_WAVFiles), wavs);
+    QCOMPARE(form.ui().ListBox_MP3Files->count(), 0);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(QFile::exists(wavs[i]));
+        QVERIFY2(!QFile::exists(mp3s[i]), qPrintable(mp3s[i]));
+    }
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestFormMain::failedRunShowsEachReasonInTheDetails() {

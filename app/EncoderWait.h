@@ -1,0 +1,20 @@
+#pragma once
+
+// The window's wait for several encoders at once: the user-interface thread
+// sleeps in the event loop's own poll, which also watches the encoders'
+// output pipes and ends, so it wakes for a paint, a close request or an
+// encoder, and never looks at the encoders in between.
+
+#include <functional>
+#include <vector>
+
+namespace vellomar {
+
+class EncoderProcess;
+
+// Returns once one of `running` has output or has ended, `milliseconds` have
+// passed (-1: no limit), or `stop` says so after an event was handled.
+void WaitForEncodersPainting(const std::vector<EncoderProcess*>& running, int milliseconds,
+                             const std::function<bool()>& stop);
+
+} // namespace vellomar
