@@ -44,7 +44,9 @@ void WaitForEncodersPainting(const std::vector<EncoderProcess*>& running, int mi
     QObject::connect(&limit, &QTimer::timeout, [&woken] { woken = true; });
     if (milliseconds >= 0)
         limit.start(milliseconds);
-    while (!woken && !(stop && stop()))
+    // Once a stop is under way the wait is for the stopped encoders to end.
+    const bool stopping = stop && stop();
+    while (!woken && !(!stopping && stop && stop()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 #endif
 }

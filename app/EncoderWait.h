@@ -13,7 +13,7 @@ namespace vellomar {
 class EncoderProcess;
 
 // Returns once one of `running` has output or has ended, `milliseconds` have
-// passed (-1: no limit), or `stop` says so after an event was handled.
+// passed (-1: no limit), or `stop` turns true after an event was handled.
 void WaitForEncodersPainting(const std::vector<EncoderProcess*>& running, int milliseconds,
                              const std::function<bool()>& stop);
 
