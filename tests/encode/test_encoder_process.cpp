@@ -185,8 +185,9 @@ TEST_F(EncoderProcessTest, ExitStatusIsReported) {
 
             EXPECT_TRUE(outcome.Started) << outcome.StartError;
             EXPECT_EQ(outcome.ExitedNormally, c.exitedNormally);
-            if (c.exitedNormally)
+            if (c.exitedNormally) {
                 EXPECT_EQ(outcome.ExitCode, c.exitCode);
+            }
             EXPECT_EQ(outcome.Signal, c.signal);
             EXPECT_FALSE(outcome.Stopped);
             EXPECT_EQ(outcome.Succeeded(), c.succeeded);
@@ -234,8 +235,9 @@ TEST_F(EncoderProcessTest, ProgramThatCannotStartIsNotARun) {
             EXPECT_FALSE(outcome.ExitedNormally);
             EXPECT_FALSE(outcome.Succeeded());
             EXPECT_NE(outcome.StartError.find(c.reason), std::string::npos) << outcome.StartError;
-            if (!c.arguments.empty())
+            if (!c.arguments.empty()) {
                 EXPECT_NE(outcome.StartError.find(c.arguments[0]), std::string::npos) << outcome.StartError;
+            }
             EXPECT_EQ(waitingCalls, 0);
             EXPECT_FALSE(fs::exists(m_log));
             ExpectNothingLeft();

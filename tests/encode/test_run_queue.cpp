@@ -307,10 +307,11 @@ TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
                     return other.reason.empty() &&
                            SameFile(OutputPathFor((dir / other.wav).string(), run.settings.MP3Dir), mp3);
                 });
-            if (entry.olderStays)
+            if (entry.olderStays) {
                 EXPECT_EQ(ReadAll(mp3), kOlderMp3) << "an MP3 the pass did not touch stays";
-            else if (!mp3OfEncodedEntry)
+            } else if (!mp3OfEncodedEntry) {
                 EXPECT_FALSE(fs::exists(mp3)) << "a cut MP3 is removed";
+            }
         }
         const std::string notice = run.log.back();
         EXPECT_EQ(notice.rfind(std::string("info ") + kFinishedNotice + "\nThe encoding of " +

@@ -54,8 +54,9 @@ TEST_P(SettingsLocationTest, ChoosesTheFolder) {
     const fs::path chosen = ChooseSettingsFile(input);
 
     EXPECT_EQ(chosen, (std::string(c.Expected) == "exe" ? bin : config) / "SETTINGS.INI");
-    if (!c.FileBesideExecutable && c.UserHasConfigFolder)
+    if (!c.FileBesideExecutable && c.UserHasConfigFolder) {
         EXPECT_EQ(asked, bin) << "the writability of another folder was asked";
+    }
     EXPECT_FALSE(fs::exists(config)) << "choosing must not create the folder";
 }
 
