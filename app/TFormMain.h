@@ -28,8 +28,6 @@ public:
     explicit TFormMain(IUserDialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    Ui::TFormMain& ui() { return *m_ui; }
-    const Ui::TFormMain& ui() const { return *m_ui; }
     IUserDialogs& Dialogs() const { return *m_dialogs; }
 
     // A snapshot of the settings as the controls hold them right now.

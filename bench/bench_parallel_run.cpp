@@ -9,9 +9,9 @@
 
 #include "CommandLine.h"
 #include "EncoderProcess.h"
+#include "FormControls.h"
 #include "TFormMain.h"
 #include "UserDialogs.h"
-#include "ui_TFormMain.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -65,7 +65,8 @@ void WriteWav(const fs::path& path, std::uint32_t seed) {
             samples[static_cast<std::size_t>(i) * channels + c] = static_cast<std::int16_t>(value * 32000);
         }
     }
-    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    out.write(reinterpret_cast<const char*>(samples.data()),
+              static_cast<std::streamsize>(samples.size() * 2));
 }
 
 // Boxes are counted, never shown.
@@ -83,7 +84,9 @@ public:
     }
     void PlainBox(const QString&) override { ++boxes; }
     bool Question(const QString&) override { return false; }
-    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
     QString OpenFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
     QString PickFolder(const QString&) override { return {}; }
     bool OpenUrl(const QUrl&) override { return false; }
@@ -105,7 +108,8 @@ double DirectLoop(const std::vector<fs::path>& wavs) {
     const EncoderCommand base = BuildBaseCommand(settings);
     const auto start = std::chrono::steady_clock::now();
     for (const fs::path& wav : wavs) {
-        const EncoderOutcome outcome = RunEncoderProcess(BuildFileCommand(base, wav.string(), settings).Arguments());
+        const EncoderOutcome outcome =
+            RunEncoderProcess(BuildFileCommand(base, wav.string(), settings).Arguments());
         if (!outcome.Succeeded())
             std::fprintf(stderr, "lame failed on %s\n", wav.c_str());
     }
@@ -118,18 +122,19 @@ double WindowRun(const std::vector<fs::path>& wavs, const fs::path& settingsFile
     TFormMain form(&dialogs);
     form.SetSettingsFilePath(QString::fromStdString(settingsFile.string()));
     form.FormActivate(); // no file there: the defaults
-    Ui::TFormMain& u = form.ui();
-    u.Label_Location->setText(QString::fromLatin1(kLame));
-    u.SpinEdit_EncodesAtOnce->setMaximum(atOnce); // the bench asks for 2 even where one processor is all
-    u.SpinEdit_EncodesAtOnce->setValue(atOnce);
+    QWidget& u = form;
+    Control<QLabel>(u, "Label_Location")->setText(QString::fromLatin1(kLame));
+    Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")
+        ->setMaximum(atOnce); // the bench asks for 2 even where one processor is all
+    Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")->setValue(atOnce);
     for (const fs::path& wav : wavs)
-        u.ListBox_WAVFiles->addItem(QString::fromStdString(wav.string()));
+        Control<QListWidget>(u, "ListBox_WAVFiles")->addItem(QString::fromStdString(wav.string()));
     const auto start = std::chrono::steady_clock::now();
     form.Button_LAMEemClick();
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    if (u.ListBox_MP3Files->count() != kFiles || dialogs.boxes != 1)
-        std::fprintf(stderr, "the run did not go through: %d MP3s, %d boxes\n", u.ListBox_MP3Files->count(),
-                     dialogs.boxes);
+    if (Control<QListWidget>(u, "ListBox_MP3Files")->count() != kFiles || dialogs.boxes != 1)
+        std::fprintf(stderr, "the run did not go through: %d MP3s, %d boxes\n",
+                     Control<QListWidget>(u, "ListBox_MP3Files")->count(), dialogs.boxes);
     return seconds;
 }
 
@@ -141,7 +146,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
-    const fs::path dir = fs::temp_directory_path() / ("vellomar-bench-parallel-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("vellomar-bench-parallel-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::vector<fs::path> wavs;
     for (int i = 0; i < kFiles; ++i) {

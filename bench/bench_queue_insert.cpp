@@ -2,10 +2,11 @@
 // by a dialog stand-in that returns 10,000 paths in a shuffled order.
 
 #include "AppInfo.h"
+#include "FormControls.h"
+#include "Offscreen.h"
 #include "QueueOrder.h"
 #include "TFormMain.h"
 #include "UserDialogs.h"
-#include "ui_TFormMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,7 +57,7 @@ void BM_AddWavFiles(benchmark::State& state) {
     vellomar::TFormMain form(&dialogs);
     form.show();
     QCoreApplication::processEvents();
-    QListWidget* queue = form.ui().ListBox_WAVFiles;
+    QListWidget* queue = Control<QListWidget>(form, "ListBox_WAVFiles");
     double totalSeconds = 0;
     for (auto _ : state) {
         queue->clear();
@@ -65,7 +66,7 @@ void BM_AddWavFiles(benchmark::State& state) {
 
         QElapsedTimer timer;
         timer.start();
-        form.ui().Button_AddWAV->click();
+        Control<QPushButton>(form, "Button_AddWAV")->click();
         QCoreApplication::processEvents(); // the one deferred layout and repaint
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
@@ -85,8 +86,7 @@ BENCHMARK(BM_AddWavFiles)
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    vellomar::testing::UseOffscreenUnlessSet();
     QApplication application(argc, argv);
     vellomar::InitApplication();
     benchmark::Initialize(&argc, argv);

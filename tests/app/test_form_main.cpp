@@ -1,10 +1,11 @@
 #include "AppInfo.h"
 #include "EncoderOutputWindow.h"
-#include "FakeUserDialogs.h"
+#include "FormControls.h"
+#include "QtTestMain.h"
 #include "RunInputGuard.h"
+#include "ShownFormTest.h"
 #include "TFormMain.h"
 #include "WavWriter.h"
-#include "ui_TFormMain.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -226,7 +227,7 @@ const ControlRow kControls[] = {
 
 } // namespace
 
-class TestFormMain : public QObject {
+class TestFormMain : public vellomar::testing::ShownFormTest {
     Q_OBJECT
 
 private slots:
@@ -268,50 +269,35 @@ private slots:
 
 private:
     TFormMain& ShownForm();
-    QWidget* Control(const char* name) const;
+    QWidget* Named(const char* name) const;
     void SetQueue(const QStringList& paths);
     void Press();
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeUserDialogs> m_dialogs;
-    std::unique_ptr<TFormMain> m_form;
 };
 
 void TestFormMain::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_dialogs = std::make_unique<FakeUserDialogs>();
-    m_form = std::make_unique<TFormMain>(m_dialogs.get());
-    // Never the file beside the test executable: no file means all defaults.
-    m_form->SetSettingsFilePath(m_dir->filePath(QStringLiteral("SETTINGS.INI")));
+    QVERIFY(CreateForm());
 }
 
 void TestFormMain::cleanup() {
-    m_form.reset();
-    m_dialogs.reset();
-    m_dir.reset();
+    DestroyForm();
 }
 
 TFormMain& TestFormMain::ShownForm() {
-    m_form->show();
-    QTest::qVerify(QTest::qWaitForWindowExposed(m_form.get()), "exposed", "", __FILE__, __LINE__);
-    // The settings load on activation; values set by a test must come after it.
-    QTest::qVerify(QTest::qWaitFor([this] { return m_form->Activated(); }, 5000), "Activated()", "", __FILE__,
-                   __LINE__);
+    QTest::qVerify(ShowForm(), "ShowForm()", "", __FILE__, __LINE__);
     return *m_form;
 }
 
-QWidget* TestFormMain::Control(const char* name) const {
+QWidget* TestFormMain::Named(const char* name) const {
     return m_form->findChild<QWidget*>(QString::fromLatin1(name));
 }
 
 void TestFormMain::SetQueue(const QStringList& paths) {
-    m_form->ui().ListBox_WAVFiles->clear();
-    m_form->ui().ListBox_WAVFiles->addItems(paths);
+    Control<QListWidget>(*m_form, "ListBox_WAVFiles")->clear();
+    Control<QListWidget>(*m_form, "ListBox_WAVFiles")->addItems(paths);
 }
 
 void TestFormMain::Press() {
-    QTest::mouseClick(m_form->ui().Button_LAMEem, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_LAMEem"), Qt::LeftButton);
 }
 
 void TestFormMain::controls_data() {
@@ -330,7 +316,7 @@ void TestFormMain::controls() {
     QFETCH(QRect, place);
     QFETCH(QString, text);
 
-    const QWidget* widget = Control(QTest::currentDataTag());
+    const QWidget* widget = Named(QTest::currentDataTag());
     QVERIFY(widget);
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
     QVERIFY(widget->parentWidget());
@@ -406,9 +392,9 @@ void TestFormMain::windowAndPages() {
     QCOMPARE(pages->currentIndex(), 0);
 
     QCOMPARE(
-        m_form->ui().CheckBox_BlockTypeControl->toolTip(),
+        Control<QCheckBox>(*m_form, "CheckBox_BlockTypeControl")->toolTip(),
         QStringLiteral("If Block Type Control is not set then LAME will be startet with the \"-d\" option"));
-    QCOMPARE(m_form->ui().Label_About2->toolTip(),
+    QCOMPARE(Control<QLabel>(*m_form, "Label_About2")->toolTip(),
              QStringLiteral("This is a hyperlink to my homepage - Click here!"));
 }
 
@@ -466,71 +452,82 @@ void TestFormMain::captionsWhole() {
 
 void TestFormMain::encodesAtOnceSitsInFreeSpace() {
     TFormMain& form = ShownForm();
-    const QWidget* page = form.ui().TabSheet_Settings;
-    const QWidget* added[] = {form.ui().Label_EncodesAtOnce, form.ui().SpinEdit_EncodesAtOnce};
+    const QWidget* page = Control<QWidget>(form, "TabSheet_Settings");
+    const QWidget* added[] = {Control<QLabel>(form, "Label_EncodesAtOnce"),
+                              Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce")};
     for (const QWidget* control : added) {
         const QByteArray name = control->objectName().toUtf8();
         QCOMPARE(control->parentWidget(), page);
         QVERIFY2(page->contentsRect().contains(control->geometry()), name + " leaves the page");
         // Clear of every described control as it is placed now, grown captions included.
         for (const ControlRow& row : kControls) {
-            const QWidget* described = Control(row.name);
+            const QWidget* described = Named(row.name);
             if (!described->isAncestorOf(control) && page->isAncestorOf(described)) {
                 const QRect place(described->mapTo(page, QPoint(0, 0)), described->size());
                 QVERIFY2(!place.intersects(control->geometry()), name + " covers " + row.name);
             }
         }
     }
-    QCOMPARE(form.ui().Label_EncodesAtOnce->text(), QStringLiteral("Encodes at once"));
-    QCOMPARE(form.ui().Label_EncodesAtOnce->buddy(), form.ui().SpinEdit_EncodesAtOnce);
-    QCOMPARE(form.ui().SpinEdit_EncodesAtOnce->value(), 1);
+    QCOMPARE(Control<QLabel>(form, "Label_EncodesAtOnce")->text(), QStringLiteral("Encodes at once"));
+    QCOMPARE(Control<QLabel>(form, "Label_EncodesAtOnce")->buddy(),
+             Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce"));
+    QCOMPARE(Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce")->value(), 1);
 }
 
 void TestFormMain::initialState() {
-    const Ui::TFormMain& ui = m_form->ui();
-    QCOMPARE(ui.ListBox_WAVFiles->selectionMode(), QAbstractItemView::MultiSelection);
-    QCOMPARE(ui.ListBox_MP3Files->selectionMode(), QAbstractItemView::SingleSelection);
-    for (const QListWidget* list : {ui.ListBox_WAVFiles, ui.ListBox_MP3Files}) {
+    const QWidget& ui = *m_form;
+    QCOMPARE(Control<QListWidget>(ui, "ListBox_WAVFiles")->selectionMode(),
+             QAbstractItemView::MultiSelection);
+    QCOMPARE(Control<QListWidget>(ui, "ListBox_MP3Files")->selectionMode(),
+             QAbstractItemView::SingleSelection);
+    for (const QListWidget* list :
+         {Control<QListWidget>(ui, "ListBox_WAVFiles"), Control<QListWidget>(ui, "ListBox_MP3Files")}) {
         QCOMPARE(list->count(), 0);
         QVERIFY(!list->isSortingEnabled()); // the program orders the queue itself
     }
 
-    const std::pair<QLineEdit*, int> limits[] = {{ui.Edit_ID3Title, 30},
-                                                 {ui.Edit_ID3Artist, 30},
-                                                 {ui.Edit_ID3Album, 30},
-                                                 {ui.Edit_ID3Year, 4},
-                                                 {ui.Edit_ID3Comment, 30}};
+    const std::pair<QLineEdit*, int> limits[] = {{Control<QLineEdit>(ui, "Edit_ID3Title"), 30},
+                                                 {Control<QLineEdit>(ui, "Edit_ID3Artist"), 30},
+                                                 {Control<QLineEdit>(ui, "Edit_ID3Album"), 30},
+                                                 {Control<QLineEdit>(ui, "Edit_ID3Year"), 4},
+                                                 {Control<QLineEdit>(ui, "Edit_ID3Comment"), 30}};
     for (const auto& [edit, limit] : limits) {
         QCOMPARE(edit->maxLength(), limit);
         QVERIFY(edit->text().isEmpty());
     }
 
-    QCOMPARE(ui.Gauge->value(), 0);
-    QCOMPARE(ui.Gauge->minimum(), 0);
-    QVERIFY(ui.Gauge->isTextVisible());
+    QCOMPARE(Control<QProgressBar>(ui, "Gauge")->value(), 0);
+    QCOMPARE(Control<QProgressBar>(ui, "Gauge")->minimum(), 0);
+    QVERIFY(Control<QProgressBar>(ui, "Gauge")->isTextVisible());
 
-    QVERIFY(!ui.RadioButton_QualitySwitch->isChecked());
-    QVERIFY(!ui.RadioButton_VBRMinMax->isChecked());
+    QVERIFY(!Control<QRadioButton>(ui, "RadioButton_QualitySwitch")->isChecked());
+    QVERIFY(!Control<QRadioButton>(ui, "RadioButton_VBRMinMax")->isChecked());
     QCOMPARE(m_form->SettingsFilePath(), m_dir->filePath(QStringLiteral("SETTINGS.INI")));
     QVERIFY(!m_form->Activated());
 
     // Rows are 13 pixels high, whatever the font's own height.
-    ui.ListBox_MP3Files->addItem(QStringLiteral("/music/a.mp3"));
-    ui.ListBox_MP3Files->doItemsLayout();
-    QCOMPARE(ui.ListBox_MP3Files->visualItemRect(ui.ListBox_MP3Files->item(0)).height(), 13);
+    Control<QListWidget>(ui, "ListBox_MP3Files")->addItem(QStringLiteral("/music/a.mp3"));
+    Control<QListWidget>(ui, "ListBox_MP3Files")->doItemsLayout();
+    QCOMPARE(Control<QListWidget>(ui, "ListBox_MP3Files")
+                 ->visualItemRect(Control<QListWidget>(ui, "ListBox_MP3Files")->item(0))
+                 .height(),
+             13);
 }
 
 void TestFormMain::fonts() {
-    const Ui::TFormMain& ui = m_form->ui();
+    const QWidget& ui = *m_form;
     const struct {
         const QWidget* widget;
         int pixels;
         bool bold, underline;
     } expected[] = {
-        {m_form.get(), 13, false, false},        {ui.Label_WAV, 13, false, false},
-        {ui.ListBox_WAVFiles, 11, false, false}, {ui.ListBox_MP3Files, 11, false, false},
-        {ui.Label_About1, 16, true, false},      {ui.Label_About2, 16, true, true},
-        {ui.Label_About3, 19, false, false},
+        {m_form.get(), 13, false, false},
+        {Control<QLabel>(ui, "Label_WAV"), 13, false, false},
+        {Control<QListWidget>(ui, "ListBox_WAVFiles"), 11, false, false},
+        {Control<QListWidget>(ui, "ListBox_MP3Files"), 11, false, false},
+        {Control<QLabel>(ui, "Label_About1"), 16, true, false},
+        {Control<QLabel>(ui, "Label_About2"), 16, true, true},
+        {Control<QLabel>(ui, "Label_About3"), 19, false, false},
     };
     for (const auto& e : expected) {
         const QFont font = e.widget->font();
@@ -539,7 +536,7 @@ void TestFormMain::fonts() {
         QCOMPARE(font.bold(), e.bold);
         QCOMPARE(font.underline(), e.underline);
     }
-    QCOMPARE(ui.Label_About2->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QCOMPARE(Control<QLabel>(ui, "Label_About2")->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     QCOMPARE(m_form->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
@@ -561,14 +558,14 @@ void TestFormMain::startButtonChecks() {
     QVERIFY(!FakeLame().isEmpty());
 
     TFormMain& form = ShownForm();
-    form.ui().Label_Location->setText(location);
+    Control<QLabel>(form, "Label_Location")->setText(location);
     SetQueue(queue);
     Press();
 
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Error, error}}));
-    QCOMPARE(Items(form.ui().ListBox_WAVFiles), queue);
-    QCOMPARE(form.ui().ListBox_MP3Files->count(), 0);
-    QCOMPARE(form.ui().Gauge->value(), 0);
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), queue);
+    QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 0);
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 0);
     QVERIFY(!form.Running());
 }
 
@@ -578,25 +575,25 @@ void TestFormMain::runMovesQueueIntoMp3List() {
     const QString b = m_dir->filePath(QStringLiteral("a song.wav"));
     QVERIFY(vellomar::testing::WriteToneWav(a.toStdString(), 0.1));
     QVERIFY(vellomar::testing::WriteToneWav(b.toStdString(), 0.1));
-    form.ui().Label_Location->setText(FakeLame());
-    form.ui().ListBox_MP3Files->addItem(QStringLiteral("/earlier/run.mp3"));
+    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    Control<QListWidget>(form, "ListBox_MP3Files")->addItem(QStringLiteral("/earlier/run.mp3"));
     SetQueue({a, b});
     Press();
 
-    QCOMPARE(form.ui().ListBox_WAVFiles->count(), 0);
-    QCOMPARE(Items(form.ui().ListBox_MP3Files),
+    QCOMPARE(Control<QListWidget>(form, "ListBox_WAVFiles")->count(), 0);
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")),
              (QStringList{QStringLiteral("/earlier/run.mp3"), m_dir->filePath(QStringLiteral("b song.mp3")),
                           m_dir->filePath(QStringLiteral("a song.mp3"))}));
-    QCOMPARE(form.ui().Gauge->maximum(), 2);
-    QCOMPARE(form.ui().Gauge->value(), 2);
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->maximum(), 2);
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 2);
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(QFile::exists(a) && QFile::exists(b)); // not asked to delete
 }
 
 void TestFormMain::parameterModeIgnoresAcceleratorMarks() {
     TFormMain& form = ShownForm();
-    form.ui().Label_Location->setText(FakeLame());
-    form.ui().Button_LAMEem->setText(QStringLiteral("Show &Parameters!!"));
+    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    Control<QPushButton>(form, "Button_LAMEem")->setText(QStringLiteral("Show &Parameters!!"));
     SetQueue({QStringLiteral("/music/a.wav"), QStringLiteral("/music/b.wav")});
     Press();
 
@@ -606,16 +603,16 @@ void TestFormMain::parameterModeIgnoresAcceleratorMarks() {
         QCOMPARE(box.kind, Kind::Plain);
         QVERIFY2(box.text.contains(FakeLame()), qPrintable(box.text));
     }
-    QCOMPARE(form.ui().ListBox_WAVFiles->count(), 2);
-    QCOMPARE(form.ui().ListBox_MP3Files->count(), 0);
-    QCOMPARE(form.ui().Gauge->value(), 0);
+    QCOMPARE(Control<QListWidget>(form, "ListBox_WAVFiles")->count(), 2);
+    QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 0);
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 0);
 }
 
 void TestFormMain::closeAndClicksDuringRunWait() {
     TFormMain& form = ShownForm();
     const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
     QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
-    form.ui().Label_Location->setText(FakeLame());
+    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
     SetQueue({wav});
     bool stillOpenDuringRun = false;
     m_dialogs->onBox = [&](const FakeUserDialogs::Box&) {
@@ -647,8 +644,8 @@ void TestFormMain::closeWhileTheEncoderRuns() {
     const QString gate = m_dir->filePath(QStringLiteral("gate"));
     QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
     QVERIFY(vellomar::testing::WriteToneWav(later.toStdString(), 0.1));
-    form.ui().Label_Location->setText(FakeLame());
-    form.ui().CheckBox_DeleteWAVFile->setChecked(true);
+    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    Control<QCheckBox>(form, "CheckBox_DeleteWAVFile")->setChecked(true);
     SetQueue({wav, later});
     // "hang" has begun its MP3 and waits to be stopped; "gate" waits for the test to let it finish.
     qputenv("FAKE_LAME_MODE", stop ? "hang" : "gate");
@@ -688,7 +685,7 @@ void TestFormMain::closeWhileTheEncoderRuns() {
         QVERIFY(QFile::exists(wav));
         QVERIFY(!QFile::exists(mp3));
         QVERIFY(QFile::exists(later));
-        QCOMPARE(Items(form.ui().ListBox_WAVFiles), (QStringList{wav, later}));
+        QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), (QStringList{wav, later}));
     } else {
         QCOMPARE(m_dialogs->boxes.mid(1),
                  (QList<FakeUserDialogs::Box>{
@@ -701,9 +698,9 @@ void TestFormMain::closeWhileTheEncoderRuns() {
 }
 
 // Two encoders at once, even on a machine with one processor.
-static void AllowTwoAtOnce(Ui::TFormMain& ui) {
-    ui.SpinEdit_EncodesAtOnce->setMaximum(2);
-    ui.SpinEdit_EncodesAtOnce->setValue(2);
+static void AllowTwoAtOnce(QWidget& ui) {
+    Control<QSpinBox>(ui, "SpinEdit_EncodesAtOnce")->setMaximum(2);
+    Control<QSpinBox>(ui, "SpinEdit_EncodesAtOnce")->setValue(2);
 }
 
 void TestFormMain::severalAtOnceKeepTheWindowAlive() {
@@ -714,8 +711,8 @@ void TestFormMain::severalAtOnceKeepTheWindowAlive() {
         QVERIFY(vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1));
     }
     const QString gate = m_dir->filePath(QStringLiteral("gate"));
-    form.ui().Label_Location->setText(FakeLame());
-    AllowTwoAtOnce(form.ui());
+    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    AllowTwoAtOnce(form);
     SetQueue(wavs);
     // Both encoders wait for the gate; only the window's own timer can open it,
     // so the run ends only if the window goes on handling events while it waits.
@@ -729,7 +726,7 @@ void TestFormMain::severalAtOnceKeepTheWindowAlive() {
             return;
         if (++ticksDuringRun == 5)
             QFile(gate).open(QIODevice::WriteOnly);
-        form.ui().Gauge->update();
+        Control<QProgressBar>(form, "Gauge")->update();
     });
     struct PaintCounter : QObject {
         int* paints;
@@ -740,7 +737,7 @@ void TestFormMain::severalAtOnceKeepTheWindowAlive() {
             return false;
         }
     } counter(&paintsDuringRun);
-    form.ui().Gauge->installEventFilter(&counter);
+    Control<QProgressBar>(form, "Gauge")->installEventFilter(&counter);
     user.start(5);
     Press();
     user.stop();
@@ -749,12 +746,12 @@ void TestFormMain::severalAtOnceKeepTheWindowAlive() {
 
     QVERIFY(ticksDuringRun >= 5);
     QVERIFY(paintsDuringRun > 0);
-    QVERIFY(form.ui().ListBox_WAVFiles->count() == 0);
+    QVERIFY(Control<QListWidget>(form, "ListBox_WAVFiles")->count() == 0);
     QStringList mp3s;
     for (const QString& wav : wavs)
         mp3s << wav.chopped(4) + QStringLiteral(".mp3");
-    QCOMPARE(Items(form.ui().ListBox_MP3Files), mp3s);
-    QCOMPARE(form.ui().Gauge->value(), 3);
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), mp3s);
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 3);
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(!QApplication::overrideCursor());
 }
@@ -766,9 +763,9 @@ void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
         wavs << m_dir->filePath(QString::fromLatin1(name));
         QVERIFY(vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1));
     }
-    form.ui().Label_Location->setText(FakeLame());
-    form.ui().CheckBox_ShowLAMEWindow->setChecked(true);
-    AllowTwoAtOnce(form.ui());
+    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    Control<QCheckBox>(form, "CheckBox_ShowLAMEWindow")->setChecked(true);
+    AllowTwoAtOnce(form);
     SetQueue(wavs);
     qputenv("FAKE_LAME_MODE", "echo"); // a line on standard output, one on standard error
     Press();
@@ -784,7 +781,7 @@ void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
                               QStringLiteral(".mp3");
         QVERIFY2(text.contains(block), qPrintable(text));
     }
-    QCOMPARE(form.ui().ListBox_MP3Files->count(), 3);
+    QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 3);
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
 }
 
@@ -796,9 +793,9 @@ void TestFormMain::closeStopsEveryRunningEncoder() {
         mp3s << m_dir->filePath(QString::fromLatin1(name) + QStringLiteral(".mp3"));
         QVERIFY(vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1));
     }
-    form.ui().Label_Location->setText(FakeLame());
-    form.ui().CheckBox_DeleteWAVFile->setChecked(true);
-    AllowTwoAtOnce(form.ui());
+    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    Control<QCheckBox>(form, "CheckBox_DeleteWAVFile")->setChecked(true);
+    AllowTwoAtOnce(form);
     SetQueue(wavs);
     qputenv("FAKE_LAME_MODE", "hang"); // begins its MP3, then waits to be stopped
     m_dialogs->questionAnswers = {true};
@@ -822,8 +819,8 @@ void TestFormMain::closeStopsEveryRunningEncoder() {
     errno = 0;
     QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
     QVERIFY(!form.isVisible());
-    QCOMPARE(Items(form.ui().ListBox_WAVFiles), wavs);
-    QCOMPARE(form.ui().ListBox_MP3Files->count(), 0);
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), wavs);
+    QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 0);
     for (int i = 0; i < 3; ++i) {
         QVERIFY(QFile::exists(wavs[i]));
         QVERIFY2(!QFile::exists(mp3s[i]), qPrintable(mp3s[i]));
@@ -835,8 +832,8 @@ void TestFormMain::failedRunShowsEachReasonInTheDetails() {
     TFormMain& form = ShownForm();
     const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
     QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
-    form.ui().Label_Location->setText(FakeLame());
-    form.ui().CheckBox_Voice->setChecked(true);
+    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    Control<QCheckBox>(form, "CheckBox_Voice")->setChecked(true);
     SetQueue({wav});
     qputenv("FAKE_LAME_MODE", "reject");
     Press();
@@ -856,11 +853,11 @@ void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
     TFormMain& form = ShownForm();
     const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
     QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
-    form.ui().Label_Location->setText(FakeLame());
+    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
     SetQueue({wav});
     // The fake encoder takes a while; meanwhile a real click arrives on the start button.
     qputenv("FAKE_LAME_MODE", "sleep");
-    QPushButton* start = form.ui().Button_LAMEem;
+    QPushButton* start = Control<QPushButton>(form, "Button_LAMEem");
     QTimer::singleShot(50, start, [start] {
         const QPointF centre = QRectF(start->rect()).center();
         const QPointF global = start->mapToGlobal(centre);
@@ -877,7 +874,7 @@ void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
 
     // One run, one finishing box: no second run started after the first, no "D´Oh!".
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
-    QCOMPARE(form.ui().ListBox_MP3Files->count(), 1);
+    QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 1);
 }
 
 void TestFormMain::runInputGuardDropsInputOutsideTheOutputWindow() {
@@ -921,16 +918,16 @@ void TestFormMain::showLameWindowShowsEncoderOutput() {
     if (!QFile::exists(lame))
         QSKIP("no /usr/bin/lame");
     TFormMain& form = ShownForm();
-    const Ui::TFormMain& ui = form.ui();
+    const QWidget& ui = form;
     const QString wav = m_dir->filePath(QStringLiteral("tone.wav"));
     QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.2));
-    ui.Label_Location->setText(lame);
-    ui.ComboBox_Bitrate->setCurrentIndex(8);
-    ui.ComboBox_Output->setCurrentIndex(2);
-    ui.ComboBox_VBRQuality->setCurrentIndex(5);
-    ui.ComboBox_MinVBR->setCurrentIndex(8);
-    ui.ComboBox_MaxVBR->setCurrentIndex(8);
-    ui.CheckBox_ShowLAMEWindow->setChecked(true);
+    Control<QLabel>(ui, "Label_Location")->setText(lame);
+    Control<QComboBox>(ui, "ComboBox_Bitrate")->setCurrentIndex(8);
+    Control<QComboBox>(ui, "ComboBox_Output")->setCurrentIndex(2);
+    Control<QComboBox>(ui, "ComboBox_VBRQuality")->setCurrentIndex(5);
+    Control<QComboBox>(ui, "ComboBox_MinVBR")->setCurrentIndex(8);
+    Control<QComboBox>(ui, "ComboBox_MaxVBR")->setCurrentIndex(8);
+    Control<QCheckBox>(ui, "CheckBox_ShowLAMEWindow")->setChecked(true);
     SetQueue({wav});
     Press();
 
@@ -948,8 +945,8 @@ void TestFormMain::showLameWindowShowsEncoderOutput() {
 }
 
 void TestFormMain::switchTogglesMode() {
-    QPushButton* start = m_form->ui().Button_LAMEem;
-    QPushButton* toggle = m_form->ui().Button_Switch;
+    QPushButton* start = Control<QPushButton>(*m_form, "Button_LAMEem");
+    QPushButton* toggle = Control<QPushButton>(*m_form, "Button_Switch");
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(start->text(), QStringLiteral("Show Parameters!!"));
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -961,17 +958,17 @@ void TestFormMain::switchTogglesMode() {
 
 void TestFormMain::readSettingsVBRMethod() {
     using vellomar::TVBRMethod;
-    const Ui::TFormMain& ui = m_form->ui();
+    const QWidget& ui = *m_form;
     QCOMPARE(m_form->ReadSettings().VBRMethod, TVBRMethod::None);
-    ui.RadioButton_VBRMinMax->setChecked(true);
+    Control<QRadioButton>(ui, "RadioButton_VBRMinMax")->setChecked(true);
     QCOMPARE(m_form->ReadSettings().VBRMethod, TVBRMethod::MinMax);
-    ui.RadioButton_QualitySwitch->setChecked(true);
-    QVERIFY(!ui.RadioButton_VBRMinMax->isChecked());
+    Control<QRadioButton>(ui, "RadioButton_QualitySwitch")->setChecked(true);
+    QVERIFY(!Control<QRadioButton>(ui, "RadioButton_VBRMinMax")->isChecked());
     QCOMPARE(m_form->ReadSettings().VBRMethod, TVBRMethod::QualitySwitch);
 
-    ui.ComboBox_ID3Genre->setCurrentIndex(59);
-    ui.Edit_ID3Title->setText(QStringLiteral("Caf\u00e9"));
-    ui.Label_Location->setText(QStringLiteral("/opt/lame"));
+    Control<QComboBox>(ui, "ComboBox_ID3Genre")->setCurrentIndex(59);
+    Control<QLineEdit>(ui, "Edit_ID3Title")->setText(QStringLiteral("Caf\u00e9"));
+    Control<QLabel>(ui, "Label_Location")->setText(QStringLiteral("/opt/lame"));
     const vellomar::TEncodeSettings settings = m_form->ReadSettings();
     QCOMPARE(settings.ID3Genre, 59);
     QCOMPARE(settings.Bitrate, -1);
@@ -1003,13 +1000,6 @@ void TestFormMain::stripAccelerators() {
     QCOMPARE(vellomar::StripAccelerators(caption), shown);
 }
 
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    vellomar::InitApplication();
-    TestFormMain test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELLOMAR_QTEST_MAIN(TestFormMain)
 
 #include "test_form_main.moc"

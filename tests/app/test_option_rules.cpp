@@ -1,7 +1,8 @@
 #include "AppInfo.h"
-#include "FakeUserDialogs.h"
+#include "FormControls.h"
+#include "QtTestMain.h"
+#include "ShownFormTest.h"
 #include "TFormMain.h"
-#include "ui_TFormMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -37,7 +38,7 @@ VbrStates Expected(bool vbr, Method method) {
 
 } // namespace
 
-class TestOptionRules : public QObject {
+class TestOptionRules : public vellomar::testing::ShownFormTest {
     Q_OBJECT
 
 private slots:
@@ -54,37 +55,23 @@ private slots:
     void switchCaption();
 
 private:
-    Ui::TFormMain& Ui() { return m_form->ui(); }
     void Toggle(QAbstractButton* button, bool byUser);
     void Settle();
     void ChooseMethod(Method method, bool byUser);
     void SetVbr(bool on, bool byUser);
     void CompareStates(const VbrStates& expected);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeUserDialogs> m_dialogs;
-    std::unique_ptr<TFormMain> m_form;
 };
 
 void TestOptionRules::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_dialogs = std::make_unique<FakeUserDialogs>();
-    m_form = std::make_unique<TFormMain>(m_dialogs.get());
-    m_form->SetSettingsFilePath(m_dir->filePath(QStringLiteral("SETTINGS.INI")));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    // The settings load on activation; the test's own states come after it.
-    QVERIFY(QTest::qWaitFor([this] { return m_form->Activated(); }, 5000));
+    QVERIFY(CreateForm());
+    QVERIFY(ShowForm());
     auto* pages = m_form->findChild<QTabWidget*>(QStringLiteral("PageControl"));
     QVERIFY(pages);
-    pages->setCurrentWidget(Ui().TabSheet_Settings);
+    pages->setCurrentWidget(Control<QWidget>(*m_form, "TabSheet_Settings"));
 }
 
 void TestOptionRules::cleanup() {
-    m_form.reset();
-    m_dialogs.reset();
-    m_dir.reset();
+    DestroyForm();
 }
 
 void TestOptionRules::Toggle(QAbstractButton* button, bool byUser) {
@@ -98,12 +85,13 @@ void TestOptionRules::Toggle(QAbstractButton* button, bool byUser) {
 
 // VBR off with its rule applied, neither method chosen.
 void TestOptionRules::Settle() {
-    for (QRadioButton* radio : {Ui().RadioButton_QualitySwitch, Ui().RadioButton_VBRMinMax}) {
+    for (QRadioButton* radio : {Control<QRadioButton>(*m_form, "RadioButton_QualitySwitch"),
+                                Control<QRadioButton>(*m_form, "RadioButton_VBRMinMax")}) {
         radio->setAutoExclusive(false);
         radio->setChecked(false);
         radio->setAutoExclusive(true);
     }
-    Ui().CheckBox_VBR->setChecked(false);
+    Control<QCheckBox>(*m_form, "CheckBox_VBR")->setChecked(false);
     m_form->CheckBox_VBRClick();
     CompareStates(Expected(false, NoMethod));
 }
@@ -111,8 +99,9 @@ void TestOptionRules::Settle() {
 void TestOptionRules::ChooseMethod(Method method, bool byUser) {
     if (method == NoMethod)
         return;
-    QRadioButton* radio =
-        method == QualitySwitch ? Ui().RadioButton_QualitySwitch : Ui().RadioButton_VBRMinMax;
+    QRadioButton* radio = method == QualitySwitch
+                              ? Control<QRadioButton>(*m_form, "RadioButton_QualitySwitch")
+                              : Control<QRadioButton>(*m_form, "RadioButton_VBRMinMax");
     // A disabled button cannot be clicked, but a load still checks it.
     if (byUser && radio->isEnabled())
         QTest::mouseClick(radio, Qt::LeftButton);
@@ -123,19 +112,19 @@ void TestOptionRules::ChooseMethod(Method method, bool byUser) {
 
 // From unchecked; "off" goes through on and back so the rule runs on a real change.
 void TestOptionRules::SetVbr(bool on, bool byUser) {
-    Toggle(Ui().CheckBox_VBR, byUser);
+    Toggle(Control<QCheckBox>(*m_form, "CheckBox_VBR"), byUser);
     if (!on)
-        Toggle(Ui().CheckBox_VBR, byUser);
+        Toggle(Control<QCheckBox>(*m_form, "CheckBox_VBR"), byUser);
 }
 
 void TestOptionRules::CompareStates(const VbrStates& expected) {
-    QCOMPARE(Ui().ComboBox_Bitrate->isEnabled(), expected.bitrate);
-    QCOMPARE(Ui().ComboBox_VBRQuality->isEnabled(), expected.quality);
-    QCOMPARE(Ui().ComboBox_MinVBR->isEnabled(), expected.bounds);
-    QCOMPARE(Ui().ComboBox_MaxVBR->isEnabled(), expected.bounds);
-    QCOMPARE(Ui().CheckBox_NoVBRTag->isEnabled(), expected.others);
-    QCOMPARE(Ui().RadioButton_QualitySwitch->isEnabled(), expected.others);
-    QCOMPARE(Ui().RadioButton_VBRMinMax->isEnabled(), expected.others);
+    QCOMPARE(Control<QComboBox>(*m_form, "ComboBox_Bitrate")->isEnabled(), expected.bitrate);
+    QCOMPARE(Control<QComboBox>(*m_form, "ComboBox_VBRQuality")->isEnabled(), expected.quality);
+    QCOMPARE(Control<QComboBox>(*m_form, "ComboBox_MinVBR")->isEnabled(), expected.bounds);
+    QCOMPARE(Control<QComboBox>(*m_form, "ComboBox_MaxVBR")->isEnabled(), expected.bounds);
+    QCOMPARE(Control<QCheckBox>(*m_form, "CheckBox_NoVBRTag")->isEnabled(), expected.others);
+    QCOMPARE(Control<QRadioButton>(*m_form, "RadioButton_QualitySwitch")->isEnabled(), expected.others);
+    QCOMPARE(Control<QRadioButton>(*m_form, "RadioButton_VBRMinMax")->isEnabled(), expected.others);
 }
 
 void TestOptionRules::vbrStates_data() {
@@ -181,21 +170,21 @@ void TestOptionRules::vbrStates() {
 
 void TestOptionRules::qualitySwitchSwapsLists() {
     Settle();
-    QTest::mouseClick(Ui().CheckBox_VBR, Qt::LeftButton);
-    QTest::mouseClick(Ui().RadioButton_VBRMinMax, Qt::LeftButton);
+    QTest::mouseClick(Control<QCheckBox>(*m_form, "CheckBox_VBR"), Qt::LeftButton);
+    QTest::mouseClick(Control<QRadioButton>(*m_form, "RadioButton_VBRMinMax"), Qt::LeftButton);
     CompareStates(Expected(true, MinMax));
 
-    QTest::mouseClick(Ui().RadioButton_QualitySwitch, Qt::LeftButton);
-    QVERIFY(!Ui().RadioButton_VBRMinMax->isChecked());
+    QTest::mouseClick(Control<QRadioButton>(*m_form, "RadioButton_QualitySwitch"), Qt::LeftButton);
+    QVERIFY(!Control<QRadioButton>(*m_form, "RadioButton_VBRMinMax")->isChecked());
     CompareStates(Expected(true, QualitySwitch));
 
-    QTest::mouseClick(Ui().RadioButton_VBRMinMax, Qt::LeftButton);
+    QTest::mouseClick(Control<QRadioButton>(*m_form, "RadioButton_VBRMinMax"), Qt::LeftButton);
     CompareStates(Expected(true, MinMax));
 
     // Off and on again keeps the chosen method's lists.
-    QTest::mouseClick(Ui().CheckBox_VBR, Qt::LeftButton);
+    QTest::mouseClick(Control<QCheckBox>(*m_form, "CheckBox_VBR"), Qt::LeftButton);
     CompareStates(Expected(false, MinMax));
-    QTest::mouseClick(Ui().CheckBox_VBR, Qt::LeftButton);
+    QTest::mouseClick(Control<QCheckBox>(*m_form, "CheckBox_VBR"), Qt::LeftButton);
     CompareStates(Expected(true, MinMax));
 }
 
@@ -238,26 +227,28 @@ void TestOptionRules::tagFlagsGovernFields() {
 }
 
 void TestOptionRules::clearTagsKeepsFlagsAndEnabledStates() {
-    Ui().CheckBox_ID3TitleByFileName->setChecked(false);
-    Ui().Edit_ID3Title->setText(QStringLiteral("Intro"));
-    Ui().CheckBox_ID3TitleByFileName->setChecked(true);
-    Ui().CheckBox_ID3ArtistByFileName->setChecked(false);
-    Ui().Edit_ID3Artist->setText(QStringLiteral("Band"));
-    Ui().Edit_ID3Album->setText(QStringLiteral("Album"));
-    Ui().ComboBox_ID3Genre->setCurrentIndex(17);
-    Ui().Edit_ID3Year->setText(QStringLiteral("2000"));
-    Ui().Edit_ID3Comment->setText(QStringLiteral("Comment"));
+    Control<QCheckBox>(*m_form, "CheckBox_ID3TitleByFileName")->setChecked(false);
+    Control<QLineEdit>(*m_form, "Edit_ID3Title")->setText(QStringLiteral("Intro"));
+    Control<QCheckBox>(*m_form, "CheckBox_ID3TitleByFileName")->setChecked(true);
+    Control<QCheckBox>(*m_form, "CheckBox_ID3ArtistByFileName")->setChecked(false);
+    Control<QLineEdit>(*m_form, "Edit_ID3Artist")->setText(QStringLiteral("Band"));
+    Control<QLineEdit>(*m_form, "Edit_ID3Album")->setText(QStringLiteral("Album"));
+    Control<QComboBox>(*m_form, "ComboBox_ID3Genre")->setCurrentIndex(17);
+    Control<QLineEdit>(*m_form, "Edit_ID3Year")->setText(QStringLiteral("2000"));
+    Control<QLineEdit>(*m_form, "Edit_ID3Comment")->setText(QStringLiteral("Comment"));
 
-    QTest::mouseClick(Ui().Button_ClearID3Tags, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_ClearID3Tags"), Qt::LeftButton);
 
-    for (const QLineEdit* field : {Ui().Edit_ID3Title, Ui().Edit_ID3Artist, Ui().Edit_ID3Album,
-                                   Ui().Edit_ID3Year, Ui().Edit_ID3Comment})
+    for (const QLineEdit* field :
+         {Control<QLineEdit>(*m_form, "Edit_ID3Title"), Control<QLineEdit>(*m_form, "Edit_ID3Artist"),
+          Control<QLineEdit>(*m_form, "Edit_ID3Album"), Control<QLineEdit>(*m_form, "Edit_ID3Year"),
+          Control<QLineEdit>(*m_form, "Edit_ID3Comment")})
         QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
-    QCOMPARE(Ui().ComboBox_ID3Genre->currentIndex(), -1);
-    QVERIFY(Ui().CheckBox_ID3TitleByFileName->isChecked());
-    QVERIFY(!Ui().CheckBox_ID3ArtistByFileName->isChecked());
-    QVERIFY(!Ui().Edit_ID3Title->isEnabled());
-    QVERIFY(Ui().Edit_ID3Artist->isEnabled());
+    QCOMPARE(Control<QComboBox>(*m_form, "ComboBox_ID3Genre")->currentIndex(), -1);
+    QVERIFY(Control<QCheckBox>(*m_form, "CheckBox_ID3TitleByFileName")->isChecked());
+    QVERIFY(!Control<QCheckBox>(*m_form, "CheckBox_ID3ArtistByFileName")->isChecked());
+    QVERIFY(!Control<QLineEdit>(*m_form, "Edit_ID3Title")->isEnabled());
+    QVERIFY(Control<QLineEdit>(*m_form, "Edit_ID3Artist")->isEnabled());
 }
 
 void TestOptionRules::switchCaption_data() {
@@ -278,23 +269,16 @@ void TestOptionRules::switchCaption() {
     QFETCH(QString, before);
     QFETCH(QString, after);
     auto* pages = m_form->findChild<QTabWidget*>(QStringLiteral("PageControl"));
-    pages->setCurrentWidget(Ui().TabSheet_Main);
-    Ui().Button_LAMEem->setText(before);
-    QTest::mouseClick(Ui().Button_Switch, Qt::LeftButton);
-    QCOMPARE(Ui().Button_LAMEem->text(), after);
-    QTest::mouseClick(Ui().Button_Switch, Qt::LeftButton);
-    QCOMPARE(Ui().Button_LAMEem->text(), after == QStringLiteral("LAME `em!!")
-                                             ? QStringLiteral("Show Parameters!!")
-                                             : QStringLiteral("LAME `em!!"));
+    pages->setCurrentWidget(Control<QWidget>(*m_form, "TabSheet_Main"));
+    Control<QPushButton>(*m_form, "Button_LAMEem")->setText(before);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_Switch"), Qt::LeftButton);
+    QCOMPARE(Control<QPushButton>(*m_form, "Button_LAMEem")->text(), after);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_Switch"), Qt::LeftButton);
+    QCOMPARE(Control<QPushButton>(*m_form, "Button_LAMEem")->text(), after == QStringLiteral("LAME `em!!")
+                                                                         ? QStringLiteral("Show Parameters!!")
+                                                                         : QStringLiteral("LAME `em!!"));
 }
 
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vellomar::InitApplication();
-    TestOptionRules test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELLOMAR_QTEST_MAIN(TestOptionRules)
 
 #include "test_option_rules.moc"

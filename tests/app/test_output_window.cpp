@@ -1,4 +1,5 @@
 #include "EncoderOutputWindow.h"
+#include "QtTestMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -239,12 +240,6 @@ void TestOutputWindow::clearStartsOver() {
     QCOMPARE(window.Text(), QStringLiteral("==== Encoder output\nstray"));
 }
 
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    TestOutputWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELLOMAR_QTEST_MAIN(TestOutputWindow)
 
 #include "test_output_window.moc"

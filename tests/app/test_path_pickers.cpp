@@ -1,8 +1,9 @@
 #include "AppInfo.h"
-#include "FakeUserDialogs.h"
+#include "FormControls.h"
+#include "QtTestMain.h"
+#include "ShownFormTest.h"
 #include "TFormMain.h"
 #include "TextWindow.h"
-#include "ui_TFormMain.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -56,7 +57,7 @@ QAbstractButton* AcceptButton(QFileDialog& dialog) {
 
 } // namespace
 
-class TestPathPickers : public QObject {
+class TestPathPickers : public vellomar::testing::ShownFormTest {
     Q_OBJECT
 
 private slots:
@@ -79,32 +80,19 @@ private slots:
     void realFolderDialog();
 
 private:
-    Ui::TFormMain& Ui() { return m_form->ui(); }
     void ShowPage(QWidget* page);
     QString TempPath(const QString& name) const { return m_dir->filePath(name); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeUserDialogs> m_dialogs;
-    std::unique_ptr<TFormMain> m_form;
 };
 
 void TestPathPickers::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_dialogs = std::make_unique<FakeUserDialogs>();
-    m_form = std::make_unique<TFormMain>(m_dialogs.get());
-    m_form->SetSettingsFilePath(TempPath(QStringLiteral("SETTINGS.INI")));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QVERIFY(QTest::qWaitFor([this] { return m_form->Activated(); }, 5000));
+    QVERIFY(CreateForm());
+    QVERIFY(ShowForm());
     m_dialogs->boxes.clear(); // whatever the load had to say
-    ShowPage(Ui().TabSheet_Settings);
+    ShowPage(Control<QWidget>(*m_form, "TabSheet_Settings"));
 }
 
 void TestPathPickers::cleanup() {
-    m_form.reset();
-    m_dialogs.reset();
-    m_dir.reset();
+    DestroyForm();
 }
 
 void TestPathPickers::ShowPage(QWidget* page) {
@@ -133,12 +121,12 @@ void TestPathPickers::browseLame() {
     QFETCH(QString, location);
     QFETCH(QList<Box>, boxes);
 
-    Ui().Label_Location->setText(QStringLiteral("/usr/bin/lame"));
+    Control<QLabel>(*m_form, "Label_Location")->setText(QStringLiteral("/usr/bin/lame"));
     m_dialogs->openFileAnswers << chosen;
-    QTest::mouseClick(Ui().Button_BrowseLAME, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_BrowseLAME"), Qt::LeftButton);
 
     QCOMPARE(m_dialogs->fileRequests.size(), 1);
-    QCOMPARE(Ui().Label_Location->text(), location);
+    QCOMPARE(Control<QLabel>(*m_form, "Label_Location")->text(), location);
     QCOMPARE(m_dialogs->boxes, boxes);
 }
 
@@ -146,7 +134,7 @@ void TestPathPickers::lameDialogProposesLastChoice() {
     m_dialogs->openFileAnswers << QStringLiteral("/opt/Tools/LAME") << QStringLiteral("/opt/tools/encoder")
                                << QString() << QString();
     for (int i = 0; i < 4; ++i)
-        QTest::mouseClick(Ui().Button_BrowseLAME, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*m_form, "Button_BrowseLAME"), Qt::LeftButton);
 
     QCOMPARE(m_dialogs->fileRequests.size(), 4);
     QCOMPARE(m_dialogs->fileRequests[0].proposedName, QStringLiteral("lame"));
@@ -154,7 +142,7 @@ void TestPathPickers::lameDialogProposesLastChoice() {
     // A rejected choice is still where the user was; a cancel changes nothing.
     QCOMPARE(m_dialogs->fileRequests[2].proposedName, QStringLiteral("/opt/tools/encoder"));
     QCOMPARE(m_dialogs->fileRequests[3].proposedName, QStringLiteral("/opt/tools/encoder"));
-    QCOMPARE(Ui().Label_Location->text(), QStringLiteral("/opt/Tools/LAME"));
+    QCOMPARE(Control<QLabel>(*m_form, "Label_Location")->text(), QStringLiteral("/opt/Tools/LAME"));
 }
 
 void TestPathPickers::browseFolder_data() {
@@ -269,8 +257,8 @@ void TestPathPickers::usage() {
         encoder.close();
         QVERIFY(encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
-    Ui().Label_Location->setText(resolve(location));
-    QTest::mouseClick(Ui().Button_Usage, Qt::LeftButton);
+    Control<QLabel>(*m_form, "Label_Location")->setText(resolve(location));
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_Usage"), Qt::LeftButton);
 
     QList<QUrl> urls;
     if (!opened.isEmpty())
@@ -294,10 +282,10 @@ void TestPathPickers::usageShowsEncoderHelp() {
         QSKIP("needs Debian's lame at /usr/bin/lame");
     if (QFile::exists(QStringLiteral("/usr/bin/usage.txt")))
         QSKIP("/usr/bin/usage.txt exists, so it would be opened instead");
-    Ui().Label_Location->setText(lame);
+    Control<QLabel>(*m_form, "Label_Location")->setText(lame);
 
     for (int press = 0; press < 2; ++press) {
-        QTest::mouseClick(Ui().Button_Usage, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*m_form, "Button_Usage"), Qt::LeftButton);
         QCOMPARE(m_dialogs->boxes, QList<Box>{});
         QCOMPARE(m_dialogs->openedUrls, QList<QUrl>{});
         // A second press shows the same window again, not another one.
@@ -319,10 +307,10 @@ void TestPathPickers::usageShowsEncoderHelp() {
 }
 
 void TestPathPickers::aboutLinkOpensShownAddress() {
-    ShowPage(Ui().TabSheet_About);
-    const QString address = Ui().Label_About2->text();
+    ShowPage(Control<QWidget>(*m_form, "TabSheet_About"));
+    const QString address = Control<QLabel>(*m_form, "Label_About2")->text();
     QCOMPARE(address, QString::fromUtf8(vellomar::kHomePage));
-    QTest::mouseClick(Ui().Label_About2, Qt::LeftButton);
+    QTest::mouseClick(Control<QLabel>(*m_form, "Label_About2"), Qt::LeftButton);
     QCOMPARE(m_dialogs->openedUrls, QList<QUrl>{QUrl(address)});
 }
 
@@ -385,13 +373,6 @@ void TestPathPickers::realFolderDialog() {
     QCOMPARE(QDir::cleanPath(chosen), TempPath(expected));
 }
 
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    vellomar::InitApplication();
-    TestPathPickers test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELLOMAR_QTEST_MAIN(TestPathPickers)
 
 #include "test_path_pickers.moc"

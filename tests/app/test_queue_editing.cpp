@@ -1,10 +1,12 @@
 #include "AppInfo.h"
-#include "FakeUserDialogs.h"
+#include "FormControls.h"
+#include "QtTestMain.h"
 #include "QueueOrder.h"
+#include "SpinButton.h"
+#include "ShownFormTest.h"
 #include "TFormMain.h"
 #include "UserDialogs.h"
 #include "WavDropFilter.h"
-#include "ui_TFormMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,7 +92,7 @@ DragResult DragOnto(QWidget* target, const QMimeData& mime, Qt::DropActions offe
 
 } // namespace
 
-class TestQueueEditing : public QObject {
+class TestQueueEditing : public vellomar::testing::ShownFormTest {
     Q_OBJECT
 
 private slots:
@@ -132,37 +134,24 @@ private slots:
     void commandLine();
 
 private:
-    QListWidget* Queue() const { return m_form->ui().ListBox_WAVFiles; }
+    QListWidget* Queue() const { return Control<QListWidget>(*m_form, "ListBox_WAVFiles"); }
     QString Temp(const char* name) const { return m_dir->filePath(QString::fromLatin1(name)); }
     void SetQueue(const QStringList& paths, const QList<int>& selected = {}, int current = -1);
     void Add(const QStringList& answer);
     QList<QUrl> Urls(const QStringList& names) const;
     void MakeDropFiles();
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeUserDialogs> m_dialogs;
-    std::unique_ptr<TFormMain> m_form;
 };
 
 void TestQueueEditing::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_dialogs = std::make_unique<FakeUserDialogs>();
-    m_form = std::make_unique<TFormMain>(m_dialogs.get());
-    m_form->SetSettingsFilePath(m_dir->filePath(QStringLiteral("SETTINGS.INI")));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    // The settings load on activation; the queue is set up after it.
-    QVERIFY(QTest::qWaitFor([this] { return m_form->Activated(); }, 5000));
+    QVERIFY(CreateForm());
+    QVERIFY(ShowForm());
     m_dialogs->boxes.clear();
     m_dialogs->fileRequests.clear();
 }
 
 void TestQueueEditing::cleanup() {
     QLocale::setDefault(QLocale::system());
-    m_form.reset();
-    m_dialogs.reset();
-    m_dir.reset();
+    DestroyForm();
 }
 
 void TestQueueEditing::SetQueue(const QStringList& paths, const QList<int>& selected, int current) {
@@ -178,7 +167,7 @@ void TestQueueEditing::SetQueue(const QStringList& paths, const QList<int>& sele
 
 void TestQueueEditing::Add(const QStringList& answer) {
     m_dialogs->openFilesAnswers.append(answer);
-    QTest::mouseClick(m_form->ui().Button_AddWAV, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_AddWAV"), Qt::LeftButton);
 }
 
 void TestQueueEditing::insertionRow_data() {
@@ -317,7 +306,7 @@ void TestQueueEditing::addStartsInWavDir_data() {
 void TestQueueEditing::addStartsInWavDir() {
     QFETCH(QString, wavDir);
     QFETCH(QString, startDir);
-    m_form->ui().Label_WAVDir->setText(wavDir);
+    Control<QLabel>(*m_form, "Label_WAVDir")->setText(wavDir);
     Add({});
     QCOMPARE(m_dialogs->fileRequests.size(), 1);
     QCOMPARE(m_dialogs->fileRequests.first().startDir, startDir);
@@ -326,7 +315,7 @@ void TestQueueEditing::addStartsInWavDir() {
 void TestQueueEditing::addKeepsManualOrder() {
     Add({"/m/a.wav", "/m/b.wav", "/m/c.wav"});
     Queue()->setCurrentRow(2, QItemSelectionModel::NoUpdate);
-    m_form->ui().SpinButton->UpButton()->click();
+    Control<vellomar::TSpinButton>(*m_form, "SpinButton")->UpButton()->click();
     QCOMPARE(Items(Queue()), (QStringList{"/m/a.wav", "/m/c.wav", "/m/b.wav"}));
 
     // Sorting all four would give a, b, bb, c.
@@ -350,7 +339,7 @@ void TestQueueEditing::remove() {
     QFETCH(int, current);
     QFETCH(QStringList, expected);
     SetQueue({"a", "b", "c"}, selected, current);
-    QTest::mouseClick(m_form->ui().Button_RemoveWAV, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
     QCOMPARE(Items(Queue()), expected);
     QVERIFY(m_dialogs->boxes.isEmpty());
 }
@@ -396,7 +385,7 @@ void TestQueueEditing::move() {
     SetQueue({"a", "b", "c"}, selected, current);
     QCOMPARE(Queue()->currentRow(), current);
 
-    const vellomar::TSpinButton* spin = m_form->ui().SpinButton;
+    const vellomar::TSpinButton* spin = Control<vellomar::TSpinButton>(*m_form, "SpinButton");
     QTest::mouseClick(down ? spin->DownButton() : spin->UpButton(), Qt::LeftButton);
 
     QCOMPARE(Items(Queue()), expected);
@@ -452,7 +441,7 @@ void TestQueueEditing::keyboardMove() {
         error ? QList<FakeUserDialogs::Box>{{Kind::Error, kOneItemOnly}} : QList<FakeUserDialogs::Box>{};
     QCOMPARE(m_dialogs->boxes, boxes);
 
-    const QString tip = m_form->ui().SpinButton->toolTip();
+    const QString tip = Control<vellomar::TSpinButton>(*m_form, "SpinButton")->toolTip();
     QVERIFY2(tip.contains(QStringLiteral("Ctrl+Up")) && tip.contains(QStringLiteral("Ctrl+Down")),
              qPrintable(tip));
 }
@@ -579,13 +568,6 @@ void TestQueueEditing::commandLine() {
     QCOMPARE(m_dialogs->boxes, boxes);
 }
 
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    vellomar::InitApplication();
-    TestQueueEditing test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELLOMAR_QTEST_MAIN(TestQueueEditing)
 
 #include "test_queue_editing.moc"

@@ -1,10 +1,11 @@
 #include "AppInfo.h"
 #include "CommandLine.h"
 #include "FakeUserDialogs.h"
+#include "FormControls.h"
+#include "QtTestMain.h"
 #include "SettingsFile.h"
 #include "SettingsTable.h"
 #include "TFormMain.h"
-#include "ui_TFormMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,22 +33,22 @@ const QString kVBROff = QStringLiteral("Bitrate=1 Quality=0 Min=0 Max=0 NoTag=0 
 const QString kVBRQualitySwitch = QStringLiteral("Bitrate=0 Quality=1 Min=0 Max=0 NoTag=1 QS=1 MinMax=1");
 const QString kVBRMinMax = QStringLiteral("Bitrate=0 Quality=0 Min=1 Max=1 NoTag=1 QS=1 MinMax=1");
 
-QString VBRStates(const Ui::TFormMain& u) {
+QString VBRStates(const QWidget& u) {
     const auto on = [](const QWidget* w) { return w->isEnabled() ? 1 : 0; };
     return QStringLiteral("Bitrate=%1 Quality=%2 Min=%3 Max=%4 NoTag=%5 QS=%6 MinMax=%7")
-        .arg(on(u.ComboBox_Bitrate))
-        .arg(on(u.ComboBox_VBRQuality))
-        .arg(on(u.ComboBox_MinVBR))
-        .arg(on(u.ComboBox_MaxVBR))
-        .arg(on(u.CheckBox_NoVBRTag))
-        .arg(on(u.RadioButton_QualitySwitch))
-        .arg(on(u.RadioButton_VBRMinMax));
+        .arg(on(Control<QComboBox>(u, "ComboBox_Bitrate")))
+        .arg(on(Control<QComboBox>(u, "ComboBox_VBRQuality")))
+        .arg(on(Control<QComboBox>(u, "ComboBox_MinVBR")))
+        .arg(on(Control<QComboBox>(u, "ComboBox_MaxVBR")))
+        .arg(on(Control<QCheckBox>(u, "CheckBox_NoVBRTag")))
+        .arg(on(Control<QRadioButton>(u, "RadioButton_QualitySwitch")))
+        .arg(on(Control<QRadioButton>(u, "RadioButton_VBRMinMax")));
 }
 
 // "name=0/1" for every control of the settings page.
 QStringList EnabledStates(TFormMain& form) {
     QStringList states;
-    for (const QWidget* w : form.ui().TabSheet_Settings->findChildren<QWidget*>())
+    for (const QWidget* w : Control<QWidget>(form, "TabSheet_Settings")->findChildren<QWidget*>())
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
             states << QStringLiteral("%1=%2").arg(w->objectName()).arg(w->isEnabled() ? 1 : 0);
     states.sort();
@@ -104,45 +105,46 @@ TEncodeSettings Changed() {
 }
 
 // What a user would do: every control set by hand, rules running as they go.
-void SetControls(Ui::TFormMain& u, const TEncodeSettings& s) {
+void SetControls(QWidget& u, const TEncodeSettings& s) {
     const auto q = [](const std::string& text) { return QString::fromStdString(text); };
-    u.ComboBox_Bitrate->setCurrentIndex(s.Bitrate);
-    u.ComboBox_Output->setCurrentIndex(s.Output);
-    u.Label_Location->setText(q(s.Location));
-    u.Label_MP3Dir->setText(q(s.MP3Dir));
-    u.Label_WAVDir->setText(q(s.WAVDir));
-    u.CheckBox_ShowLAMEWindow->setChecked(s.ShowLAMEWindow);
-    u.SpinEdit_EncodesAtOnce->setValue(s.EncodesAtOnce);
-    u.CheckBox_ImprovedQuality->setChecked(s.ImprovedQuality);
-    u.CheckBox_PsychoAcoustics->setChecked(s.PsychoAcoustics);
-    u.CheckBox_CRC->setChecked(s.CRC);
-    u.CheckBox_Original->setChecked(s.Original);
-    u.CheckBox_Copyright->setChecked(s.Copyright);
-    u.CheckBox_DeleteWAVFile->setChecked(s.DeleteWAVFile);
-    u.CheckBox_Filters->setChecked(s.Filters);
-    u.CheckBox_ShortBlocks->setChecked(s.ShortBlocks);
-    u.CheckBox_ATHOnly->setChecked(s.ATHOnly);
-    u.CheckBox_BlockTypeControl->setChecked(s.BlockTypeControl);
-    u.CheckBox_Voice->setChecked(s.Voice);
-    u.CheckBox_SwapBytes->setChecked(s.SwapBytes);
-    u.CheckBox_BitReservoir->setChecked(s.BitReservoir);
-    u.CheckBox_Scalefac->setChecked(s.Scalefac);
-    u.CheckBox_SubBlock->setChecked(s.SubBlock);
-    u.CheckBox_VBR->setChecked(s.VBR);
-    (s.VBRMethod == TVBRMethod::MinMax ? u.RadioButton_VBRMinMax : u.RadioButton_QualitySwitch)
+    Control<QComboBox>(u, "ComboBox_Bitrate")->setCurrentIndex(s.Bitrate);
+    Control<QComboBox>(u, "ComboBox_Output")->setCurrentIndex(s.Output);
+    Control<QLabel>(u, "Label_Location")->setText(q(s.Location));
+    Control<QLabel>(u, "Label_MP3Dir")->setText(q(s.MP3Dir));
+    Control<QLabel>(u, "Label_WAVDir")->setText(q(s.WAVDir));
+    Control<QCheckBox>(u, "CheckBox_ShowLAMEWindow")->setChecked(s.ShowLAMEWindow);
+    Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")->setValue(s.EncodesAtOnce);
+    Control<QCheckBox>(u, "CheckBox_ImprovedQuality")->setChecked(s.ImprovedQuality);
+    Control<QCheckBox>(u, "CheckBox_PsychoAcoustics")->setChecked(s.PsychoAcoustics);
+    Control<QCheckBox>(u, "CheckBox_CRC")->setChecked(s.CRC);
+    Control<QCheckBox>(u, "CheckBox_Original")->setChecked(s.Original);
+    Control<QCheckBox>(u, "CheckBox_Copyright")->setChecked(s.Copyright);
+    Control<QCheckBox>(u, "CheckBox_DeleteWAVFile")->setChecked(s.DeleteWAVFile);
+    Control<QCheckBox>(u, "CheckBox_Filters")->setChecked(s.Filters);
+    Control<QCheckBox>(u, "CheckBox_ShortBlocks")->setChecked(s.ShortBlocks);
+    Control<QCheckBox>(u, "CheckBox_ATHOnly")->setChecked(s.ATHOnly);
+    Control<QCheckBox>(u, "CheckBox_BlockTypeControl")->setChecked(s.BlockTypeControl);
+    Control<QCheckBox>(u, "CheckBox_Voice")->setChecked(s.Voice);
+    Control<QCheckBox>(u, "CheckBox_SwapBytes")->setChecked(s.SwapBytes);
+    Control<QCheckBox>(u, "CheckBox_BitReservoir")->setChecked(s.BitReservoir);
+    Control<QCheckBox>(u, "CheckBox_Scalefac")->setChecked(s.Scalefac);
+    Control<QCheckBox>(u, "CheckBox_SubBlock")->setChecked(s.SubBlock);
+    Control<QCheckBox>(u, "CheckBox_VBR")->setChecked(s.VBR);
+    (s.VBRMethod == TVBRMethod::MinMax ? Control<QRadioButton>(u, "RadioButton_VBRMinMax")
+                                       : Control<QRadioButton>(u, "RadioButton_QualitySwitch"))
         ->setChecked(true);
-    u.ComboBox_VBRQuality->setCurrentIndex(s.VBRQuality);
-    u.ComboBox_MinVBR->setCurrentIndex(s.MinVBR);
-    u.ComboBox_MaxVBR->setCurrentIndex(s.MaxVBR);
-    u.CheckBox_NoVBRTag->setChecked(s.NoVBRTag);
-    u.CheckBox_ID3TitleByFileName->setChecked(s.ID3TitleByFileName);
-    u.Edit_ID3Title->setText(q(s.ID3Title));
-    u.CheckBox_ID3ArtistByFileName->setChecked(s.ID3ArtistByFileName);
-    u.Edit_ID3Artist->setText(q(s.ID3Artist));
-    u.Edit_ID3Album->setText(q(s.ID3Album));
-    u.Edit_ID3Year->setText(q(s.ID3Year));
-    u.Edit_ID3Comment->setText(q(s.ID3Comment));
-    u.ComboBox_ID3Genre->setCurrentIndex(s.ID3Genre);
+    Control<QComboBox>(u, "ComboBox_VBRQuality")->setCurrentIndex(s.VBRQuality);
+    Control<QComboBox>(u, "ComboBox_MinVBR")->setCurrentIndex(s.MinVBR);
+    Control<QComboBox>(u, "ComboBox_MaxVBR")->setCurrentIndex(s.MaxVBR);
+    Control<QCheckBox>(u, "CheckBox_NoVBRTag")->setChecked(s.NoVBRTag);
+    Control<QCheckBox>(u, "CheckBox_ID3TitleByFileName")->setChecked(s.ID3TitleByFileName);
+    Control<QLineEdit>(u, "Edit_ID3Title")->setText(q(s.ID3Title));
+    Control<QCheckBox>(u, "CheckBox_ID3ArtistByFileName")->setChecked(s.ID3ArtistByFileName);
+    Control<QLineEdit>(u, "Edit_ID3Artist")->setText(q(s.ID3Artist));
+    Control<QLineEdit>(u, "Edit_ID3Album")->setText(q(s.ID3Album));
+    Control<QLineEdit>(u, "Edit_ID3Year")->setText(q(s.ID3Year));
+    Control<QLineEdit>(u, "Edit_ID3Comment")->setText(q(s.ID3Comment));
+    Control<QComboBox>(u, "ComboBox_ID3Genre")->setCurrentIndex(s.ID3Genre);
 }
 
 QByteArray ReadBytes(const QString& path) {
@@ -245,17 +247,17 @@ void TestSettingsWindow::everySettingHasItsControl() {
 
 void TestSettingsWindow::noFileGivesDefaults() {
     TFormMain& form = OpenWindow();
-    const Ui::TFormMain& u = form.ui();
+    const QWidget& u = form;
 
     QCOMPARE(Dump(form.ReadSettings()), Dump(TEncodeSettings()));
     QVERIFY(form.ReadSettings() == TEncodeSettings());
-    QVERIFY(u.RadioButton_QualitySwitch->isChecked());
-    QCOMPARE(u.ComboBox_ID3Genre->currentIndex(), -1);
-    QCOMPARE(u.ComboBox_Bitrate->currentText(), QStringLiteral("128 kbit/s"));
-    QCOMPARE(u.ComboBox_Output->currentText(), QStringLiteral("Joint Stereo"));
+    QVERIFY(Control<QRadioButton>(u, "RadioButton_QualitySwitch")->isChecked());
+    QCOMPARE(Control<QComboBox>(u, "ComboBox_ID3Genre")->currentIndex(), -1);
+    QCOMPARE(Control<QComboBox>(u, "ComboBox_Bitrate")->currentText(), QStringLiteral("128 kbit/s"));
+    QCOMPARE(Control<QComboBox>(u, "ComboBox_Output")->currentText(), QStringLiteral("Joint Stereo"));
     QCOMPARE(VBRStates(u), kVBROff);
-    QVERIFY(!u.Edit_ID3Title->isEnabled());
-    QVERIFY(!u.Edit_ID3Artist->isEnabled());
+    QVERIFY(!Control<QLineEdit>(u, "Edit_ID3Title")->isEnabled());
+    QVERIFY(!Control<QLineEdit>(u, "Edit_ID3Artist")->isEnabled());
     QVERIFY(m_dialogs->boxes.isEmpty());
     QVERIFY(!QFile::exists(m_path)); // loading never creates the file
 }
@@ -273,8 +275,8 @@ void TestSettingsWindow::genreIsSaved() {
     QFETCH(QByteArray, line);
 
     TFormMain& form = OpenWindow();
-    form.ui().ComboBox_ID3Genre->setCurrentIndex(row);
-    form.ui().Button_SaveSettings->click();
+    Control<QComboBox>(form, "ComboBox_ID3Genre")->setCurrentIndex(row);
+    Control<QPushButton>(form, "Button_SaveSettings")->click();
 
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kSaved}}));
     const QList<QByteArray> lines = ReadBytes(m_path).split('\n');
@@ -307,14 +309,14 @@ void TestSettingsWindow::tagFieldsFollowTheirFlags() {
 
     QVERIFY(WriteSettings("[ID3 Tag Settings]\n" + section));
     TFormMain& form = OpenWindow();
-    const Ui::TFormMain& u = form.ui();
+    const QWidget& u = form;
 
-    QCOMPARE(u.CheckBox_ID3TitleByFileName->isChecked(), titleFlag);
-    QCOMPARE(u.Edit_ID3Title->isEnabled(), !titleFlag);
-    QCOMPARE(u.Edit_ID3Title->text(), title);
-    QCOMPARE(u.CheckBox_ID3ArtistByFileName->isChecked(), artistFlag);
-    QCOMPARE(u.Edit_ID3Artist->isEnabled(), !artistFlag);
-    QCOMPARE(u.Edit_ID3Artist->text(), artist);
+    QCOMPARE(Control<QCheckBox>(u, "CheckBox_ID3TitleByFileName")->isChecked(), titleFlag);
+    QCOMPARE(Control<QLineEdit>(u, "Edit_ID3Title")->isEnabled(), !titleFlag);
+    QCOMPARE(Control<QLineEdit>(u, "Edit_ID3Title")->text(), title);
+    QCOMPARE(Control<QCheckBox>(u, "CheckBox_ID3ArtistByFileName")->isChecked(), artistFlag);
+    QCOMPARE(Control<QLineEdit>(u, "Edit_ID3Artist")->isEnabled(), !artistFlag);
+    QCOMPARE(Control<QLineEdit>(u, "Edit_ID3Artist")->text(), artist);
     QVERIFY(m_dialogs->boxes.isEmpty());
 }
 
@@ -337,7 +339,7 @@ void TestSettingsWindow::storedBitrate() {
     QVERIFY(WriteSettings("[Primary Settings]\nBitrate=" + value + "\n"));
     TFormMain& form = OpenWindow();
 
-    QCOMPARE(form.ui().ComboBox_Bitrate->currentIndex(), row);
+    QCOMPARE(Control<QComboBox>(form, "ComboBox_Bitrate")->currentIndex(), row);
     const QString command = QString::fromStdString(vellomar::BuildBaseCommand(form.ReadSettings()).Text());
     QVERIFY2(command.endsWith(commandEnd), qPrintable(command));
     QVERIFY(m_dialogs->boxes.isEmpty());
@@ -360,7 +362,7 @@ void TestSettingsWindow::storedEncodesAtOnce() {
 
     QVERIFY(WriteSettings("[Primary Settings]\nEncodes At Once=" + value + "\n"));
     TFormMain& form = OpenWindow();
-    const QSpinBox* spin = form.ui().SpinEdit_EncodesAtOnce;
+    const QSpinBox* spin = Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce");
 
     QCOMPARE(spin->minimum(), 1);
     QCOMPARE(spin->maximum(), std::min(std::max(1, QThread::idealThreadCount()), 16));
@@ -388,14 +390,14 @@ void TestSettingsWindow::vbrGroup() {
 
     QVERIFY(WriteSettings("[VBR Settings]\n" + section));
     TFormMain& form = OpenWindow();
-    const Ui::TFormMain& u = form.ui();
+    const QWidget& u = form;
 
-    QCOMPARE(u.RadioButton_VBRMinMax->isChecked(), minMax);
-    QCOMPARE(u.RadioButton_QualitySwitch->isChecked(), !minMax);
-    QCOMPARE(u.ComboBox_VBRQuality->currentIndex(), 2);
-    QCOMPARE(u.ComboBox_MinVBR->currentIndex(), 3);
-    QCOMPARE(u.ComboBox_MaxVBR->currentIndex(), 12);
-    QVERIFY(u.CheckBox_NoVBRTag->isChecked());
+    QCOMPARE(Control<QRadioButton>(u, "RadioButton_VBRMinMax")->isChecked(), minMax);
+    QCOMPARE(Control<QRadioButton>(u, "RadioButton_QualitySwitch")->isChecked(), !minMax);
+    QCOMPARE(Control<QComboBox>(u, "ComboBox_VBRQuality")->currentIndex(), 2);
+    QCOMPARE(Control<QComboBox>(u, "ComboBox_MinVBR")->currentIndex(), 3);
+    QCOMPARE(Control<QComboBox>(u, "ComboBox_MaxVBR")->currentIndex(), 12);
+    QVERIFY(Control<QCheckBox>(u, "CheckBox_NoVBRTag")->isChecked());
     QCOMPARE(VBRStates(u), states);
 }
 
@@ -414,18 +416,17 @@ void TestSettingsWindow::saveThenLoadGivesEveryValueBack() {
     QFETCH(TEncodeSettings, settings);
 
     TFormMain& first = OpenWindow();
-    SetControls(first.ui(), settings);
+    SetControls(first, settings);
     QCOMPARE(Dump(first.ReadSettings()), Dump(settings));
     QVERIFY(first.ReadSettings() == settings);
-    first.ui().Button_SaveSettings->click();
+    Control<QPushButton>(first, "Button_SaveSettings")->click();
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kSaved}}));
 
     TFormMain& second = OpenWindow();
     QCOMPARE(Dump(second.ReadSettings()), Dump(settings));
     QVERIFY(second.ReadSettings() == settings);
     QCOMPARE(EnabledStates(second), EnabledStates(first));
-    QCOMPARE(VBRStates(second.ui()),
-             settings.VBRMethod == TVBRMethod::MinMax ? kVBRMinMax : kVBRQualitySwitch);
+    QCOMPARE(VBRStates(second), settings.VBRMethod == TVBRMethod::MinMax ? kVBRMinMax : kVBRQualitySwitch);
     QCOMPARE(m_dialogs->boxes.size(), 1);
 }
 
@@ -434,21 +435,21 @@ void TestSettingsWindow::restoreDefaultsLeavesTheFileAlone() {
     const QByteArray stored = ReadBytes(m_path);
     TFormMain& form = OpenWindow();
     QVERIFY(form.ReadSettings() == Changed());
-    const Ui::TFormMain& u = form.ui();
+    const QWidget& u = form;
 
-    u.Button_RestoreDefaults->click();
+    Control<QPushButton>(u, "Button_RestoreDefaults")->click();
 
-    QCOMPARE(u.SpinEdit_EncodesAtOnce->value(), 1);
+    QCOMPARE(Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")->value(), 1);
     TEncodeSettings expected; // the method is kept
     expected.VBRMethod = TVBRMethod::MinMax;
     QCOMPARE(Dump(form.ReadSettings()), Dump(expected));
     QVERIFY(form.ReadSettings() == expected);
-    QVERIFY(u.RadioButton_VBRMinMax->isChecked());
-    QVERIFY(!u.RadioButton_QualitySwitch->isChecked());
+    QVERIFY(Control<QRadioButton>(u, "RadioButton_VBRMinMax")->isChecked());
+    QVERIFY(!Control<QRadioButton>(u, "RadioButton_QualitySwitch")->isChecked());
     QCOMPARE(VBRStates(u), kVBROff);
-    QVERIFY(!u.Edit_ID3Title->isEnabled());
-    QVERIFY(!u.Edit_ID3Artist->isEnabled());
-    QVERIFY(u.Label_WAVDir->text().isEmpty());
+    QVERIFY(!Control<QLineEdit>(u, "Edit_ID3Title")->isEnabled());
+    QVERIFY(!Control<QLineEdit>(u, "Edit_ID3Artist")->isEnabled());
+    QVERIFY(Control<QLabel>(u, "Label_WAVDir")->text().isEmpty());
     QCOMPARE(ReadBytes(m_path), stored);
     QVERIFY(m_dialogs->boxes.isEmpty());
 }
@@ -458,10 +459,10 @@ void TestSettingsWindow::readOnlyFileIsNotSaved() {
     QVERIFY(WriteSettings(stored));
     QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     TFormMain& form = OpenWindow();
-    QCOMPARE(form.ui().ComboBox_Bitrate->currentIndex(), 3);
+    QCOMPARE(Control<QComboBox>(form, "ComboBox_Bitrate")->currentIndex(), 3);
 
-    form.ui().ComboBox_Bitrate->setCurrentIndex(0);
-    form.ui().Button_SaveSettings->click();
+    Control<QComboBox>(form, "ComboBox_Bitrate")->setCurrentIndex(0);
+    Control<QPushButton>(form, "Button_SaveSettings")->click();
 
     QCOMPARE(m_dialogs->boxes.size(), 1);
     QCOMPARE(m_dialogs->boxes[0].kind, Kind::Error);
@@ -473,41 +474,34 @@ void TestSettingsWindow::readOnlyFileIsNotSaved() {
 void TestSettingsWindow::unreadableFileStartsWithDefaults() {
     QVERIFY(QDir().mkpath(m_path)); // a folder where the file should be
     TFormMain& form = OpenWindow();
-    const Ui::TFormMain& u = form.ui();
+    const QWidget& u = form;
 
     QCOMPARE(m_dialogs->boxes.size(), 1);
     QCOMPARE(m_dialogs->boxes[0].kind, Kind::Error);
     QVERIFY2(m_dialogs->boxes[0].text.contains(m_path), qPrintable(m_dialogs->boxes[0].text));
     QVERIFY(form.ReadSettings() == TEncodeSettings());
     QCOMPARE(VBRStates(u), kVBROff);
-    QVERIFY(!u.Edit_ID3Title->isEnabled());
+    QVERIFY(!Control<QLineEdit>(u, "Edit_ID3Title")->isEnabled());
 
     // Saving over it fails as well, and says so.
-    u.Button_SaveSettings->click();
+    Control<QPushButton>(u, "Button_SaveSettings")->click();
     QCOMPARE(m_dialogs->boxes.size(), 2);
     QCOMPARE(m_dialogs->boxes[1].kind, Kind::Error);
     QVERIFY(QFileInfo(m_path).isDir());
 }
 
-int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    vellomar::InitApplication();
-    TestSettingsWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELLOMAR_QTEST_MAIN(TestSettingsWindow)
 
 void TestSettingsWindow::longLoadedTagsAreKeptWholeAndLimitOnlyTyping() {
     const QString title = QStringLiteral("A title that is clearly longer than thirty characters");
     QVERIFY(WriteSettings("[ID3 Tag Settings]\nTitle By Filename=0\nTitle=" + title.toUtf8() +
                           "\nYear=2000-2001\nComment=short\n"));
     TFormMain& form = OpenWindow();
-    Ui::TFormMain& u = form.ui();
+    QWidget& u = form;
 
     // The limits are for typing: what the file holds reaches the command line and the next save whole.
-    QCOMPARE(u.Edit_ID3Title->text(), title);
-    QCOMPARE(u.Edit_ID3Year->text(), QStringLiteral("2000-2001"));
+    QCOMPARE(Control<QLineEdit>(u, "Edit_ID3Title")->text(), title);
+    QCOMPARE(Control<QLineEdit>(u, "Edit_ID3Year")->text(), QStringLiteral("2000-2001"));
     QCOMPARE(form.ReadSettings().ID3Title, title.toStdString());
     form.Button_SaveSettingsClick();
     QFile file(m_path);
@@ -517,16 +511,16 @@ void TestSettingsWindow::longLoadedTagsAreKeptWholeAndLimitOnlyTyping() {
     QVERIFY2(saved.contains("Year=2000-2001\n"), saved.constData());
 
     // Typing cannot make a long text longer, and the limit is back once the text fits.
-    u.Edit_ID3Title->setFocus();
-    u.Edit_ID3Title->end(false);
-    QTest::keyClicks(u.Edit_ID3Title, QStringLiteral("xyz"));
-    QCOMPARE(u.Edit_ID3Title->text(), title);
-    u.Edit_ID3Title->selectAll();
-    QTest::keyClick(u.Edit_ID3Title, Qt::Key_Backspace);
-    QTest::keyClicks(u.Edit_ID3Title, QString(40, u'a'));
-    QCOMPARE(u.Edit_ID3Title->text(), QString(30, u'a'));
-    QTest::keyClicks(u.Edit_ID3Comment, QString(40, u'b'));
-    QCOMPARE(u.Edit_ID3Comment->text(), QStringLiteral("short") + QString(25, u'b'));
+    Control<QLineEdit>(u, "Edit_ID3Title")->setFocus();
+    Control<QLineEdit>(u, "Edit_ID3Title")->end(false);
+    QTest::keyClicks(Control<QLineEdit>(u, "Edit_ID3Title"), QStringLiteral("xyz"));
+    QCOMPARE(Control<QLineEdit>(u, "Edit_ID3Title")->text(), title);
+    Control<QLineEdit>(u, "Edit_ID3Title")->selectAll();
+    QTest::keyClick(Control<QLineEdit>(u, "Edit_ID3Title"), Qt::Key_Backspace);
+    QTest::keyClicks(Control<QLineEdit>(u, "Edit_ID3Title"), QString(40, u'a'));
+    QCOMPARE(Control<QLineEdit>(u, "Edit_ID3Title")->text(), QString(30, u'a'));
+    QTest::keyClicks(Control<QLineEdit>(u, "Edit_ID3Comment"), QString(40, u'b'));
+    QCOMPARE(Control<QLineEdit>(u, "Edit_ID3Comment")->text(), QStringLiteral("short") + QString(25, u'b'));
 }
 
 #include "test_settings_window.moc"
