@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "ChangedSettings.h"
 #include "CommandLine.h"
 #include "FakeUserDialogs.h"
 #include "FormControls.h"
@@ -23,6 +24,8 @@ using vellomar::testing::FakeUserDialogs;
 using Kind = FakeUserDialogs::Kind;
 
 Q_DECLARE_METATYPE(vellomar::TEncodeSettings)
+
+using vellomar::testing::ChangedSettings;
 
 namespace {
 
@@ -60,48 +63,6 @@ QString Dump(const TEncodeSettings& s) {
     vellomar::IniDocument document;
     vellomar::StoreSettingsRecord(document, s);
     return QString::fromStdString(document.Text());
-}
-
-// Every field differs from its default.
-TEncodeSettings Changed() {
-    TEncodeSettings s;
-    s.Bitrate = 3;
-    s.Output = 0;
-    s.Location = "/opt/lame/bin/lame";
-    s.MP3Dir = "/music/mp3 out";
-    s.WAVDir = "/music/wav";
-    s.ShowLAMEWindow = true;
-    s.EncodesAtOnce = vellomar::MaxEncodesAtOnce(); // away from 1 wherever there are two processors
-    s.ImprovedQuality = false;
-    s.PsychoAcoustics = false;
-    s.CRC = true;
-    s.Original = false;
-    s.Copyright = true;
-    s.DeleteWAVFile = true;
-    s.Filters = true;
-    s.ShortBlocks = true;
-    s.ATHOnly = true;
-    s.BlockTypeControl = false;
-    s.Voice = true;
-    s.SwapBytes = true;
-    s.BitReservoir = true;
-    s.Scalefac = true;
-    s.SubBlock = true;
-    s.VBR = true;
-    s.VBRMethod = TVBRMethod::MinMax;
-    s.VBRQuality = 2;
-    s.MinVBR = 4;
-    s.MaxVBR = 12;
-    s.NoVBRTag = true;
-    s.ID3TitleByFileName = false;
-    s.ID3Title = "Intro";
-    s.ID3ArtistByFileName = false;
-    s.ID3Artist = "D\xC2\xB4Oh Band";
-    s.ID3Album = "Live = [loud]";
-    s.ID3Year = "1999";
-    s.ID3Comment = "first; take";
-    s.ID3Genre = 42;
-    return s;
 }
 
 // What a user would do: every control set by hand, rules running as they go.
@@ -403,9 +364,9 @@ void TestSettingsWindow::vbrGroup() {
 
 void TestSettingsWindow::saveThenLoadGivesEveryValueBack_data() {
     QTest::addColumn<TEncodeSettings>("settings");
-    QTest::newRow("everything changed, Min/Max") << Changed();
+    QTest::newRow("everything changed, Min/Max") << ChangedSettings();
 
-    TEncodeSettings qualitySwitch = Changed();
+    TEncodeSettings qualitySwitch = ChangedSettings();
     qualitySwitch.VBRMethod = TVBRMethod::QualitySwitch;
     qualitySwitch.ID3TitleByFileName = true; // the title field's text is not stored then
     qualitySwitch.ID3Title.clear();
@@ -431,10 +392,10 @@ void TestSettingsWindow::saveThenLoadGivesEveryValueBack() {
 }
 
 void TestSettingsWindow::restoreDefaultsLeavesTheFileAlone() {
-    QVERIFY(vellomar::SaveSettingsFile(QFileInfo(m_path).filesystemFilePath(), Changed()).Ok);
+    QVERIFY(vellomar::SaveSettingsFile(QFileInfo(m_path).filesystemFilePath(), ChangedSettings()).Ok);
     const QByteArray stored = ReadBytes(m_path);
     TFormMain& form = OpenWindow();
-    QVERIFY(form.ReadSettings() == Changed());
+    QVERIFY(form.ReadSettings() == ChangedSettings());
     const QWidget& u = form;
 
     Control<QPushButton>(u, "Button_RestoreDefaults")->click();

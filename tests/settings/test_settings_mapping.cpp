@@ -1,3 +1,4 @@
+#include "ChangedSettings.h"
 #include "SettingsFile.h"
 
 #include <algorithm>
@@ -5,52 +6,12 @@
 #include <string>
 
 namespace vellomar {
+using vellomar::testing::ChangedSettings;
+
 namespace {
 
 TEncodeSettings Load(const std::string& text, const TEncodeSettings& current = {}) {
     return LoadSettingsRecord(IniDocument::Parse(text), current);
-}
-
-// Every field away from its default, so a key read into the wrong field shows.
-TEncodeSettings Unusual() {
-    TEncodeSettings s;
-    s.Bitrate = 13;
-    s.Output = 0;
-    s.Location = "/opt/lame/bin/lame";
-    s.MP3Dir = "/music/mp3 out";
-    s.WAVDir = "/music/wav";
-    s.ShowLAMEWindow = true;
-    s.EncodesAtOnce = MaxEncodesAtOnce(); // away from 1 wherever there are two processors
-    s.ImprovedQuality = false;
-    s.PsychoAcoustics = false;
-    s.CRC = true;
-    s.Original = false;
-    s.Copyright = true;
-    s.DeleteWAVFile = true;
-    s.Filters = true;
-    s.ShortBlocks = true;
-    s.ATHOnly = true;
-    s.BlockTypeControl = false;
-    s.Voice = true;
-    s.SwapBytes = true;
-    s.BitReservoir = true;
-    s.Scalefac = true;
-    s.SubBlock = true;
-    s.VBR = true;
-    s.VBRMethod = TVBRMethod::MinMax;
-    s.VBRQuality = 9;
-    s.MinVBR = 0;
-    s.MaxVBR = 12;
-    s.NoVBRTag = true;
-    s.ID3TitleByFileName = false;
-    s.ID3Title = "Intro";
-    s.ID3ArtistByFileName = false;
-    s.ID3Artist = " D\xC2\xB4Oh! ";
-    s.ID3Album = "Album";
-    s.ID3Year = "1999";
-    s.ID3Comment = "\"quoted\"";
-    s.ID3Genre = 42;
-    return s;
 }
 
 TEST(SettingsMapping, EmptyDocumentGivesEveryDefault) {
@@ -58,7 +19,7 @@ TEST(SettingsMapping, EmptyDocumentGivesEveryDefault) {
 }
 
 TEST(SettingsMapping, StoreThenLoadGivesTheRecordBack) {
-    const TEncodeSettings records[] = {TEncodeSettings{}, Unusual()};
+    const TEncodeSettings records[] = {TEncodeSettings{}, ChangedSettings()};
     for (const TEncodeSettings& record : records) {
         IniDocument document;
         StoreSettingsRecord(document, record);
@@ -244,22 +205,22 @@ TEST(SettingsMapping, TitleAndArtistFollowTheirFlags) {
 TEST(SettingsMapping, SavingAWindowsFileKeepsItsForeignLines) {
     const std::string before = "; written by hand\r\n"
                                "[Primary Settings]\r\n"
-                               "bitrate = 3\r\n"
+                               "bitrate = 7\r\n"
                                "Unknown Key=keep\r\n"
                                "\r\n"
                                "[Other Program]\r\n"
                                "Setting=1\r\n";
     IniDocument document = IniDocument::Parse(before);
-    StoreSettingsRecord(document, Unusual());
+    StoreSettingsRecord(document, ChangedSettings());
     const std::string after = document.Text();
     EXPECT_TRUE(
-        after.starts_with("; written by hand\r\n[Primary Settings]\r\nbitrate = 13\r\nUnknown Key=keep\r\n"
+        after.starts_with("; written by hand\r\n[Primary Settings]\r\nbitrate = 3\r\nUnknown Key=keep\r\n"
                           "Output=0\r\n"));
     EXPECT_NE(after.find("\r\n\r\n[Other Program]\r\nSetting=1\r\n\r\n[Secondary Settings]\r\n"),
               std::string::npos);
     for (std::size_t i = 0; (i = after.find('\n', i)) != std::string::npos; ++i)
         ASSERT_EQ(after[i - 1], '\r') << "bare line end at " << i;
-    EXPECT_EQ(LoadSettingsRecord(IniDocument::Parse(after), {}), Unusual());
+    EXPECT_EQ(LoadSettingsRecord(IniDocument::Parse(after), {}), ChangedSettings());
 }
 
 TEST(SettingsMapping, FilePathIsBesideTheExecutable) {
