@@ -63,7 +63,7 @@ private:
 } // namespace
 
 // A running job: its console screen and where its block of lines stands.
-struct TEncoderOutputWindow::Job {
+struct EncoderOutputWindow::Job {
     explicit Job(std::size_t maxLines) : screen(maxLines) {}
 
     ConsoleScreen screen;
@@ -80,7 +80,7 @@ struct TEncoderOutputWindow::Job {
     int BlockOf(std::uint64_t line) const { return header + 1 + int(line - shownFirst); }
 };
 
-TEncoderOutputWindow::TEncoderOutputWindow(QWidget* parent, int maxLines)
+EncoderOutputWindow::EncoderOutputWindow(QWidget* parent, int maxLines)
     : QWidget(parent, Qt::Window), m_view(new QPlainTextEdit(this)), m_maxLines(std::max(maxLines, 16)) {
     setObjectName(QStringLiteral("EncoderOutputWindow"));
     setWindowTitle(kTitle);
@@ -100,15 +100,15 @@ TEncoderOutputWindow::TEncoderOutputWindow(QWidget* parent, int maxLines)
     resize(640, 320);
 }
 
-TEncoderOutputWindow::~TEncoderOutputWindow() = default;
+EncoderOutputWindow::~EncoderOutputWindow() = default;
 
-QString TEncoderOutputWindow::HeaderLine(const QString& wavPath, int number, int count) {
+QString EncoderOutputWindow::HeaderLine(const QString& wavPath, int number, int count) {
     if (count <= 0)
         return QStringLiteral("==== %1").arg(wavPath);
     return QStringLiteral("==== File %1 of %2: %3").arg(number).arg(count).arg(wavPath);
 }
 
-void TEncoderOutputWindow::Clear() {
+void EncoderOutputWindow::Clear() {
     m_jobs.clear();
     m_titleJob = -1;
     m_empty = true;
@@ -117,7 +117,7 @@ void TEncoderOutputWindow::Clear() {
     setWindowTitle(kTitle);
 }
 
-void TEncoderOutputWindow::BeginFile(int job, const QString& wavPath, int number, int count) {
+void EncoderOutputWindow::BeginFile(int job, const QString& wavPath, int number, int count) {
     EndFile(job);
     auto entry = std::make_unique<Job>(std::size_t(m_maxLines));
     entry->name = QFileInfo(wavPath).fileName();
@@ -140,7 +140,7 @@ void TEncoderOutputWindow::BeginFile(int job, const QString& wavPath, int number
     TrimOldest();
 }
 
-void TEncoderOutputWindow::Append(int job, std::string_view chunk) {
+void EncoderOutputWindow::Append(int job, std::string_view chunk) {
     if (!m_jobs.count(job))
         BeginFile(job, QStringLiteral("Encoder output"), 0, 0);
     Job& entry = *m_jobs.at(job);
@@ -148,21 +148,21 @@ void TEncoderOutputWindow::Append(int job, std::string_view chunk) {
     Update(entry);
 }
 
-void TEncoderOutputWindow::EndFile(int job) {
+void EncoderOutputWindow::EndFile(int job) {
     m_jobs.erase(job);
 }
 
-QString TEncoderOutputWindow::Text() const {
+QString EncoderOutputWindow::Text() const {
     return m_view->toPlainText();
 }
 
-int TEncoderOutputWindow::LineCount() const {
+int EncoderOutputWindow::LineCount() const {
     return m_empty ? 0 : m_view->document()->blockCount();
 }
 
 // Brings the job's block in line with its screen, touching only the lines
 // that changed, were added or went away.
-void TEncoderOutputWindow::Update(Job& job) {
+void EncoderOutputWindow::Update(Job& job) {
     ConsoleScreen& screen = job.screen;
     const std::uint64_t changed = screen.TakeFirstChanged();
     const std::uint64_t first = screen.FirstLine();
@@ -226,7 +226,7 @@ void TEncoderOutputWindow::Update(Job& job) {
 // changed, and the cursor may have left a line since the last look; the line
 // still being written is skipped, as a new count may stand over the tail of
 // the old one.
-void TEncoderOutputWindow::ReadPercent(Job& job, std::uint64_t from) {
+void EncoderOutputWindow::ReadPercent(Job& job, std::uint64_t from) {
     const ConsoleScreen& screen = job.screen;
     int percent = job.percent;
     for (std::uint64_t line = std::max(from, screen.FirstLine()); line < screen.EndLine(); ++line) {
@@ -244,7 +244,7 @@ void TEncoderOutputWindow::ReadPercent(Job& job, std::uint64_t from) {
 
 // Blocks were added to or taken from the block of the job whose header is at
 // `block`; the running jobs below it move with them.
-void TEncoderOutputWindow::ShiftJobsAfter(int block, int by) {
+void EncoderOutputWindow::ShiftJobsAfter(int block, int by) {
     for (auto& [id, job] : m_jobs) {
         if (job->header > block)
             job->header += by;
@@ -253,7 +253,7 @@ void TEncoderOutputWindow::ShiftJobsAfter(int block, int by) {
 
 // Drops the oldest lines beyond the limit. A running job's header stays, so
 // a block being written is never cut from above.
-void TEncoderOutputWindow::TrimOldest() {
+void EncoderOutputWindow::TrimOldest() {
     QTextDocument* document = m_view->document();
     int excess = document->blockCount() - m_maxLines;
     for (const auto& [id, job] : m_jobs)
@@ -268,7 +268,7 @@ void TEncoderOutputWindow::TrimOldest() {
         job->header -= excess;
 }
 
-void TEncoderOutputWindow::ShowTitle(const Job& job) {
+void EncoderOutputWindow::ShowTitle(const Job& job) {
     QString title = kTitle;
     if (job.count > 0)
         title += QStringLiteral(" - file %1 of %2 (%3)").arg(job.number).arg(job.count).arg(job.name);

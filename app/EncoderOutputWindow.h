@@ -22,13 +22,13 @@ class QPlainTextEdit;
 
 namespace vellomar {
 
-class TEncoderOutputWindow : public QWidget {
+class EncoderOutputWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDefaultMaxLines = 4000;
 
-    explicit TEncoderOutputWindow(QWidget* parent = nullptr, int maxLines = kDefaultMaxLines);
-    ~TEncoderOutputWindow() override;
+    explicit EncoderOutputWindow(QWidget* parent = nullptr, int maxLines = kDefaultMaxLines);
+    ~EncoderOutputWindow() override;
 
     void Clear();
     // Starts the block of a file: a header line with its path, then its

@@ -107,9 +107,9 @@ void ShowEncoderHelp(QWidget& owner, IUserDialogs& dialogs, const QString& locat
         dialogs.ErrorBox(QStringLiteral("\"%1\" printed no help text.").arg(command));
         return;
     }
-    auto* window = owner.findChild<TTextWindow*>(QStringLiteral("UsageWindow"));
+    auto* window = owner.findChild<TextWindow*>(QStringLiteral("UsageWindow"));
     if (!window) {
-        window = new TTextWindow(&owner);
+        window = new TextWindow(&owner);
         window->setObjectName(QStringLiteral("UsageWindow"));
     }
     window->SetText(QFileInfo(location).fileName(), QString::fromStdString(output));

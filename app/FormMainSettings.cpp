@@ -53,9 +53,9 @@ TEncodeSettings TFormMain::ReadSettings() const {
             break;
         case SettingKind::Method:
             s.VBRMethod = Bound<QRadioButton>(*this, kQualitySwitchControl)->isChecked()
-                              ? TVBRMethod::QualitySwitch
-                          : Bound<QRadioButton>(*this, row.Control)->isChecked() ? TVBRMethod::MinMax
-                                                                                 : TVBRMethod::None;
+                              ? VBRMethodKind::QualitySwitch
+                          : Bound<QRadioButton>(*this, row.Control)->isChecked() ? VBRMethodKind::MinMax
+                                                                                 : VBRMethodKind::None;
             break;
         case SettingKind::Path:
             s.*row.Text = Bound<QLabel>(*this, row.Control)->text().toStdString();
@@ -85,7 +85,7 @@ void TFormMain::ApplySettings(const TEncodeSettings& s) {
         case SettingKind::Method:
             // Checking one radio button unchecks the other.
             Bound<QRadioButton>(*this,
-                                s.VBRMethod == TVBRMethod::MinMax ? row.Control : kQualitySwitchControl)
+                                s.VBRMethod == VBRMethodKind::MinMax ? row.Control : kQualitySwitchControl)
                 ->setChecked(true);
             break;
         case SettingKind::Path:

@@ -16,11 +16,11 @@ QLocale CollationLocale(const QLocale& locale) {
 
 } // namespace
 
-TQueueOrder::TQueueOrder(const QLocale& locale) : m_collator(CollationLocale(locale)) {
+QueueOrder::QueueOrder(const QLocale& locale) : m_collator(CollationLocale(locale)) {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-void AddToQueue(QListWidget& queue, const QStringList& paths, const TQueueOrder& order) {
+void AddToQueue(QListWidget& queue, const QStringList& paths, const QueueOrder& order) {
     if (paths.isEmpty())
         return;
     // One repaint for the whole batch, however many files were chosen.

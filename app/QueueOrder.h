@@ -17,9 +17,9 @@ namespace vellomar {
 // with accents beside their base letters, case ignored. A locale without a
 // language (C, POSIX) gets the language-neutral ordering rather than code
 // point order, which would put every accented name after "z".
-class TQueueOrder {
+class QueueOrder {
 public:
-    explicit TQueueOrder(const QLocale& locale = QLocale());
+    explicit QueueOrder(const QLocale& locale = QLocale());
 
     int Compare(const QString& a, const QString& b) const { return m_collator.compare(a, b); }
     bool operator()(const QString& a, const QString& b) const { return Compare(a, b) < 0; }
@@ -52,6 +52,6 @@ private:
 
 // Adds every path, in the order given, each at its insertion row in the
 // user's ordering. The current entry and the selection stay with their entries.
-void AddToQueue(QListWidget& queue, const QStringList& paths, const TQueueOrder& order = TQueueOrder());
+void AddToQueue(QListWidget& queue, const QStringList& paths, const QueueOrder& order = QueueOrder());
 
 } // namespace vellomar

@@ -14,14 +14,14 @@
 
 namespace vellomar {
 
-class TRunInputGuard final : public QObject {
+class RunInputGuard final : public QObject {
 public:
-    explicit TRunInputGuard(const QWidget* stillUsable) : m_stillUsable(stillUsable) {
+    explicit RunInputGuard(const QWidget* stillUsable) : m_stillUsable(stillUsable) {
         qApp->installEventFilter(this);
     }
-    ~TRunInputGuard() override { qApp->removeEventFilter(this); }
-    TRunInputGuard(const TRunInputGuard&) = delete;
-    TRunInputGuard& operator=(const TRunInputGuard&) = delete;
+    ~RunInputGuard() override { qApp->removeEventFilter(this); }
+    RunInputGuard(const RunInputGuard&) = delete;
+    RunInputGuard& operator=(const RunInputGuard&) = delete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

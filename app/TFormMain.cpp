@@ -4,12 +4,12 @@
 #include "CaptionFit.h"
 #include "EncoderOutputWindow.h"
 #include "EncoderWait.h"
+#include "FixedWindowPlacement.h"
 #include "QueueKeys.h"
 #include "RunInputGuard.h"
 #include "SettingsFile.h"
 #include "TypingLimit.h"
 #include "WavDropFilter.h"
-#include "WindowPlacement.h"
 #include "ui_TFormMain.h"
 
 #include <QApplication>
@@ -85,18 +85,18 @@ int ActivationFallbackMs() {
 }
 
 // Marks the time an encoder runs: the flag the close handler asks, and the busy cursor.
-class TEncodingState {
+class EncodingState {
 public:
-    explicit TEncodingState(bool& encoding) : m_encoding(encoding) {
+    explicit EncodingState(bool& encoding) : m_encoding(encoding) {
         m_encoding = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    ~TEncodingState() {
+    ~EncodingState() {
         QApplication::restoreOverrideCursor();
         m_encoding = false;
     }
-    TEncodingState(const TEncodingState&) = delete;
-    TEncodingState& operator=(const TEncodingState&) = delete;
+    EncodingState(const EncodingState&) = delete;
+    EncodingState& operator=(const EncodingState&) = delete;
 
 private:
     bool& m_encoding;
@@ -146,10 +146,10 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     FillLists();
     m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
     ConnectHandlers();
-    new TWavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !m_running; });
+    new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !m_running; });
 
     // 600 by 600 with its frame, neither resizable nor maximisable, centred.
-    new TFixedWindowPlacement(this, m_ui->PageControl, QSize(600, 600));
+    new FixedWindowPlacement(this, m_ui->PageControl, QSize(600, 600));
 }
 
 TFormMain::~TFormMain() = default;
@@ -214,7 +214,7 @@ void TFormMain::ConnectHandlers() {
     connect(m_ui->SpinButton, &TSpinButton::down, this, &TFormMain::SpinButtonDownClick);
     OnCtrlArrows(
         m_ui->ListBox_WAVFiles, [this] { SpinButtonUpClick(); }, [this] { SpinButtonDownClick(); });
-    connect(m_ui->Label_About2, &TLinkLabel::clicked, this, &TFormMain::Label_About2Click);
+    connect(m_ui->Label_About2, &LinkLabel::clicked, this, &TFormMain::Label_About2Click);
 
     // The rules follow every change of a checked state, by the user or by
     // code (loading, restoring), so no caller has to remember to run them.
@@ -353,9 +353,9 @@ void TFormMain::PlainBox(const std::string& text) {
     m_dialogs->PlainBox(QString::fromStdString(text));
 }
 
-TEncoderOutputWindow& TFormMain::OutputWindow() {
+EncoderOutputWindow& TFormMain::OutputWindow() {
     if (!m_outputWindow)
-        m_outputWindow = new TEncoderOutputWindow(this);
+        m_outputWindow = new EncoderOutputWindow(this);
     return *m_outputWindow;
 }
 
@@ -366,17 +366,17 @@ EncoderOutcome TFormMain::RunEncoder(const EncoderPass& pass, const std::vector<
     EncoderProcessOptions options;
     options.CaptureOutput = showOutput;
     if (showOutput) {
-        TEncoderOutputWindow& window = OutputWindow();
+        EncoderOutputWindow& window = OutputWindow();
         window.BeginFile(kJob, QString::fromStdString(pass.WavPath), pass.Number, pass.Count);
         window.show();
         window.raise();
         options.OnOutput = [&window](std::string_view chunk) { window.Append(kJob, chunk); };
     }
     // Keep painting and let a close request through; input is dropped by the guard.
-    const TRunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
+    const RunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
     options.WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
     options.StopWhen = [this] { return m_stopRequested; };
-    const TEncodingState encoding(m_encoding);
+    const EncodingState encoding(m_encoding);
     const EncoderOutcome outcome = RunEncoderProcess(arguments, options);
     if (showOutput)
         OutputWindow().EndFile(kJob);
@@ -388,7 +388,7 @@ TFormMain::StartEncoder(const EncoderPass& pass, const std::vector<std::string>&
     std::function<void(std::string_view)> onOutput;
     if (showOutput) {
         // Each file writes into a block of its own, so files running side by side stay readable.
-        TEncoderOutputWindow& window = OutputWindow();
+        EncoderOutputWindow& window = OutputWindow();
         window.show();
         window.raise();
         window.BeginFile(pass.Number, QString::fromStdString(pass.WavPath), pass.Number, pass.Count);
@@ -408,7 +408,7 @@ void TFormMain::EncoderEnded(const EncoderPass& pass) {
 
 void TFormMain::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
     // Keep painting and let a close request through; input is dropped by the guard.
-    const TRunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
+    const RunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
     WaitForEncodersPainting(running, milliseconds, [this] { return m_stopRequested; });
 }
 

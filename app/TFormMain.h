@@ -17,7 +17,7 @@ class TFormMain;
 
 namespace vellomar {
 
-class TEncoderOutputWindow;
+class EncoderOutputWindow;
 
 inline constexpr const char* kStopAndQuitQuestion = "Encoding is still running. Stop it and quit?";
 
@@ -78,7 +78,7 @@ private:
     void ConnectHandlers();
     void RunActivationOnce();
     void ApplySettings(const TEncodeSettings& settings);
-    TEncoderOutputWindow& OutputWindow();
+    EncoderOutputWindow& OutputWindow();
 
     // IRunQueueHost
     std::string ModeCaption() const override;
@@ -104,11 +104,11 @@ private:
     std::unique_ptr<QtUserDialogs> m_ownDialogs;
     IUserDialogs* m_dialogs;
     QString m_settingsFilePath;
-    TEncoderOutputWindow* m_outputWindow = nullptr;
+    EncoderOutputWindow* m_outputWindow = nullptr;
     bool m_activationArmed = false;
     bool m_activated = false;
     bool m_running = false;
-    bool m_encoding = false; // an encoder process is running right now
+    bool m_encoding = false;   // an encoder process is running right now
     int m_encodersStarted = 0; // encoders of a run of several at once, started and not yet ended
     bool m_closeRequested = false;
     bool m_stopRequested = false; // the user chose to stop the run and quit

@@ -6,7 +6,7 @@
 
 namespace vellomar {
 
-TTextWindow::TTextWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_view(new QPlainTextEdit(this)) {
+TextWindow::TextWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_view(new QPlainTextEdit(this)) {
     m_view->setObjectName(QStringLiteral("TextView"));
     m_view->setReadOnly(true);
     // Help texts line their columns up with blanks.
@@ -18,12 +18,12 @@ TTextWindow::TTextWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_view(
     resize(720, 520);
 }
 
-void TTextWindow::SetText(const QString& title, const QString& text) {
+void TextWindow::SetText(const QString& title, const QString& text) {
     setWindowTitle(title);
     m_view->setPlainText(text);
 }
 
-QString TTextWindow::Text() const {
+QString TextWindow::Text() const {
     return m_view->toPlainText();
 }
 

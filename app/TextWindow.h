@@ -10,10 +10,10 @@ class QPlainTextEdit;
 
 namespace vellomar {
 
-class TTextWindow : public QWidget {
+class TextWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TTextWindow(QWidget* parent = nullptr);
+    explicit TextWindow(QWidget* parent = nullptr);
 
     void SetText(const QString& title, const QString& text);
     QString Text() const;

@@ -25,13 +25,13 @@ bool SetHarmlessAction(QDropEvent* event) {
 
 } // namespace
 
-TWavDropFilter::TWavDropFilter(QListWidget* queue, std::function<bool()> accepting)
+WavDropFilter::WavDropFilter(QListWidget* queue, std::function<bool()> accepting)
     : QObject(queue), m_queue(queue), m_accepting(std::move(accepting)) {
     queue->viewport()->setAcceptDrops(true);
     queue->viewport()->installEventFilter(this);
 }
 
-QStringList TWavDropFilter::WavPaths(const QMimeData* mime) {
+QStringList WavDropFilter::WavPaths(const QMimeData* mime) {
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
@@ -45,7 +45,7 @@ QStringList TWavDropFilter::WavPaths(const QMimeData* mime) {
     return paths;
 }
 
-bool TWavDropFilter::eventFilter(QObject* watched, QEvent* event) {
+bool WavDropFilter::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_queue->viewport())
         return false;
     switch (event->type()) {

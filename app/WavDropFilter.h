@@ -13,13 +13,13 @@ class QMimeData;
 
 namespace vellomar {
 
-class TWavDropFilter : public QObject {
+class WavDropFilter : public QObject {
     Q_OBJECT
 public:
     // Watches the queue's viewport. `accepting` says whether drops are taken
     // right now; the batch run works on the queue's first entry, so the queue
     // must not change under it. Empty means always.
-    explicit TWavDropFilter(QListWidget* queue, std::function<bool()> accepting = {});
+    explicit WavDropFilter(QListWidget* queue, std::function<bool()> accepting = {});
 
     // The usable paths of a drop, in the order it lists them.
     static QStringList WavPaths(const QMimeData* mime);

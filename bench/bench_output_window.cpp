@@ -27,7 +27,7 @@ double Median(std::vector<double> values) {
 
 // Microseconds per chunk for each file of one run.
 std::vector<double> OneRun(const QByteArray& output, int chunkBytes) {
-    vellomar::TEncoderOutputWindow window;
+    vellomar::EncoderOutputWindow window;
     window.show();
     QCoreApplication::processEvents();
     std::vector<double> perChunk;

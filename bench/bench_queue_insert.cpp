@@ -51,7 +51,7 @@ void BM_AddWavFiles(benchmark::State& state) {
     ChosenFiles dialogs;
     const QStringList all = ShuffledPaths(count + int(state.range(1)));
     QStringList present = all.mid(count);
-    std::sort(present.begin(), present.end(), vellomar::TQueueOrder());
+    std::sort(present.begin(), present.end(), vellomar::QueueOrder());
     dialogs.files = all.first(count);
 
     vellomar::TFormMain form(&dialogs);

@@ -78,9 +78,9 @@ EncoderCommand BuildBaseCommand(const TEncodeSettings& s) {
     command.AddSwitchWithValue(" -m ", OutputLetter(s.Output));
     if (s.VBR) {
         command.AddSwitch(" -v");
-        if (s.VBRMethod == TVBRMethod::QualitySwitch) {
+        if (s.VBRMethod == VBRMethodKind::QualitySwitch) {
             command.AddSwitchWithValue(" -V ", VBRQualityDigit(s.VBRQuality));
-        } else if (s.VBRMethod == TVBRMethod::MinMax) {
+        } else if (s.VBRMethod == VBRMethodKind::MinMax) {
             command.AddSwitchWithValue(" -b ", BitrateValue(s.MinVBR));
             command.AddSwitchWithValue(" -B ", BitrateValue(s.MaxVBR));
         }

@@ -11,7 +11,7 @@
 
 namespace vellomar {
 
-enum class TVBRMethod { QualitySwitch, MinMax, None };
+enum class VBRMethodKind { QualitySwitch, MinMax, None };
 
 struct TEncodeSettings {
     int Bitrate = 8; // row of the bitrate table, -1 for no selection
@@ -38,7 +38,7 @@ struct TEncodeSettings {
     bool SubBlock = false;
     bool VBR = false;
     // None: neither radio button is checked, which the window can show.
-    TVBRMethod VBRMethod = TVBRMethod::QualitySwitch;
+    VBRMethodKind VBRMethod = VBRMethodKind::QualitySwitch;
     int VBRQuality = 5;
     int MinVBR = 8;
     int MaxVBR = 8;

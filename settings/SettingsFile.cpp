@@ -82,8 +82,8 @@ TEncodeSettings LoadSettingsRecord(const IniDocument& document, const TEncodeSet
                           row.Inverted;
             break;
         case SettingKind::Method:
-            s.VBRMethod = ReadIniFlag(document, row.Section, row.Key, false) ? TVBRMethod::MinMax
-                                                                             : TVBRMethod::QualitySwitch;
+            s.VBRMethod = ReadIniFlag(document, row.Section, row.Key, false) ? VBRMethodKind::MinMax
+                                                                             : VBRMethodKind::QualitySwitch;
             break;
         case SettingKind::Path:
         case SettingKind::Text:
@@ -112,7 +112,7 @@ void StoreSettingsRecord(IniDocument& document, const TEncodeSettings& s) {
             WriteIniFlag(document, row.Section, row.Key, s.*row.Flag != row.Inverted);
             break;
         case SettingKind::Method:
-            WriteIniFlag(document, row.Section, row.Key, s.VBRMethod != TVBRMethod::QualitySwitch);
+            WriteIniFlag(document, row.Section, row.Key, s.VBRMethod != VBRMethodKind::QualitySwitch);
             break;
         case SettingKind::Path:
         case SettingKind::Text:

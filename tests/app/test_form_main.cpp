@@ -214,7 +214,7 @@ const ControlRow kControls[] = {
      {64, 188, 436, 18},
      "Vellomar was written by Jonas Vellmar in 2000."},
     {"Label_About2",
-     "vellomar::TLinkLabel",
+     "vellomar::LinkLabel",
      "TabSheet_About",
      {172, 216, 240, 18},
      "http://www.example.org/vellomar/"},
@@ -771,11 +771,11 @@ void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
     Press();
     qunsetenv("FAKE_LAME_MODE");
 
-    auto* window = form.findChild<vellomar::TEncoderOutputWindow*>();
+    auto* window = form.findChild<vellomar::EncoderOutputWindow*>();
     QVERIFY(window);
     const QString text = window->Text();
     for (int i = 0; i < wavs.size(); ++i) {
-        const QString block = vellomar::TEncoderOutputWindow::HeaderLine(wavs[i], i + 1, 3) +
+        const QString block = vellomar::EncoderOutputWindow::HeaderLine(wavs[i], i + 1, 3) +
                               QStringLiteral("\nfake-lame: encoding ") + wavs[i] +
                               QStringLiteral("\nfake-lame: writing ") + wavs[i].chopped(4) +
                               QStringLiteral(".mp3");
@@ -886,7 +886,7 @@ void TestFormMain::runInputGuardDropsInputOutsideTheOutputWindow() {
     connect(button, &QPushButton::clicked, [&] { ++clicks; });
     connect(usableButton, &QPushButton::clicked, [&] { ++usableClicks; });
     {
-        const vellomar::TRunInputGuard guard(&usable);
+        const vellomar::RunInputGuard guard(&usable);
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::keyClick(button, Qt::Key_Space);
         QTest::mouseClick(usableButton, Qt::LeftButton);
@@ -907,7 +907,7 @@ void TestFormMain::runInputGuardDropsInputOutsideTheOutputWindow() {
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     {
-        const vellomar::TRunInputGuard guard(nullptr);
+        const vellomar::RunInputGuard guard(nullptr);
         QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier, yes->geometry().center());
     }
     QCOMPARE(answers, 1);
@@ -932,7 +932,7 @@ void TestFormMain::showLameWindowShowsEncoderOutput() {
     Press();
 
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("tone.mp3"))));
-    auto* window = form.findChild<vellomar::TEncoderOutputWindow*>();
+    auto* window = form.findChild<vellomar::EncoderOutputWindow*>();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     // lame's own progress display, read as a terminal shows it, under the file's header.
@@ -957,14 +957,14 @@ void TestFormMain::switchTogglesMode() {
 }
 
 void TestFormMain::readSettingsVBRMethod() {
-    using vellomar::TVBRMethod;
+    using vellomar::VBRMethodKind;
     const QWidget& ui = *m_form;
-    QCOMPARE(m_form->ReadSettings().VBRMethod, TVBRMethod::None);
+    QCOMPARE(m_form->ReadSettings().VBRMethod, VBRMethodKind::None);
     Control<QRadioButton>(ui, "RadioButton_VBRMinMax")->setChecked(true);
-    QCOMPARE(m_form->ReadSettings().VBRMethod, TVBRMethod::MinMax);
+    QCOMPARE(m_form->ReadSettings().VBRMethod, VBRMethodKind::MinMax);
     Control<QRadioButton>(ui, "RadioButton_QualitySwitch")->setChecked(true);
     QVERIFY(!Control<QRadioButton>(ui, "RadioButton_VBRMinMax")->isChecked());
-    QCOMPARE(m_form->ReadSettings().VBRMethod, TVBRMethod::QualitySwitch);
+    QCOMPARE(m_form->ReadSettings().VBRMethod, VBRMethodKind::QualitySwitch);
 
     Control<QComboBox>(ui, "ComboBox_ID3Genre")->setCurrentIndex(59);
     Control<QLineEdit>(ui, "Edit_ID3Title")->setText(QStringLiteral("Caf\u00e9"));

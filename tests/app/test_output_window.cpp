@@ -10,11 +10,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-using vellomar::TEncoderOutputWindow;
+using vellomar::EncoderOutputWindow;
 
 namespace {
 
-void Feed(TEncoderOutputWindow& window, int job, const QByteArray& bytes) {
+void Feed(EncoderOutputWindow& window, int job, const QByteArray& bytes) {
     window.Append(job, std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
@@ -68,7 +68,7 @@ void TestOutputWindow::textAsATerminalShowsIt_data() {
 void TestOutputWindow::textAsATerminalShowsIt() {
     QFETCH(QByteArrayList, chunks);
     QFETCH(QString, text);
-    TEncoderOutputWindow window;
+    EncoderOutputWindow window;
     window.BeginFile(0, QStringLiteral("/music/a b.wav"), 2, 5);
     for (const QByteArray& chunk : chunks)
         Feed(window, 0, chunk);
@@ -80,7 +80,7 @@ void TestOutputWindow::recordedLameRunAndTitle() {
     QFile fixture(QStringLiteral(LAME_FIXTURES "/lame-3.100-cbr.out"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     const QByteArray bytes = fixture.readAll();
-    TEncoderOutputWindow window;
+    EncoderOutputWindow window;
     window.BeginFile(0, QStringLiteral("/music/Band - Song.wav"), 3, 12);
     QCOMPARE(window.windowTitle(), QStringLiteral("LAME - file 3 of 12 (Band - Song.wav)"));
 
@@ -106,7 +106,7 @@ void TestOutputWindow::recordedLameRunAndTitle() {
 
 // A progress update rewrites its own lines; nothing above them is replaced.
 void TestOutputWindow::onlyChangedLinesTouchTheText() {
-    TEncoderOutputWindow window;
+    EncoderOutputWindow window;
     window.BeginFile(0, QStringLiteral("/music/a.wav"), 1, 1);
     Feed(window, 0, NumberedLines(1, 200) + "   0/9 ( 0%)|\nhist\x1b[K\x1b[A");
     QTextDocument* document = window.View()->document();
@@ -134,7 +134,7 @@ void TestOutputWindow::onlyChangedLinesTouchTheText() {
 }
 
 void TestOutputWindow::keepsTheNewestLines() {
-    TEncoderOutputWindow window(nullptr, 20);
+    EncoderOutputWindow window(nullptr, 20);
     for (int file = 1; file <= 3; ++file) {
         window.BeginFile(0, QStringLiteral("/music/%1.wav").arg(file), file, 3);
         Feed(window, 0, NumberedLines(1, 30));
@@ -158,7 +158,7 @@ void TestOutputWindow::keepsTheNewestLines() {
 
 // Encoders running at once: each file's output stays in one piece under its header.
 void TestOutputWindow::runningJobsKeepTheirOwnBlocks() {
-    TEncoderOutputWindow window;
+    EncoderOutputWindow window;
     window.BeginFile(0, QStringLiteral("/m/a.wav"), 1, 3);
     window.BeginFile(1, QStringLiteral("/m/b.wav"), 2, 3);
     Feed(window, 0, "a1\n");
@@ -177,7 +177,7 @@ void TestOutputWindow::runningJobsKeepTheirOwnBlocks() {
 }
 
 void TestOutputWindow::trimmingNeverCutsARunningBlock() {
-    TEncoderOutputWindow window(nullptr, 20);
+    EncoderOutputWindow window(nullptr, 20);
     window.BeginFile(0, QStringLiteral("/m/slow.wav"), 1, 2);
     Feed(window, 0, "slow 1\n");
     window.BeginFile(1, QStringLiteral("/m/fast.wav"), 2, 2);
@@ -193,7 +193,7 @@ void TestOutputWindow::trimmingNeverCutsARunningBlock() {
 }
 
 void TestOutputWindow::followsTheOutputUnlessScrolledUp() {
-    TEncoderOutputWindow window(nullptr, 40);
+    EncoderOutputWindow window(nullptr, 40);
     window.resize(400, 200);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -228,7 +228,7 @@ void TestOutputWindow::followsTheOutputUnlessScrolledUp() {
 }
 
 void TestOutputWindow::clearStartsOver() {
-    TEncoderOutputWindow window;
+    EncoderOutputWindow window;
     window.BeginFile(0, QStringLiteral("/m/a.wav"), 1, 2);
     Feed(window, 0, "   1/9 (10%)|\n");
     window.Clear();

@@ -289,9 +289,9 @@ void TestPathPickers::usageShowsEncoderHelp() {
         QCOMPARE(m_dialogs->boxes, QList<Box>{});
         QCOMPARE(m_dialogs->openedUrls, QList<QUrl>{});
         // A second press shows the same window again, not another one.
-        const auto windows = m_form->findChildren<vellomar::TTextWindow*>(QStringLiteral("UsageWindow"));
+        const auto windows = m_form->findChildren<vellomar::TextWindow*>(QStringLiteral("UsageWindow"));
         QCOMPARE(windows.size(), 1);
-        vellomar::TTextWindow* window = windows.first();
+        vellomar::TextWindow* window = windows.first();
         QVERIFY(window->isVisible());
         QVERIFY(window->isWindow());
         QCOMPARE(window->windowTitle(), QStringLiteral("lame"));

@@ -2,8 +2,8 @@
 #include "FormControls.h"
 #include "QtTestMain.h"
 #include "QueueOrder.h"
-#include "SpinButton.h"
 #include "ShownFormTest.h"
+#include "SpinButton.h"
 #include "TFormMain.h"
 #include "UserDialogs.h"
 #include "WavDropFilter.h"
@@ -191,7 +191,7 @@ void TestQueueEditing::insertionRow() {
     QFETCH(QStringList, texts);
     QFETCH(QString, path);
     QFETCH(int, row);
-    QCOMPARE(vellomar::TQueueOrder(QLocale(QLocale::English)).InsertionRow(texts, path), row);
+    QCOMPARE(vellomar::QueueOrder(QLocale(QLocale::English)).InsertionRow(texts, path), row);
 }
 
 void TestQueueEditing::localeOrder_data() {
@@ -506,7 +506,7 @@ void TestQueueEditing::dropRefusedWhileNotAccepting() {
     QVERIFY(WriteFile(Temp("z.wav")));
     QListWidget queue;
     bool accepting = false;
-    new vellomar::TWavDropFilter(&queue, [&accepting] { return accepting; });
+    new vellomar::WavDropFilter(&queue, [&accepting] { return accepting; });
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(Temp("z.wav"))});
 

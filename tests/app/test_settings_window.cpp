@@ -19,7 +19,7 @@
 
 using vellomar::TEncodeSettings;
 using vellomar::TFormMain;
-using vellomar::TVBRMethod;
+using vellomar::VBRMethodKind;
 using vellomar::testing::FakeUserDialogs;
 using Kind = FakeUserDialogs::Kind;
 
@@ -91,8 +91,8 @@ void SetControls(QWidget& u, const TEncodeSettings& s) {
     Control<QCheckBox>(u, "CheckBox_Scalefac")->setChecked(s.Scalefac);
     Control<QCheckBox>(u, "CheckBox_SubBlock")->setChecked(s.SubBlock);
     Control<QCheckBox>(u, "CheckBox_VBR")->setChecked(s.VBR);
-    (s.VBRMethod == TVBRMethod::MinMax ? Control<QRadioButton>(u, "RadioButton_VBRMinMax")
-                                       : Control<QRadioButton>(u, "RadioButton_QualitySwitch"))
+    (s.VBRMethod == VBRMethodKind::MinMax ? Control<QRadioButton>(u, "RadioButton_VBRMinMax")
+                                          : Control<QRadioButton>(u, "RadioButton_QualitySwitch"))
         ->setChecked(true);
     Control<QComboBox>(u, "ComboBox_VBRQuality")->setCurrentIndex(s.VBRQuality);
     Control<QComboBox>(u, "ComboBox_MinVBR")->setCurrentIndex(s.MinVBR);
@@ -367,7 +367,7 @@ void TestSettingsWindow::saveThenLoadGivesEveryValueBack_data() {
     QTest::newRow("everything changed, Min/Max") << ChangedSettings();
 
     TEncodeSettings qualitySwitch = ChangedSettings();
-    qualitySwitch.VBRMethod = TVBRMethod::QualitySwitch;
+    qualitySwitch.VBRMethod = VBRMethodKind::QualitySwitch;
     qualitySwitch.ID3TitleByFileName = true; // the title field's text is not stored then
     qualitySwitch.ID3Title.clear();
     QTest::newRow("Quality Switch, title by file name") << qualitySwitch;
@@ -387,7 +387,7 @@ void TestSettingsWindow::saveThenLoadGivesEveryValueBack() {
     QCOMPARE(Dump(second.ReadSettings()), Dump(settings));
     QVERIFY(second.ReadSettings() == settings);
     QCOMPARE(EnabledStates(second), EnabledStates(first));
-    QCOMPARE(VBRStates(second), settings.VBRMethod == TVBRMethod::MinMax ? kVBRMinMax : kVBRQualitySwitch);
+    QCOMPARE(VBRStates(second), settings.VBRMethod == VBRMethodKind::MinMax ? kVBRMinMax : kVBRQualitySwitch);
     QCOMPARE(m_dialogs->boxes.size(), 1);
 }
 
@@ -402,7 +402,7 @@ void TestSettingsWindow::restoreDefaultsLeavesTheFileAlone() {
 
     QCOMPARE(Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")->value(), 1);
     TEncodeSettings expected; // the method is kept
-    expected.VBRMethod = TVBRMethod::MinMax;
+    expected.VBRMethod = VBRMethodKind::MinMax;
     QCOMPARE(Dump(form.ReadSettings()), Dump(expected));
     QVERIFY(form.ReadSettings() == expected);
     QVERIFY(Control<QRadioButton>(u, "RadioButton_VBRMinMax")->isChecked());

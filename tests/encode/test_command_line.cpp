@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BaseCase{"vbr min max",
                                [](TEncodeSettings& s) {
                                    s.VBR = true;
-                                   s.VBRMethod = TVBRMethod::MinMax;
+                                   s.VBRMethod = VBRMethodKind::MinMax;
                                    s.MinVBR = 4;
                                    s.MaxVBR = 12;
                                },
@@ -80,13 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BaseCase{"vbr without a method",
                                [](TEncodeSettings& s) {
                                    s.VBR = true;
-                                   s.VBRMethod = TVBRMethod::None;
+                                   s.VBRMethod = VBRMethodKind::None;
                                },
                                " -h -m j -v"},
                       BaseCase{"no vbr tag follows the vbr switches",
                                [](TEncodeSettings& s) {
                                    s.VBR = s.NoVBRTag = true;
-                                   s.VBRMethod = TVBRMethod::MinMax;
+                                   s.VBRMethod = VBRMethodKind::MinMax;
                                    s.MinVBR = 0;
                                    s.MaxVBR = 13;
                                },

@@ -16,7 +16,7 @@ TEST(SettingsRecord, DefaultsMatchTheFreshProgram) {
     EXPECT_TRUE(s.ImprovedQuality && s.PsychoAcoustics && s.Original && s.BlockTypeControl);
     EXPECT_FALSE(s.CRC || s.Copyright || s.DeleteWAVFile || s.Filters || s.ShortBlocks || s.ATHOnly);
     EXPECT_FALSE(s.Voice || s.SwapBytes || s.BitReservoir || s.Scalefac || s.SubBlock || s.VBR);
-    EXPECT_EQ(s.VBRMethod, TVBRMethod::QualitySwitch);
+    EXPECT_EQ(s.VBRMethod, VBRMethodKind::QualitySwitch);
     EXPECT_EQ(s.VBRQuality, 5);
     EXPECT_EQ(s.MinVBR, 8);
     EXPECT_EQ(s.MaxVBR, 8);

@@ -159,15 +159,15 @@ TEST(SettingsMapping, EncodesAtOnceReadsAsTheNearestAllowedValue) {
 }
 
 TEST(SettingsMapping, MethodAndVBRTag) {
-    EXPECT_EQ(Load("[VBR Settings]\nMethod=1\n").VBRMethod, TVBRMethod::MinMax);
-    EXPECT_EQ(Load("[VBR Settings]\nMethod=0\n").VBRMethod, TVBRMethod::QualitySwitch);
+    EXPECT_EQ(Load("[VBR Settings]\nMethod=1\n").VBRMethod, VBRMethodKind::MinMax);
+    EXPECT_EQ(Load("[VBR Settings]\nMethod=0\n").VBRMethod, VBRMethodKind::QualitySwitch);
     EXPECT_TRUE(Load("[VBR Settings]\nXing VBR Tag=0\n").NoVBRTag);
     EXPECT_FALSE(Load("[VBR Settings]\nXing VBR Tag=1\n").NoVBRTag);
 
     // Neither radio button checked is saved as Min/Max.
     IniDocument document;
     TEncodeSettings s;
-    s.VBRMethod = TVBRMethod::None;
+    s.VBRMethod = VBRMethodKind::None;
     StoreSettingsRecord(document, s);
     EXPECT_EQ(document.Read("VBR Settings", "Method"), "1");
 }

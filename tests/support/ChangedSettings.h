@@ -32,7 +32,7 @@ inline TEncodeSettings ChangedSettings() {
     s.Scalefac = true;
     s.SubBlock = true;
     s.VBR = true;
-    s.VBRMethod = TVBRMethod::MinMax;
+    s.VBRMethod = VBRMethodKind::MinMax;
     s.VBRQuality = 9;
     s.MinVBR = 0;
     s.MaxVBR = 12;

@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "FixedWindowPlacement.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -17,13 +17,13 @@ constexpr int kPageMargin = 4;
 
 } // namespace
 
-TFixedWindowPlacement::TFixedWindowPlacement(QWidget* window, QTabWidget* pages, QSize outerSize)
+FixedWindowPlacement::FixedWindowPlacement(QWidget* window, QTabWidget* pages, QSize outerSize)
     : QObject(window), m_window(window), m_pages(pages), m_outerSize(outerSize) {
     window->installEventFilter(this);
     Place(QMargins());
 }
 
-QSize TFixedWindowPlacement::ContentMinimum() const {
+QSize FixedWindowPlacement::ContentMinimum() const {
     // Only the current page is kept at the size the tab widget gives its
     // pages; the tab bar and the frames around it stay as they are.
     const QWidget* current = m_pages->currentWidget();
@@ -39,14 +39,14 @@ QSize TFixedWindowPlacement::ContentMinimum() const {
     return needed;
 }
 
-bool TFixedWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
+bool FixedWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
         // After the event: a window being shown has not laid out its pages yet.
-        QMetaObject::invokeMethod(this, &TFixedWindowPlacement::FollowFrame, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &FixedWindowPlacement::FollowFrame, Qt::QueuedConnection);
         break;
     default:
         break;
@@ -54,7 +54,7 @@ bool TFixedWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void TFixedWindowPlacement::FollowFrame() {
+void FixedWindowPlacement::FollowFrame() {
     // Once the frame was known and allowed for, the user moves the window.
     if (m_frameKnown || !m_window->windowHandle())
         return;
@@ -65,7 +65,7 @@ void TFixedWindowPlacement::FollowFrame() {
     Place(frame);
 }
 
-void TFixedWindowPlacement::Place(const QMargins& frame) {
+void FixedWindowPlacement::Place(const QMargins& frame) {
     m_placedFor = frame;
     QSize client = m_outerSize.shrunkBy(frame);
     if (!frame.isNull())

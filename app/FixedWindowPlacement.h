@@ -20,11 +20,11 @@ class QWidget;
 
 namespace vellomar {
 
-class TFixedWindowPlacement final : public QObject {
+class FixedWindowPlacement final : public QObject {
 public:
     // Places `window` at once and watches it until its frame is known.
     // `pages` fills the window; its pages hold the controls in fixed places.
-    TFixedWindowPlacement(QWidget* window, QTabWidget* pages, QSize outerSize);
+    FixedWindowPlacement(QWidget* window, QTabWidget* pages, QSize outerSize);
 
     // The smallest client area that shows every control on every page.
     QSize ContentMinimum() const;
