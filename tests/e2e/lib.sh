@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # Shared helpers for driving the built program on a private Xvfb display with
-# real X input (xdotool). Sourced by run_e2e.sh and screenshots.sh; the caller
-# sets E2E_TMP (a scratch folder) before calling anything here.
+# real X input (xdotool). Sourced by run_e2e.sh, screenshots.sh and the install
+# tests; the caller sets E2E_TMP (a scratch folder) before driving the program.
+# Sourcing it only defines; the checks without a display use just `fail`.
 
 # shellcheck disable=SC2034 # variables set here are read by the sourcing scripts
 E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -178,6 +180,57 @@ click_control() {
     xdotool mousemove --sync "$x" "$y" click 1
 }
 
+# Waits for the main window of the program started as APP_PID and gives it
+# the focus. Sets MAIN_WID.
+wait_main_window() {
+    MAIN_WID=$(wait_window "$APP_PID" "$MAIN_TITLE" 15 "main window") || exit 1
+    focus_window "$MAIN_WID"
+}
+
+# Presses "Add WAV file(s)" and confirms `names` in the file dialog; several
+# names go into the name field each in quotes.
+add_through_file_dialog() {
+    local names=$1 known dialog
+    known=$(windows_of "$APP_PID" '.')
+    click_control "$MAIN_WID" 4 456 181 41
+    dialog=$(wait_new_window "$APP_PID" "$known" 10 "file dialog") || exit 1
+    focus_window "$dialog"
+    # The file name field has the focus when the dialog opens.
+    xdotool type --delay 20 "$names"
+    xdotool key Return
+    # The first Return may only close the name completer's list.
+    if ! poll 2 window_gone "$APP_PID" "$dialog"; then
+        focus_window "$dialog"
+        xdotool key Return
+    fi
+    wait_window_gone "$APP_PID" "$dialog" 5 "the file dialog"
+}
+
+# Waits for a message box of APP_PID, checks its kind (error, information) by
+# its icon and screenshots the screen with the box on it into `shot`. Sets
+# BOX_WID.
+expect_box() {
+    local kind=$1 seconds=$2 shot=$3 what=$4
+    BOX_WID=$(wait_window "$APP_PID" "$BOX_TITLE" "$seconds" "$what") || exit 1
+    # The box is mapped before Qt has painted it; give it a moment to draw.
+    local found tries=20
+    while ((tries-- > 0)); do
+        screenshot_window "$BOX_WID" "$E2E_TMP/box.png"
+        found=$(box_kind "$E2E_TMP/box.png")
+        [[ "$found" == "$kind" ]] && break
+        sleep 0.1
+    done
+    screenshot_root "$shot"
+    [[ "$found" == "$kind" ]] || fail "expected $what ($kind box) but the box shows an $found icon; see $shot"
+}
+
+# Presses the default button of the box BOX_WID and waits for it to close.
+dismiss_box() {
+    focus_window "$BOX_WID"
+    xdotool key Return
+    wait_window_gone "$APP_PID" "$BOX_WID" 5 "the message box"
+}
+
 # Asks the window to close the way a window manager's close button does
 # (WM_DELETE_WINDOW), so the program runs its own close handling. Without
 # python3 it falls back to SIGTERM.
@@ -199,6 +252,12 @@ wait_exit() {
     local status=0
     wait "$pid" || status=$?
     ((status == expected)) || fail "the program ended with status $status, expected $expected"
+}
+
+# Closes the main window as a user does and checks the program ends cleanly.
+close_program() {
+    request_close "$MAIN_WID" "$APP_PID"
+    wait_exit "$APP_PID" 10 "$CLOSE_EXPECTED_STATUS"
 }
 
 # Counts pixels of the image that are clearly red, clearly blue.

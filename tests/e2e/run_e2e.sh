@@ -22,6 +22,7 @@ fi
 EXE=$(realpath "$1")
 WORK=$(realpath -m "$2")
 
+# shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 [[ -x "$EXE" ]] || fail "no executable at $EXE"
@@ -40,37 +41,17 @@ echo "Xvfb on display $DISPLAY"
 # the focus. Sets APP_PID, APP_LOG, MAIN_WID.
 open_program() {
     start_app "$EXE" "$1"
-    APP_LOG="$1/vellomar.log"
-    MAIN_WID=$(wait_window "$APP_PID" "$MAIN_TITLE" 15 "main window") || exit 1
-    focus_window "$MAIN_WID"
+    wait_main_window
 }
 
-close_program() {
-    request_close "$MAIN_WID" "$APP_PID"
-    wait_exit "$APP_PID" 10 "$CLOSE_EXPECTED_STATUS"
-}
-
-# Waits for the message box, checks its kind by its icon and screenshots the
-# screen with the box on it into `shot`. Sets BOX_WID.
-expect_box() {
-    local kind=$1 seconds=$2 shot=$3 what=$4
-    BOX_WID=$(wait_window "$APP_PID" "$BOX_TITLE" "$seconds" "$what") || exit 1
-    # The box is mapped before Qt has painted it; give it a moment to draw.
-    local found tries=20
-    while ((tries-- > 0)); do
-        screenshot_window "$BOX_WID" "$E2E_TMP/box.png"
-        found=$(box_kind "$E2E_TMP/box.png")
-        [[ "$found" == "$kind" ]] && break
-        sleep 0.1
-    done
-    screenshot_root "$shot"
-    [[ "$found" == "$kind" ]] || fail "expected $what ($kind box) but the box shows an $found icon; see $shot"
-}
-
-dismiss_box() {
-    focus_window "$BOX_WID"
-    xdotool key Return
-    wait_window_gone "$APP_PID" "$BOX_WID" 5 "the message box"
+# Makes the program folder of phase `name` with a SETTINGS.INI of the given
+# lines, and a folder with a space in its name for the WAVs. Sets PHASE_DIR
+# and PHASE_MUSIC.
+prepare_phase() {
+    PHASE_DIR="$E2E_TMP/$1" PHASE_MUSIC="$E2E_TMP/$1 music"
+    shift
+    mkdir -p "$PHASE_DIR" "$PHASE_MUSIC" || fail "cannot create the folders of $PHASE_DIR"
+    printf '%s\n' "$@" >"$PHASE_DIR/SETTINGS.INI"
 }
 
 # A stereo tone, half a second unless `seconds` is given.
@@ -80,23 +61,8 @@ write_wav() {
 
 # Queues `wav` through "Add WAV file(s)" and the file dialog.
 add_wav() {
-    local wav=$1
     step "press \"Add WAV file(s)\" and pick the WAV in the file dialog"
-    local known
-    known=$(windows_of "$APP_PID" '.')
-    click_control "$MAIN_WID" 4 456 181 41
-    local dialog
-    dialog=$(wait_new_window "$APP_PID" "$known" 10 "file dialog") || exit 1
-    focus_window "$dialog"
-    # The file name field has the focus when the dialog opens.
-    xdotool type --delay 20 "$wav"
-    xdotool key Return
-    # The first Return may only close the name completer's list.
-    if ! poll 2 window_gone "$APP_PID" "$dialog"; then
-        focus_window "$dialog"
-        xdotool key Return
-    fi
-    wait_window_gone "$APP_PID" "$dialog" 5 "the file dialog"
+    add_through_file_dialog "$1"
 }
 
 phase1() {
@@ -129,9 +95,8 @@ phase1() {
 
 phase2() {
     echo "== Phase 2: SETTINGS.INI names /usr/bin/lame, a WAV from the file dialog is encoded"
-    local dir="$E2E_TMP/phase2" music="$E2E_TMP/phase2 music"
-    mkdir -p "$dir" "$music"
-    printf '[Primary Settings]\nLocation of LAME.EXE=/usr/bin/lame\n' >"$dir/SETTINGS.INI"
+    prepare_phase phase2 '[Primary Settings]' 'Location of LAME.EXE=/usr/bin/lame'
+    local dir=$PHASE_DIR music=$PHASE_MUSIC
     local wav="$music/Band - Song.wav" mp3="$music/Band - Song.mp3"
     write_wav "$wav"
 
@@ -177,30 +142,17 @@ children_named() {
 phase3() {
     echo "== Phase 3: closing the window during a long encode, answering Yes"
     command -v python3 >/dev/null 2>&1 || fail "python3 is needed to send the close request"
-    local dir="$E2E_TMP/phase3" music="$E2E_TMP/phase3 music"
-    mkdir -p "$dir" "$music"
-    printf '[Primary Settings]\nLocation of LAME.EXE=/usr/bin/lame\n[Secondary Settings]\nDelete WAV File=1\n' \
-        >"$dir/SETTINGS.INI"
+    prepare_phase phase3 '[Primary Settings]' 'Location of LAME.EXE=/usr/bin/lame' \
+        '[Secondary Settings]' 'Delete WAV File=1'
+    local dir=$PHASE_DIR music=$PHASE_MUSIC
     local wav="$music/Long - Recording.wav" mp3="$music/Long - Recording.mp3"
     # Eight minutes of tone: a real encode of several seconds.
-    sox -n -r 44100 -c 2 -b 16 "$wav" synth 480 sine 440 || fail "sox could not write $wav"
+    write_wav "$wav" 480
     local size
     size=$(stat -c %s "$wav")
 
     open_program "$dir"
-    step "add the WAV through the file dialog"
-    local known dialog
-    known=$(windows_of "$APP_PID" '.')
-    click_control "$MAIN_WID" 4 456 181 41
-    dialog=$(wait_new_window "$APP_PID" "$known" 10 "file dialog") || exit 1
-    focus_window "$dialog"
-    xdotool type --delay 20 "$wav"
-    xdotool key Return
-    if ! poll 2 window_gone "$APP_PID" "$dialog"; then
-        focus_window "$dialog"
-        xdotool key Return
-    fi
-    wait_window_gone "$APP_PID" "$dialog" 5 "the file dialog"
+    add_wav "$wav"
 
     step "press \"LAME \`em!!\" and wait for lame to run"
     click_control "$MAIN_WID" 4 500 181 41
@@ -244,9 +196,8 @@ output_window_text() {
 
 phase4() {
     echo "== Phase 4: \"Show LAME Window\" on, the encoder's output reads as a terminal shows it"
-    local dir="$E2E_TMP/phase4" music="$E2E_TMP/phase4 music"
-    mkdir -p "$dir" "$music"
-    printf '[Primary Settings]\nLocation of LAME.EXE=/usr/bin/lame\nShow LAME Window=1\n' >"$dir/SETTINGS.INI"
+    prepare_phase phase4 '[Primary Settings]' 'Location of LAME.EXE=/usr/bin/lame' 'Show LAME Window=1'
+    local dir=$PHASE_DIR music=$PHASE_MUSIC
     # Long enough for lame to redraw its progress table several times.
     local wav="$music/Long Tone.wav" mp3="$music/Long Tone.mp3"
     write_wav "$wav" 30

@@ -12,6 +12,7 @@ EXE=$(realpath "$1")
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 OUT=$(realpath -m "${2:-$ROOT/docs/screenshots}")
 
+# shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 [[ -x "$EXE" ]] || fail "no executable at $EXE"
@@ -38,21 +39,8 @@ Input Directory of WAVs=$music
 EOF
 
 start_app "$EXE" "$app"
-MAIN_WID=$(wait_window "$APP_PID" "$MAIN_TITLE" 15 "main window") || exit 1
-focus_window "$MAIN_WID"
-
-known=$(windows_of "$APP_PID" '.')
-click_control "$MAIN_WID" 4 456 181 41
-dialog=$(wait_new_window "$APP_PID" "$known" 10 "file dialog") || exit 1
-focus_window "$dialog"
-# Several names go into the name field each in quotes.
-xdotool type --delay 10 '"Band - Song.wav" "Other Band - Intro.wav"'
-xdotool key Return
-if ! poll 2 window_gone "$APP_PID" "$dialog"; then
-    focus_window "$dialog"
-    xdotool key Return
-fi
-wait_window_gone "$APP_PID" "$dialog" 5 "the file dialog"
+wait_main_window
+add_through_file_dialog '"Band - Song.wav" "Other Band - Intro.wav"'
 focus_window "$MAIN_WID"
 
 # Moves the pointer off the controls so no hover highlight shows.
@@ -69,5 +57,4 @@ for page in main about settings; do
     xdotool key ctrl+shift+Tab
 done
 
-request_close "$MAIN_WID" "$APP_PID"
-wait_exit "$APP_PID" 10 "$CLOSE_EXPECTED_STATUS"
+close_program

@@ -6,10 +6,9 @@ set -uo pipefail
 BUILD=$(realpath "$1")
 WORK=$(realpath -m "$2")
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# For `fail`, as the other tests report it.
+# shellcheck source=SCRIPTDIR/../e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
 
 rm -rf "$WORK"
 mkdir -p "$WORK"

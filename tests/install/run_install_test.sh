@@ -23,6 +23,7 @@ BUILD=$(realpath "$1")
 SOURCE=$(realpath "$2")
 WORK=$(realpath -m "$3")
 
+# shellcheck source=SCRIPTDIR/../e2e/lib.sh
 source "$SOURCE/tests/e2e/lib.sh"
 
 need_tools Xvfb xdotool import convert sox desktop-file-validate appstreamcli setpriv /usr/bin/lame
@@ -109,30 +110,7 @@ open_installed() {
     APP_PID=$!
     APP_LOG="$E2E_TMP/vellomar.log"
     APP_PIDS+=("$APP_PID")
-    MAIN_WID=$(wait_window "$APP_PID" "$MAIN_TITLE" 15 "main window") || exit 1
-    focus_window "$MAIN_WID"
-}
-
-close_installed() {
-    request_close "$MAIN_WID" "$APP_PID"
-    wait_exit "$APP_PID" 10 "$CLOSE_EXPECTED_STATUS"
-}
-
-# Waits for a message box of the given kind (by its icon) and presses OK.
-answer_box() {
-    local kind=$1 seconds=$2 what=$3 box found tries=20
-    box=$(wait_window "$APP_PID" "$BOX_TITLE" "$seconds" "$what") || exit 1
-    while ((tries-- > 0)); do
-        screenshot_window "$box" "$E2E_TMP/box.png"
-        found=$(box_kind "$E2E_TMP/box.png")
-        [[ "$found" == "$kind" ]] && break
-        sleep 0.1
-    done
-    screenshot_root "$WORK/$4.png"
-    [[ "$found" == "$kind" ]] || fail "expected $what ($kind box), the box shows an $found icon; see $WORK/$4.png"
-    focus_window "$box"
-    xdotool key Return
-    wait_window_gone "$APP_PID" "$box" 5 "the message box"
+    wait_main_window
 }
 
 settings="$home/.config/vellomar/SETTINGS.INI"
@@ -145,11 +123,12 @@ click_control "$MAIN_WID" 396 500 181 41
 xdotool key ctrl+Tab
 sleep 0.3
 click_control "$MAIN_WID" 400 500 181 41
-answer_box information 10 "the \"Settings Saved!\" box" install-saved
+expect_box information 10 "$WORK/install-saved.png" "the \"Settings Saved!\" box"
+dismiss_box
 [[ -s "$settings" ]] || fail "no settings file at $settings after \"Save Settings\""
 [[ ! -e "$BIN/SETTINGS.INI" ]] || fail "a SETTINGS.INI appeared beside the installed program"
 grep -q '^\[Primary Settings\]' "$settings" || fail "$settings holds no settings"
-close_installed
+close_program
 
 step "start it again: the encoder location comes from $settings"
 sed -i 's|^Location of LAME.EXE=|&/usr/bin/lame|' "$settings"
@@ -159,9 +138,10 @@ open_installed
 [[ ! -e "$mp3" ]] || fail "$mp3 exists before the run"
 click_control "$MAIN_WID" 4 500 181 41
 # An error box here means the location was not loaded or the queue is empty.
-answer_box information 30 "the \"Finished encoding...\" box" install-encoded
+expect_box information 30 "$WORK/install-encoded.png" "the \"Finished encoding...\" box"
+dismiss_box
 [[ -s "$mp3" ]] || fail "the WAV named on the command line was not encoded into $mp3"
-close_installed
+close_program
 
 PASSED=1
 echo "PASS: installed, validated, settings saved under the user's config folder, command-line WAV encoded"
