@@ -3,6 +3,7 @@
 // against starting that encoder 200 times directly. Prints the ratio.
 
 #include "CommandLine.h"
+#include "RunHostDouble.h"
 #include "RunQueue.h"
 
 #include <benchmark/benchmark.h>
@@ -19,28 +20,6 @@ namespace {
 
 constexpr int kFiles = 200;
 
-class BenchHost : public IRunQueueHost {
-public:
-    TEncodeSettings settings;
-    std::vector<std::string> wavs;
-    std::vector<std::string> mp3s;
-
-    TEncodeSettings ReadSettings() const override { return settings; }
-    std::string ModeCaption() const override { return kStartCaption; }
-    int WavCount() const override { return static_cast<int>(wavs.size()); }
-    std::string WavAt(int index) const override { return wavs[static_cast<std::size_t>(index)]; }
-    void RemoveFirstWav() override { wavs.erase(wavs.begin()); }
-    void AppendMp3(const std::string& name) override { mp3s.push_back(name); }
-    void SetGauge(int, int) override {}
-    void ErrorBox(const std::string&) override {}
-    void InformationBox(const std::string&) override {}
-    void InformationBoxWithDetails(const std::string&, const std::string&) override {}
-    void PlainBox(const std::string&) override {}
-    EncoderOutcome RunEncoder(const EncoderPass&, const std::vector<std::string>& arguments, bool) override {
-        return RunEncoderProcess(arguments);
-    }
-};
-
 std::vector<std::string> QueuePaths() {
     std::vector<std::string> paths;
     for (int i = 0; i < kFiles; ++i)
@@ -51,7 +30,8 @@ std::vector<std::string> QueuePaths() {
 void BM_RunQueue(benchmark::State& state) {
     const auto paths = QueuePaths();
     for (auto _ : state) {
-        BenchHost host;
+        vellomar::testing::RunHostDouble host; // the tests' window double, logging nothing
+        host.recordCalls = false;
         host.settings.Location = INSTANT_LAME;
         host.wavs = paths;
         RunQueue(host);

@@ -1,4 +1,3 @@
-#include "AppInfo.h"
 #include "FormControls.h"
 #include "QtTestMain.h"
 #include "ShownFormTest.h"
@@ -309,7 +308,7 @@ void TestPathPickers::usageShowsEncoderHelp() {
 void TestPathPickers::aboutLinkOpensShownAddress() {
     ShowPage(Control<QWidget>(*m_form, "TabSheet_About"));
     const QString address = Control<QLabel>(*m_form, "Label_About2")->text();
-    QCOMPARE(address, QString::fromUtf8(vellomar::kHomePage));
+    QCOMPARE(address, QStringLiteral("http://www.example.org/vellomar/"));
     QTest::mouseClick(Control<QLabel>(*m_form, "Label_About2"), Qt::LeftButton);
     QCOMPARE(m_dialogs->openedUrls, QList<QUrl>{QUrl(address)});
 }

@@ -35,6 +35,19 @@ QStringList Items(const QListWidget* list) {
     return items;
 }
 
+// Why the entry at `row` is out of place among its neighbours: it must order
+// after the one before it and before the one after it, case ignored (the
+// names in these tests are plain ASCII, where that is the reader's order too).
+// Empty when it fits.
+QString MisfitAt(const QStringList& queue, int row) {
+    const QString& entry = queue.at(row);
+    if (row > 0 && QString::compare(queue.at(row - 1), entry, Qt::CaseInsensitive) > 0)
+        return QStringLiteral("%1 follows %2 in %3").arg(entry, queue.at(row - 1), queue.join(' '));
+    if (row + 1 < queue.size() && QString::compare(entry, queue.at(row + 1), Qt::CaseInsensitive) > 0)
+        return QStringLiteral("%1 precedes %2 in %3").arg(entry, queue.at(row + 1), queue.join(' '));
+    return {};
+}
+
 QList<int> SelectedRows(const QListWidget* list) {
     QList<int> rows;
     for (int i = 0; i < list->count(); ++i)
@@ -102,6 +115,8 @@ private slots:
     // Where a new path goes, over the queue's order as it stands.
     void insertionRow_data();
     void insertionRow();
+    void insertionAmongMovedEntries_data();
+    void insertionAmongMovedEntries();
 
     // The user's language decides the order, case aside.
     void localeOrder_data();
@@ -183,8 +198,6 @@ void TestQueueEditing::insertionRow_data() {
     QTest::newRow("duplicate after its equals")
         << QStringList{"/m/a.wav", "/m/a.wav", "/m/b.wav"} << "/m/a.wav" << 2;
     QTest::newRow("case variant after its equal") << abc << "/m/A.wav" << 1;
-    // The search trusts the order it finds; moved entries are not re-sorted.
-    QTest::newRow("moved entries") << QStringList{"/m/a.wav", "/m/c.wav", "/m/b.wav"} << "/m/bb.wav" << 1;
 }
 
 void TestQueueEditing::insertionRow() {
@@ -192,6 +205,31 @@ void TestQueueEditing::insertionRow() {
     QFETCH(QString, path);
     QFETCH(int, row);
     QCOMPARE(vellomar::QueueOrder(QLocale(QLocale::English)).InsertionRow(texts, path), row);
+}
+
+// A queue the user reordered has no one right row for a new path; any row
+// where the new path orders between its neighbours will do.
+void TestQueueEditing::insertionAmongMovedEntries_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("one entry moved down") << QStringList{"/m/a.wav", "/m/c.wav", "/m/b.wav"} << "/m/bb.wav";
+    QTest::newRow("reversed") << QStringList{"/m/c.wav", "/m/b.wav", "/m/a.wav"} << "/m/bb.wav";
+    QTest::newRow("smaller than every entry")
+        << QStringList{"/m/b.wav", "/m/d.wav", "/m/a.wav", "/m/c.wav"} << "/m/0.wav";
+    QTest::newRow("greater than every entry")
+        << QStringList{"/m/c.wav", "/m/a.wav", "/m/b.wav"} << "/m/z.wav";
+    QTest::newRow("case ignored") << QStringList{"/m/C.wav", "/m/a.wav", "/m/B.wav"} << "/m/b2.wav";
+}
+
+void TestQueueEditing::insertionAmongMovedEntries() {
+    QFETCH(QStringList, texts);
+    QFETCH(QString, path);
+    const int row = vellomar::QueueOrder(QLocale(QLocale::English)).InsertionRow(texts, path);
+    QVERIFY2(row >= 0 && row <= texts.size(), qPrintable(QString::number(row)));
+    QStringList after = texts;
+    after.insert(row, path);
+    const QString misfit = MisfitAt(after, row);
+    QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
 }
 
 void TestQueueEditing::localeOrder_data() {
@@ -318,9 +356,19 @@ void TestQueueEditing::addKeepsManualOrder() {
     Control<vellomar::TSpinButton>(*m_form, "SpinButton")->UpButton()->click();
     QCOMPARE(Items(Queue()), (QStringList{"/m/a.wav", "/m/c.wav", "/m/b.wav"}));
 
-    // Sorting all four would give a, b, bb, c.
-    Add({"/m/bb.wav"});
-    QCOMPARE(Items(Queue()), (QStringList{"/m/a.wav", "/m/bb.wav", "/m/c.wav", "/m/b.wav"}));
+    // Each new path joins between neighbours it orders between; the entries
+    // already there keep their order (sorting would put b before c).
+    for (const QString path : {"/m/bb.wav", "/m/a2.wav", "/m/0.wav", "/m/z.wav"}) {
+        const QStringList before = Items(Queue());
+        Add({path});
+        QStringList after = Items(Queue());
+        QCOMPARE(after.count(path), 1);
+        const qsizetype row = after.indexOf(path);
+        const QString misfit = MisfitAt(after, int(row));
+        QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
+        after.removeAt(row);
+        QCOMPARE(after, before);
+    }
 }
 
 void TestQueueEditing::remove_data() {

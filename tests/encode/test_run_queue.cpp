@@ -1,128 +1,46 @@
-#include "NameRules.h"
-#include "OutputFile.h"
 #include "RunQueue.h"
-#include "RunReport.h"
+#include "RunTest.h"
 #include "WavWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <map>
 #include <string>
 #include <vector>
 
 using namespace vellomar;
+using vellomar::testing::RunHostDouble;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Stands in for the window: lists, gauge and boxes are plain members, and
-// every event is logged in order. The encoder really runs (the fake by
-// default), with its behaviour chosen per WAV through FAKE_LAME_MODE.
-class HostDouble : public IRunQueueHost {
-public:
-    TEncodeSettings settings;
-    std::string caption = kStartCaption;
-    std::vector<std::string> wavs;
-    std::vector<std::string> mp3s;
-    int progress = -1;
-    int maximum = -1;
-    std::vector<std::string> log; // "run <wav>", "error <text>", "info <text>", "plain <text>"
-    std::string details;          // of the last box with details
-    std::vector<std::vector<std::string>> runs;
-    std::map<std::string, std::string> modeFor; // wav path -> fake mode
-    std::vector<std::string> modesInTurn;       // or one mode per run, in order
-    std::string stopDuring;                     // the user closes the program while this WAV encodes
-    bool stopRequested = false;
+const std::string kFinished = "Finished encoding of the selected WAV files!";
+const std::string kDeleted = "In addition the WAV files have been deleted!";
 
-    TEncodeSettings ReadSettings() const override { return settings; }
-    std::string ModeCaption() const override { return caption; }
-    int WavCount() const override { return static_cast<int>(wavs.size()); }
-    std::string WavAt(int index) const override { return wavs.at(static_cast<std::size_t>(index)); }
-    void RemoveFirstWav() override { wavs.erase(wavs.begin()); }
-    void AppendMp3(const std::string& name) override { mp3s.push_back(name); }
-    void SetGauge(int p, int m) override {
-        progress = p;
-        maximum = m;
-    }
-    void ErrorBox(const std::string& text) override { log.push_back("error " + text); }
-    void InformationBox(const std::string& text) override { log.push_back("info " + text); }
-    void InformationBoxWithDetails(const std::string& text, const std::string& more) override {
-        log.push_back("info " + text);
-        details = more;
-    }
-    bool StopRequested() const override { return stopRequested; }
-    void PlainBox(const std::string& text) override { log.push_back("plain " + text); }
-    EncoderOutcome RunEncoder(const EncoderPass&, const std::vector<std::string>& arguments, bool) override {
-        runs.push_back(arguments);
-        const std::string& wav = arguments.at(arguments.size() - 6);
-        log.push_back("run " + wav);
-        const auto mode = modeFor.find(wav);
-        std::string chosen = mode == modeFor.end() ? "write" : mode->second;
-        if (!modesInTurn.empty()) {
-            chosen = modesInTurn.front();
-            modesInTurn.erase(modesInTurn.begin());
-        }
-        setenv("FAKE_LAME_MODE", chosen.c_str(), 1);
-        EncoderProcessOptions options;
-        if (wav == stopDuring) {
-            // Stops once the encoder has begun writing, as a user closing mid-file.
-            const std::string mp3 = arguments.at(arguments.size() - 5);
-            options.StopWhen = [this, mp3] {
-                std::error_code error;
-                return stopRequested = fs::file_size(mp3, error) >= 4 && !error;
-            };
-        }
-        return RunEncoderProcess(arguments, options);
-    }
-};
-
-class RunQueueTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* fake = std::getenv("VELLOMAR_FAKE_LAME");
-        ASSERT_NE(fake, nullptr) << "VELLOMAR_FAKE_LAME names the fake encoder";
-        m_dir = fs::temp_directory_path() / ("vellomar-run-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        host.settings.Location = fake;
-    }
-    void TearDown() override {
-        unsetenv("FAKE_LAME_MODE");
-        fs::remove_all(m_dir);
-    }
-
-    std::string Wav(const std::string& name) {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path) << "RIFF";
-        return path;
-    }
-
-    HostDouble host;
-    fs::path m_dir;
-};
+using RunQueueTest = vellomar::testing::RunTest;
 
 TEST_F(RunQueueTest, EncodesTheQueueInOrderAndReportsOnceAtTheEnd) {
     const std::vector<std::string> queued = {Wav("A - One.wav"), Wav("B - Two.wav"), Wav("C - Three.wav")};
     host.wavs = queued;
     RunQueue(host);
 
-    ASSERT_EQ(host.runs.size(), 3u);
+    ASSERT_EQ(host.commands.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(host.runs[i].at(6), queued[i]) << "each run is for the then-first entry";
+        EXPECT_EQ(host.commands[i].at(6), queued[i]) << "each run is for the then-first entry";
     EXPECT_TRUE(host.wavs.empty());
-    EXPECT_EQ(host.mp3s, (std::vector<std::string>{ListNameFor(queued[0]), ListNameFor(queued[1]),
-                                                   ListNameFor(queued[2])}));
+    EXPECT_EQ(host.mp3s,
+              (std::vector<std::string>{Path("A - One.mp3"), Path("B - Two.mp3"), Path("C - Three.mp3")}));
     EXPECT_EQ(host.progress, 3);
     EXPECT_EQ(host.maximum, 3);
-    const std::vector<std::string> expected = {"run " + queued[0], "run " + queued[1], "run " + queued[2],
-                                               std::string("info ") + kFinishedNotice};
-    EXPECT_EQ(host.log, expected);
+    const std::vector<std::string> expected = {"RunEncoder A - One.wav 1/3", "RunEncoder B - Two.wav 2/3",
+                                               "RunEncoder C - Three.wav 3/3", "InformationBox " + kFinished};
+    EXPECT_EQ(
+        host.CallsOf({"RunEncoder", "ErrorBox", "InformationBox", "InformationBoxWithDetails", "PlainBox"}),
+        expected);
     for (const auto& wav : queued)
         EXPECT_TRUE(fs::exists(wav)) << "nothing is deleted unless asked";
 }
@@ -131,36 +49,35 @@ TEST_F(RunQueueTest, LocationIsCheckedBeforeTheQueue) {
     const struct {
         std::string location;
         std::string error;
-    } cases[] = {{"", kLocationError},
-                 {"/usr/bin/ffmpeg", kLocationError},
+    } cases[] = {{"", "You have to specify the location of LAME.EXE!"},
+                 {"/usr/bin/ffmpeg", "You have to specify the location of LAME.EXE!"},
                  {host.settings.Location, "D\xC2\xB4Oh! You have to select a WAV file first!"}};
     for (const auto& c : cases) {
-        HostDouble empty;
+        RunHostDouble empty;
         empty.settings.Location = c.location;
         RunQueue(empty);
-        EXPECT_EQ(empty.log, std::vector<std::string>{"error " + c.error}) << c.location;
+        EXPECT_EQ(empty.Boxes(), std::vector<std::string>{"ErrorBox " + c.error}) << c.location;
         EXPECT_EQ(empty.progress, 0);
         EXPECT_EQ(empty.maximum, 0);
     }
 }
 
 TEST_F(RunQueueTest, ShowingStateShowsEachEntrysCommandAndChangesNothing) {
-    host.caption = kShowParametersCaption;
+    host.caption = "Show Parameters!!";
     host.wavs = {Wav("A - One.wav"), Wav("B - Two.wav")};
     const auto before = host.wavs;
     RunQueue(host);
 
-    EXPECT_TRUE(host.runs.empty());
+    EXPECT_TRUE(host.commands.empty());
     EXPECT_EQ(host.wavs, before);
     EXPECT_TRUE(host.mp3s.empty());
     EXPECT_EQ(host.progress, 0);
-    ASSERT_EQ(host.log.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(host.log[i], "plain " + host.settings.Location + " -h -m j -b 128 \"" + before[i] +
-                                   "\" \"" + ListNameFor(before[i]) + "\" --tt \"" +
-                                   TitleFromFileName(before[i]) + "\" --ta \"" +
-                                   ArtistFromFileName(before[i]) + "\"");
-    }
+    const std::string lame = "PlainBox " + host.settings.Location + " -h -m j -b 128 ";
+    EXPECT_EQ(host.Boxes(),
+              (std::vector<std::string>{lame + "\"" + Path("A - One.wav") + "\" \"" + Path("A - One.mp3") +
+                                            "\" --tt \"One\" --ta \"A\"",
+                                        lame + "\"" + Path("B - Two.wav") + "\" \"" + Path("B - Two.mp3") +
+                                            "\" --tt \"Two\" --ta \"B\""}));
 }
 
 TEST_F(RunQueueTest, OutputFolderGetsTheFileWhileTheListShowsTheWavName) {
@@ -183,24 +100,27 @@ TEST_F(RunQueueTest, DeletesEachWavOnlyAfterItsOwnSuccessfulEncoding) {
     RunQueue(host);
     EXPECT_FALSE(fs::exists(a));
     EXPECT_FALSE(fs::exists(b));
-    EXPECT_EQ(host.log.back(), std::string("info ") + kDeletedNotice);
-    EXPECT_EQ(host.log.at(host.log.size() - 2), std::string("info ") + kFinishedNotice);
+    const std::vector<std::string> notices = {"InformationBox " + kFinished, "InformationBox " + kDeleted};
+    EXPECT_EQ(host.Boxes(), notices);
 
     // A second run appends to the MP3 list and deletes its own WAVs only.
     const std::string c = Wav("c.wav"), bystander = Wav("d.wav");
     host.wavs = {c};
-    host.log.clear();
+    host.calls.clear();
     RunQueue(host);
-    EXPECT_EQ(host.mp3s.size(), 3u);
+    EXPECT_EQ(host.mp3s, (std::vector<std::string>{Path("a.mp3"), Path("b.mp3"), Path("c.mp3")}));
     EXPECT_FALSE(fs::exists(c));
     EXPECT_TRUE(fs::exists(bystander));
-    EXPECT_EQ(host.log.back(), std::string("info ") + kDeletedNotice);
+    EXPECT_EQ(host.Boxes(), notices);
 }
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// What the fake encoder writes in its "write" mode: an MPEG frame header, then text.
+const std::string kFakeMp3 = std::string("\xFF\xFB\x90\x64", 4) + "FAKE MP3\n";
 
 // An MP3 of an earlier session, written an hour ago.
 const std::string kOlderMp3 = std::string("\xFF\xFB\x90\x64", 4) + "OLDER RECORDING\n";
@@ -237,9 +157,9 @@ TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
         {"same output path by case",
          {{"x.wav", "write", ""}, {"x.WAV", "write", "its MP3 name is already used by {dir}/x.wav"}}},
         {"exit 0 without writing beside an older MP3",
-         {{"a.wav", "nowrite", kNoMp3Reason, true, true}, {"b.wav", "write", ""}}},
-        {"junk output", {{"a.wav", "junk", kNotMp3Reason}}},
-        {"empty output", {{"a.wav", "empty", kNotMp3Reason}}},
+         {{"a.wav", "nowrite", "the encoder wrote no MP3 file", true, true}, {"b.wav", "write", ""}}},
+        {"junk output", {{"a.wav", "junk", "the file the encoder wrote is not MP3 data"}}},
+        {"empty output", {{"a.wav", "empty", "the file the encoder wrote is not MP3 data"}}},
         {"part written then exit 1", {{"a.wav", "part", "fake-lame: Error writing the output file"}}},
         {"part written over an older MP3",
          {{"a.wav", "part", "fake-lame: Error writing the output file", true, false}}},
@@ -263,7 +183,13 @@ TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
                 text.replace(at, 5, dir.string());
             return text;
         };
-        HostDouble run;
+        // Where each WAV's MP3 goes: beside it, or in the row's output folder.
+        const auto mp3For = [&](const std::string& wav) {
+            const fs::path path(wav);
+            return ((row.mp3Dir.empty() ? path.parent_path() : dir / row.mp3Dir) / path.stem()).string() +
+                   ".mp3";
+        };
+        RunHostDouble run;
         run.settings.Location = row.location == "fake" ? host.settings.Location : expand(row.location);
         run.settings.DeleteWAVFile = true;
         run.settings.Voice = row.voice;
@@ -277,35 +203,35 @@ TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
             fs::create_directories(wav.parent_path());
             std::ofstream(wav) << "RIFF " << entry.wav;
             if (entry.olderMp3)
-                WriteOlderMp3(OutputPathFor(wav.string(), run.settings.MP3Dir));
+                WriteOlderMp3(mp3For(wav.string()));
             run.wavs.push_back(wav.string());
             run.modesInTurn.push_back(entry.mode);
         }
         RunQueue(run);
 
-        ASSERT_FALSE(run.log.empty());
+        ASSERT_EQ(run.details.size(), 1u) << "one closing notice tells of every failed file";
         const auto refused = std::count_if(row.entries.begin(), row.entries.end(), [](const Entry& entry) {
             return entry.reason.rfind("its MP3 name", 0) == 0;
         });
-        EXPECT_EQ(run.runs.size(), row.entries.size() - refused) << "a refused file is not encoded at all";
+        EXPECT_EQ(run.commands.size(), row.entries.size() - refused)
+            << "a refused file is not encoded at all";
         int failed = 0;
         for (const Entry& entry : row.entries) {
             SCOPED_TRACE(entry.wav);
             const fs::path wav = dir / entry.wav;
-            const std::string mp3 = OutputPathFor(wav.string(), run.settings.MP3Dir);
+            const std::string mp3 = mp3For(wav.string());
             if (entry.reason.empty()) {
                 EXPECT_FALSE(fs::exists(wav));
-                EXPECT_TRUE(BeginsLikeMp3(mp3));
+                EXPECT_EQ(ReadAll(mp3), kFakeMp3);
                 continue;
             }
             ++failed;
             EXPECT_EQ(ReadAll(wav), "RIFF " + entry.wav) << "the WAV is kept whole";
-            EXPECT_NE(run.details.find(wav.string() + ": " + expand(entry.reason)), std::string::npos)
-                << run.details;
+            EXPECT_NE(run.details[0].find(wav.string() + ": " + expand(entry.reason)), std::string::npos)
+                << run.details[0];
             const bool mp3OfEncodedEntry =
                 std::any_of(row.entries.begin(), row.entries.end(), [&](const Entry& other) {
-                    return other.reason.empty() &&
-                           SameFile(OutputPathFor((dir / other.wav).string(), run.settings.MP3Dir), mp3);
+                    return other.reason.empty() && mp3For((dir / other.wav).string()) == mp3;
                 });
             if (entry.olderStays) {
                 EXPECT_EQ(ReadAll(mp3), kOlderMp3) << "an MP3 the pass did not touch stays";
@@ -313,8 +239,8 @@ TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
                 EXPECT_FALSE(fs::exists(mp3)) << "a cut MP3 is removed";
             }
         }
-        const std::string notice = run.log.back();
-        EXPECT_EQ(notice.rfind(std::string("info ") + kFinishedNotice + "\nThe encoding of " +
+        const std::string notice = run.Boxes().back();
+        EXPECT_EQ(notice.rfind("InformationBoxWithDetails " + kFinished + "\nThe encoding of " +
                                    std::to_string(failed) + " of ",
                                0),
                   0u)
@@ -348,7 +274,7 @@ TEST_F(RunQueueTest, AFileThatIsItsOwnOutputIsKeptUntouched) {
     fs::create_directory_symlink(m_dir, m_dir / "link");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HostDouble run;
+        RunHostDouble run;
         run.settings.Location = host.settings.Location;
         run.settings.DeleteWAVFile = true;
         if (*c.mp3Dir)
@@ -358,9 +284,10 @@ TEST_F(RunQueueTest, AFileThatIsItsOwnOutputIsKeptUntouched) {
         run.wavs = {file};
         RunQueue(run);
 
-        EXPECT_TRUE(run.runs.empty()) << "the encoder would write over its own input";
+        EXPECT_TRUE(run.commands.empty()) << "the encoder would write over its own input";
         EXPECT_EQ(ReadAll(file), "the only copy");
-        EXPECT_EQ(run.details, file + ": its MP3 name is that of the WAV file itself");
+        EXPECT_EQ(run.details,
+                  std::vector<std::string>{file + ": its MP3 name is that of the WAV file itself"});
     }
 }
 
@@ -371,24 +298,24 @@ TEST_F(RunQueueTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
     host.modesInTurn = {"write", "fail", "write"};
     RunQueue(host);
 
-    const std::vector<std::string> boxes(host.log.begin() + 3, host.log.end());
-    EXPECT_EQ(boxes, std::vector<std::string>{"info Finished encoding of the selected WAV files!\n"
-                                              "The encoding of 1 of 3 WAV files did not succeed!\n"
-                                              "2 WAV files have been encoded, 2 WAV files have been deleted "
-                                              "and 1 WAV file has been kept."});
-    EXPECT_EQ(host.details, b + ": the encoder ended with exit status 1");
+    EXPECT_EQ(host.Boxes(), std::vector<std::string>{
+                                "InformationBoxWithDetails Finished encoding of the selected WAV files!\n"
+                                "The encoding of 1 of 3 WAV files did not succeed!\n"
+                                "2 WAV files have been encoded, 2 WAV files have been deleted "
+                                "and 1 WAV file has been kept."});
+    EXPECT_EQ(host.details, std::vector<std::string>{b + ": the encoder ended with exit status 1"});
 
     // Without deleting, every WAV is kept; a lone failure reads in the singular.
-    HostDouble keep;
+    RunHostDouble keep;
     keep.settings.Location = host.settings.Location;
     const std::string d = Wav("d.wav");
     keep.wavs = {d};
     keep.modesInTurn = {"fail"};
     RunQueue(keep);
-    EXPECT_EQ(keep.log.back(), "info Finished encoding of the selected WAV files!\n"
-                               "The encoding of 1 of 1 WAV file did not succeed!\n"
-                               "0 WAV files have been encoded, 0 WAV files have been deleted "
-                               "and 1 WAV file has been kept.");
+    EXPECT_EQ(keep.Boxes().back(), "InformationBoxWithDetails Finished encoding of the selected WAV files!\n"
+                                   "The encoding of 1 of 1 WAV file did not succeed!\n"
+                                   "0 WAV files have been encoded, 0 WAV files have been deleted "
+                                   "and 1 WAV file has been kept.");
 }
 
 TEST_F(RunQueueTest, AWavQueuedTwiceIsEncodedOnceAndNotClaimedAsKept) {
@@ -397,12 +324,12 @@ TEST_F(RunQueueTest, AWavQueuedTwiceIsEncodedOnceAndNotClaimedAsKept) {
     host.wavs = {wav, wav};
     RunQueue(host);
 
-    EXPECT_EQ(host.runs.size(), 1u);
+    EXPECT_EQ(host.commands.size(), 1u);
     EXPECT_FALSE(fs::exists(wav));
-    EXPECT_NE(host.log.back().find("1 WAV file has been deleted and 0 WAV files have been kept."),
+    EXPECT_NE(host.Boxes().back().find("1 WAV file has been deleted and 0 WAV files have been kept."),
               std::string::npos)
-        << host.log.back();
-    EXPECT_EQ(host.details, wav + ": its MP3 name is already used by " + wav);
+        << host.Boxes().back();
+    EXPECT_EQ(host.details, std::vector<std::string>{wav + ": its MP3 name is already used by " + wav});
 }
 
 TEST_F(RunQueueTest, StopDuringAPassKeepsItsWavRemovesItsMp3AndEndsTheRun) {
@@ -410,16 +337,18 @@ TEST_F(RunQueueTest, StopDuringAPassKeepsItsWavRemovesItsMp3AndEndsTheRun) {
     const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
     host.wavs = {a, b, c};
     host.modesInTurn = {"write", "hang", "write"};
-    host.stopDuring = b;
+    host.stopOnceWritten = {Path("b.mp3")}; // the user closes the program while b encodes
     RunQueue(host);
 
-    EXPECT_EQ(host.runs.size(), 2u) << "no pass starts after the stop";
+    EXPECT_EQ(host.commands.size(), 2u) << "no pass starts after the stop";
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(b));
     EXPECT_FALSE(fs::exists(m_dir / "b.mp3")) << "the unfinished MP3 is removed";
     EXPECT_TRUE(fs::exists(c));
     EXPECT_EQ(host.wavs, (std::vector<std::string>{b, c})) << "what was not encoded stays queued";
-    EXPECT_EQ(host.log, (std::vector<std::string>{"run " + a, "run " + b})) << "no closing notice";
+    EXPECT_EQ(host.CallsOf({"RunEncoder", "InformationBox", "InformationBoxWithDetails"}),
+              (std::vector<std::string>{"RunEncoder a.wav 1/3", "RunEncoder b.wav 2/3"}))
+        << "no closing notice";
 }
 
 // ID3 version 1 tag: the last 128 bytes, "TAG", then title and artist, 30 bytes each.
@@ -457,7 +386,7 @@ TEST_F(RunQueueTest, RealEncoderWritesTaggedMp3sAndDeletesTheWavs) {
         EXPECT_EQ(Id3v1TitleArtist(mp3), std::make_pair(title, artist));
         EXPECT_FALSE(fs::exists(m_dir / (artist + " - " + title + ".wav")));
     }
-    EXPECT_EQ(host.log.back(), std::string("info ") + kDeletedNotice);
+    EXPECT_EQ(host.Boxes().back(), "InformationBox " + kDeleted);
 }
 
 TEST_F(RunQueueTest, RealEncoderRejectingVoiceModeKeepsTheWavAndSaysWhy) {
@@ -473,7 +402,7 @@ TEST_F(RunQueueTest, RealEncoderRejectingVoiceModeKeepsTheWavAndSaysWhy) {
     EXPECT_TRUE(fs::exists(wav));
     EXPECT_FALSE(fs::exists(m_dir / "Band - Song.mp3"));
     // lame names itself by the path it was started with.
-    EXPECT_EQ(host.details, wav + ": /usr/bin/lame: unrecognized option --voice");
+    EXPECT_EQ(host.details, std::vector<std::string>{wav + ": /usr/bin/lame: unrecognized option --voice"});
 }
 
 } // namespace

@@ -1,0 +1,210 @@
+#pragma once
+
+// Stands in for the window during a batch run: the lists, the gauge and the
+// boxes are plain members, and every call the run makes is logged in order.
+// The encoder really runs (the fake one in the tests). Per WAV the fake gets
+// a mode and a gate (a file it waits for before writing), so which pass
+// fails, and the order in which encoders end, is fixed by the test and not
+// by timing.
+
+#include "RunQueue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace vellomar::testing {
+
+class RunHostDouble : public IRunQueueHost {
+public:
+    // What the window holds.
+    TEncodeSettings settings;
+    std::string caption = "LAME `em!!";
+    std::vector<std::string> wavs;
+    std::vector<std::string> mp3s;
+    int progress = -1;
+    int maximum = -1;
+
+    // What the run did. Each call is one line: its name, then what it got,
+    // files by their names ("WavAt 0", "RunEncoder a.wav 1/2",
+    // "AppendMp3 a.mp3", "InformationBox <text>").
+    mutable std::vector<std::string> calls;
+    std::vector<std::vector<std::string>> commands; // the arguments of each encoder started
+    std::vector<std::string> details;               // of each box with details
+    int mostRunning = 0;                            // encoders running at the same time, at most
+
+    // How the fake encoder behaves: a mode per WAV ("write" when none is
+    // named), or one mode per encoder started, in turn; the "gate" mode
+    // waits for the file gateFor names.
+    std::map<std::string, std::string> modeFor;
+    std::vector<std::string> modesInTurn;
+    std::map<std::string, std::string> gateFor;
+
+    // The user closes the program once every one of these files has begun
+    // to be written.
+    std::vector<std::string> stopOnceWritten;
+    bool stopRequested = false;
+
+    // Files whose presence each list change logs: " [a.wav b.mp3]".
+    std::vector<std::string> watched;
+
+    // Off in the benchmark, which times the run's own work.
+    bool recordCalls = true;
+
+    // The logged calls of the kinds named, in order.
+    std::vector<std::string> CallsOf(std::initializer_list<std::string_view> kinds) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : calls) {
+            const std::string_view kind = std::string_view(line).substr(0, line.find(' '));
+            if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+                lines.push_back(line);
+        }
+        return lines;
+    }
+    // Every box shown, with its text.
+    std::vector<std::string> Boxes() const {
+        return CallsOf({"ErrorBox", "InformationBox", "InformationBoxWithDetails", "PlainBox"});
+    }
+
+    TEncodeSettings ReadSettings() const override {
+        Log([&] { return std::string("ReadSettings"); });
+        return settings;
+    }
+    std::string ModeCaption() const override {
+        Log([&] { return std::string("ModeCaption"); });
+        return caption;
+    }
+    int WavCount() const override {
+        Log([&] { return std::string("WavCount"); });
+        return static_cast<int>(wavs.size());
+    }
+    std::string WavAt(int index) const override {
+        Log([&] { return "WavAt " + std::to_string(index); });
+        return wavs.at(static_cast<std::size_t>(index));
+    }
+    void RemoveFirstWav() override {
+        Log([&] { return "RemoveFirstWav" + Present(); });
+        wavs.erase(wavs.begin());
+    }
+    void AppendMp3(const std::string& name) override {
+        Log([&] { return "AppendMp3 " + Name(name) + Present(); });
+        mp3s.push_back(name);
+    }
+    void SetGauge(int p, int m) override {
+        Log([&] { return "SetGauge " + std::to_string(p) + "/" + std::to_string(m); });
+        progress = p;
+        maximum = m;
+    }
+    void ErrorBox(const std::string& text) override {
+        Log([&] { return "ErrorBox " + text; });
+    }
+    void InformationBox(const std::string& text) override {
+        Log([&] { return "InformationBox " + text; });
+    }
+    void InformationBoxWithDetails(const std::string& text, const std::string& more) override {
+        Log([&] { return "InformationBoxWithDetails " + text; });
+        details.push_back(more);
+    }
+    void PlainBox(const std::string& text) override {
+        Log([&] { return "PlainBox " + text; });
+    }
+    bool StopRequested() const override {
+        Log([&] { return std::string("StopRequested"); });
+        return stopRequested;
+    }
+
+    EncoderOutcome RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
+                              bool showOutput) override {
+        Log([&] { return "RunEncoder " + Pass(pass, showOutput); });
+        commands.push_back(arguments);
+        ChooseFake(pass.WavPath);
+        EncoderProcessOptions options;
+        if (!stopOnceWritten.empty())
+            options.StopWhen = [this] { return stopRequested = AllWritten(); };
+        return RunEncoderProcess(arguments, options);
+    }
+    std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
+                                                 const std::vector<std::string>& arguments,
+                                                 bool showOutput) override {
+        Log([&] { return "StartEncoder " + Pass(pass, showOutput); });
+        commands.push_back(arguments);
+        ChooseFake(pass.WavPath);
+        mostRunning = std::max(mostRunning, ++m_running);
+        return std::make_unique<EncoderProcess>(arguments, showOutput);
+    }
+    void EncoderEnded(const EncoderPass& pass) override {
+        Log([&] { return "EncoderEnded " + Name(pass.WavPath); });
+        --m_running;
+    }
+    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) override {
+        // Not logged: how often the run wakes is its own business.
+        if (!stopOnceWritten.empty()) {
+            if (AllWritten()) {
+                stopRequested = true;
+                return;
+            }
+            milliseconds = 10; // the files grow without an encoder ending
+        }
+        IRunQueueHost::WaitForEncoders(running, milliseconds);
+    }
+
+private:
+    static std::string Name(const std::string& path) {
+        return std::filesystem::path(path).filename().string();
+    }
+
+    static std::string Pass(const EncoderPass& pass, bool showOutput) {
+        return Name(pass.WavPath) + " " + std::to_string(pass.Number) + "/" + std::to_string(pass.Count) +
+               (showOutput ? " shown" : "");
+    }
+
+    // The line is made only when it is kept, so the benchmark pays nothing for it.
+    template <typename MakeLine> void Log(MakeLine makeLine) const {
+        if (recordCalls)
+            calls.push_back(makeLine());
+    }
+
+    std::string Present() const {
+        if (watched.empty())
+            return {};
+        std::string there;
+        for (const std::string& file : watched)
+            if (std::filesystem::exists(file))
+                there += (there.empty() ? "" : " ") + Name(file);
+        return " [" + there + "]";
+    }
+
+    // An MP3 counts as begun once its frame header is there.
+    bool AllWritten() const {
+        return std::all_of(stopOnceWritten.begin(), stopOnceWritten.end(), [](const std::string& file) {
+            std::error_code error;
+            return std::filesystem::file_size(file, error) >= 4 && !error;
+        });
+    }
+
+    void ChooseFake(const std::string& wav) {
+        std::string mode = "write";
+        if (!modesInTurn.empty()) {
+            mode = modesInTurn.front();
+            modesInTurn.erase(modesInTurn.begin());
+        } else if (const auto named = modeFor.find(wav); named != modeFor.end()) {
+            mode = named->second;
+        }
+        setenv("FAKE_LAME_MODE", mode.c_str(), 1);
+        if (const auto gate = gateFor.find(wav); gate != gateFor.end())
+            setenv("FAKE_LAME_GATE", gate->second.c_str(), 1);
+        else
+            unsetenv("FAKE_LAME_GATE");
+    }
+
+    int m_running = 0;
+};
+
+} // namespace vellomar::testing
