@@ -256,7 +256,6 @@ private slots:
     void closeWhileTheEncoderRuns();
     void severalAtOnceKeepTheWindowAlive();
     void severalAtOnceShowEachFilesOutputApart();
-    void closeStopsEveryRunningEncoder();
     void failedRunShowsEachReasonInTheDetails();
     void clicksWhileTheEncoderRunsAreDropped();
     void runInputGuardDropsInputOutsideTheOutputWindow();
@@ -271,6 +270,7 @@ private:
     TFormMain& ShownForm();
     QWidget* Named(const char* name) const;
     void SetQueue(const QStringList& paths);
+    QStringList QueueToneWavs(const QStringList& names);
     void Press();
 };
 
@@ -294,6 +294,20 @@ QWidget* TestFormMain::Named(const char* name) const {
 void TestFormMain::SetQueue(const QStringList& paths) {
     Control<QListWidget>(*m_form, "ListBox_WAVFiles")->clear();
     Control<QListWidget>(*m_form, "ListBox_WAVFiles")->addItems(paths);
+}
+
+// Short tone WAVs of these names in the test's folder, queued in this order,
+// with the fake encoder as the encoder. Empty when a WAV cannot be written.
+QStringList TestFormMain::QueueToneWavs(const QStringList& names) {
+    QStringList wavs;
+    for (const QString& name : names) {
+        wavs << m_dir->filePath(name);
+        if (!vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1))
+            return {};
+    }
+    Control<QLabel>(*m_form, "Label_Location")->setText(FakeLame());
+    SetQueue(wavs);
+    return wavs;
 }
 
 void TestFormMain::Press() {
@@ -571,13 +585,9 @@ void TestFormMain::startButtonChecks() {
 
 void TestFormMain::runMovesQueueIntoMp3List() {
     TFormMain& form = ShownForm();
-    const QString a = m_dir->filePath(QStringLiteral("b song.wav"));
-    const QString b = m_dir->filePath(QStringLiteral("a song.wav"));
-    QVERIFY(vellomar::testing::WriteToneWav(a.toStdString(), 0.1));
-    QVERIFY(vellomar::testing::WriteToneWav(b.toStdString(), 0.1));
-    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
     Control<QListWidget>(form, "ListBox_MP3Files")->addItem(QStringLiteral("/earlier/run.mp3"));
-    SetQueue({a, b});
+    const QStringList wavs = QueueToneWavs({QStringLiteral("b song.wav"), QStringLiteral("a song.wav")});
+    QVERIFY(!wavs.isEmpty());
     Press();
 
     QCOMPARE(Control<QListWidget>(form, "ListBox_WAVFiles")->count(), 0);
@@ -587,7 +597,7 @@ void TestFormMain::runMovesQueueIntoMp3List() {
     QCOMPARE(Control<QProgressBar>(form, "Gauge")->maximum(), 2);
     QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 2);
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
-    QVERIFY(QFile::exists(a) && QFile::exists(b)); // not asked to delete
+    QVERIFY(QFile::exists(wavs[0]) && QFile::exists(wavs[1])); // not asked to delete
 }
 
 void TestFormMain::parameterModeIgnoresAcceleratorMarks() {
@@ -610,10 +620,7 @@ void TestFormMain::parameterModeIgnoresAcceleratorMarks() {
 
 void TestFormMain::closeAndClicksDuringRunWait() {
     TFormMain& form = ShownForm();
-    const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
-    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
-    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
-    SetQueue({wav});
+    QVERIFY(!QueueToneWavs({QStringLiteral("a.wav")}).isEmpty());
     bool stillOpenDuringRun = false;
     m_dialogs->onBox = [&](const FakeUserDialogs::Box&) {
         if (!form.Running())
@@ -629,74 +636,6 @@ void TestFormMain::closeAndClicksDuringRunWait() {
     QVERIFY(!form.isVisible()); // the close request was kept for after the run
 }
 
-void TestFormMain::closeWhileTheEncoderRuns_data() {
-    QTest::addColumn<bool>("stop");
-    QTest::newRow("yes: stop and quit") << true;
-    QTest::newRow("no: the run goes on") << false;
-}
-
-void TestFormMain::closeWhileTheEncoderRuns() {
-    QFETCH(bool, stop);
-    TFormMain& form = ShownForm();
-    const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
-    const QString later = m_dir->filePath(QStringLiteral("b.wav"));
-    const QString mp3 = m_dir->filePath(QStringLiteral("a.mp3"));
-    const QString gate = m_dir->filePath(QStringLiteral("gate"));
-    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
-    QVERIFY(vellomar::testing::WriteToneWav(later.toStdString(), 0.1));
-    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
-    Control<QCheckBox>(form, "CheckBox_DeleteWAVFile")->setChecked(true);
-    SetQueue({wav, later});
-    // "hang" has begun its MP3 and waits to be stopped; "gate" waits for the test to let it finish.
-    qputenv("FAKE_LAME_MODE", stop ? "hang" : "gate");
-    qputenv("FAKE_LAME_GATE", gate.toUtf8());
-    m_dialogs->questionAnswers = {stop};
-
-    // The user closes the window once the first encoder is at work.
-    bool closed = false;
-    Qt::CursorShape cursorDuringRun = Qt::ArrowCursor;
-    QTimer user;
-    connect(&user, &QTimer::timeout, [&] {
-        if (closed || !form.Running() || (stop && !QFile::exists(mp3)))
-            return;
-        closed = true;
-        if (const QCursor* cursor = QApplication::overrideCursor())
-            cursorDuringRun = cursor->shape();
-        form.close();
-        QFile(gate).open(QIODevice::WriteOnly);
-    });
-    user.start(5);
-    Press();
-    user.stop();
-    qunsetenv("FAKE_LAME_MODE");
-    qunsetenv("FAKE_LAME_GATE");
-
-    QVERIFY(closed);
-    QCOMPARE(cursorDuringRun, Qt::WaitCursor);
-    QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(m_dialogs->boxes.value(0),
-             (FakeUserDialogs::Box{Kind::Question,
-                                   QStringLiteral("Encoding is still running. Stop it and quit?")}));
-    errno = 0;
-    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
-    if (stop) {
-        QCOMPARE(m_dialogs->boxes.size(), 1); // no closing notice
-        QVERIFY(!form.isVisible());
-        QVERIFY(QFile::exists(wav));
-        QVERIFY(!QFile::exists(mp3));
-        QVERIFY(QFile::exists(later));
-        QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), (QStringList{wav, later}));
-    } else {
-        QCOMPARE(m_dialogs->boxes.mid(1),
-                 (QList<FakeUserDialogs::Box>{
-                     {Kind::Information, kFinished},
-                     {Kind::Information, QStringLiteral("In addition the WAV files have been deleted!")}}));
-        QVERIFY(form.isVisible());
-        QVERIFY(!QFile::exists(wav));
-        QVERIFY(!QFile::exists(later));
-    }
-}
-
 // Two encoders at once, even on a machine with one processor.
 static void AllowTwoAtOnce(QWidget& ui) {
     Control<QSpinBox>(ui, "SpinEdit_EncodesAtOnce")->setMaximum(2);
@@ -705,15 +644,11 @@ static void AllowTwoAtOnce(QWidget& ui) {
 
 void TestFormMain::severalAtOnceKeepTheWindowAlive() {
     TFormMain& form = ShownForm();
-    QStringList wavs;
-    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
-        wavs << m_dir->filePath(QString::fromLatin1(name));
-        QVERIFY(vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1));
-    }
+    const QStringList wavs =
+        QueueToneWavs({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+    QVERIFY(!wavs.isEmpty());
     const QString gate = m_dir->filePath(QStringLiteral("gate"));
-    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
     AllowTwoAtOnce(form);
-    SetQueue(wavs);
     // Both encoders wait for the gate; only the window's own timer can open it,
     // so the run ends only if the window goes on handling events while it waits.
     qputenv("FAKE_LAME_MODE", "gate");
@@ -758,15 +693,11 @@ void TestFormMain::severalAtOnceKeepTheWindowAlive() {
 
 void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
     TFormMain& form = ShownForm();
-    QStringList wavs;
-    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
-        wavs << m_dir->filePath(QString::fromLatin1(name));
-        QVERIFY(vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1));
-    }
-    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    const QStringList wavs =
+        QueueToneWavs({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+    QVERIFY(!wavs.isEmpty());
     Control<QCheckBox>(form, "CheckBox_ShowLAMEWindow")->setChecked(true);
     AllowTwoAtOnce(form);
-    SetQueue(wavs);
     qputenv("FAKE_LAME_MODE", "echo"); // a line on standard output, one on standard error
     Press();
     qunsetenv("FAKE_LAME_MODE");
@@ -775,7 +706,7 @@ void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
     QVERIFY(window);
     const QString text = window->Text();
     for (int i = 0; i < wavs.size(); ++i) {
-        const QString block = vellomar::EncoderOutputWindow::HeaderLine(wavs[i], i + 1, 3) +
+        const QString block = QStringLiteral("==== File %1 of 3: ").arg(i + 1) + wavs[i] +
                               QStringLiteral("\nfake-lame: encoding ") + wavs[i] +
                               QStringLiteral("\nfake-lame: writing ") + wavs[i].chopped(4) +
                               QStringLiteral(".mp3");
@@ -785,56 +716,92 @@ void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
 }
 
-void TestFormMain::closeStopsEveryRunningEncoder() {
+void TestFormMain::closeWhileTheEncoderRuns_data() {
+    QTest::addColumn<int>("atOnce");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("one encoder, yes: stop and quit") << 1 << true;
+    QTest::newRow("one encoder, no: the run goes on") << 1 << false;
+    QTest::newRow("two encoders, yes: both stop") << 2 << true;
+}
+
+// The user closes the window once every running encoder is at work; one
+// WAV more than run at once waits in the queue.
+void TestFormMain::closeWhileTheEncoderRuns() {
+    QFETCH(int, atOnce);
+    QFETCH(bool, stop);
     TFormMain& form = ShownForm();
-    QStringList wavs, mp3s;
-    for (const char* name : {"a", "b", "c"}) {
-        wavs << m_dir->filePath(QString::fromLatin1(name) + QStringLiteral(".wav"));
-        mp3s << m_dir->filePath(QString::fromLatin1(name) + QStringLiteral(".mp3"));
-        QVERIFY(vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1));
+    const QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    QStringList wavNames, mp3s;
+    for (const QString& name : names.first(atOnce + 1)) {
+        wavNames << name + QStringLiteral(".wav");
+        mp3s << m_dir->filePath(name + QStringLiteral(".mp3"));
     }
-    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    const QStringList wavs = QueueToneWavs(wavNames);
+    QVERIFY(!wavs.isEmpty());
+    const QString gate = m_dir->filePath(QStringLiteral("gate"));
     Control<QCheckBox>(form, "CheckBox_DeleteWAVFile")->setChecked(true);
-    AllowTwoAtOnce(form);
-    SetQueue(wavs);
-    qputenv("FAKE_LAME_MODE", "hang"); // begins its MP3, then waits to be stopped
-    m_dialogs->questionAnswers = {true};
+    if (atOnce > 1)
+        AllowTwoAtOnce(form);
+    // "hang" begins its MP3 and waits to be stopped; "gate" waits for the test to let it finish.
+    qputenv("FAKE_LAME_MODE", stop ? "hang" : "gate");
+    qputenv("FAKE_LAME_GATE", gate.toUtf8());
+    m_dialogs->questionAnswers = {stop};
+
     bool closed = false;
+    Qt::CursorShape cursorDuringRun = Qt::ArrowCursor;
     QTimer user;
     connect(&user, &QTimer::timeout, [&] {
-        if (closed || !form.Running() || !QFile::exists(mp3s[0]) || !QFile::exists(mp3s[1]))
+        if (closed || !form.Running())
             return;
+        for (int i = 0; stop && i < atOnce; ++i)
+            if (!QFile::exists(mp3s[i]))
+                return;
         closed = true;
+        if (const QCursor* cursor = QApplication::overrideCursor())
+            cursorDuringRun = cursor->shape();
         form.close();
+        QFile(gate).open(QIODevice::WriteOnly);
     });
     user.start(5);
     Press();
     user.stop();
     qunsetenv("FAKE_LAME_MODE");
+    qunsetenv("FAKE_LAME_GATE");
 
     QVERIFY(closed);
-    QCOMPARE(m_dialogs->boxes,
-             (QList<FakeUserDialogs::Box>{
-                 {Kind::Question, QStringLiteral("Encoding is still running. Stop it and quit?")}}));
+    QCOMPARE(cursorDuringRun, Qt::WaitCursor);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(m_dialogs->boxes.value(0),
+             (FakeUserDialogs::Box{Kind::Question,
+                                   QStringLiteral("Encoding is still running. Stop it and quit?")}));
     errno = 0;
     QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
-    QVERIFY(!form.isVisible());
-    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), wavs);
-    QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 0);
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(QFile::exists(wavs[i]));
-        QVERIFY2(!QFile::exists(mp3s[i]), qPrintable(mp3s[i]));
+    if (stop) {
+        QCOMPARE(m_dialogs->boxes.size(), 1); // no closing notice
+        QVERIFY(!form.isVisible());
+        QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), wavs);
+        QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 0);
+        for (int i = 0; i < wavs.size(); ++i) {
+            QVERIFY(QFile::exists(wavs[i]));
+            QVERIFY2(!QFile::exists(mp3s[i]), qPrintable(mp3s[i])); // begun MP3s are removed
+        }
+    } else {
+        QCOMPARE(m_dialogs->boxes.mid(1),
+                 (QList<FakeUserDialogs::Box>{
+                     {Kind::Information, kFinished},
+                     {Kind::Information, QStringLiteral("In addition the WAV files have been deleted!")}}));
+        QVERIFY(form.isVisible());
+        for (const QString& wav : wavs)
+            QVERIFY(!QFile::exists(wav));
     }
-    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestFormMain::failedRunShowsEachReasonInTheDetails() {
     TFormMain& form = ShownForm();
-    const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
-    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
-    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+    const QStringList wavs = QueueToneWavs({QStringLiteral("a.wav")});
+    QVERIFY(!wavs.isEmpty());
+    const QString& wav = wavs[0];
     Control<QCheckBox>(form, "CheckBox_Voice")->setChecked(true);
-    SetQueue({wav});
     qputenv("FAKE_LAME_MODE", "reject");
     Press();
     qunsetenv("FAKE_LAME_MODE");
@@ -851,10 +818,7 @@ void TestFormMain::failedRunShowsEachReasonInTheDetails() {
 
 void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
     TFormMain& form = ShownForm();
-    const QString wav = m_dir->filePath(QStringLiteral("a.wav"));
-    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
-    Control<QLabel>(form, "Label_Location")->setText(FakeLame());
-    SetQueue({wav});
+    QVERIFY(!QueueToneWavs({QStringLiteral("a.wav")}).isEmpty());
     // The fake encoder takes a while; meanwhile a real click arrives on the start button.
     qputenv("FAKE_LAME_MODE", "sleep");
     QPushButton* start = Control<QPushButton>(form, "Button_LAMEem");
