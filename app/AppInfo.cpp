@@ -1,5 +1,7 @@
 #include "AppInfo.h"
 
+#include "Utf8Text.h"
+
 #include <QCoreApplication>
 
 namespace vellomar {
@@ -7,7 +9,7 @@ namespace vellomar {
 void InitApplication() {
     // Only the application name: an explicit display name would make Qt append
     // " - Vellomar 1.0.2" to every window title on X11 and Wayland.
-    QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    QCoreApplication::setApplicationName(QStringFromUtf8(kApplicationTitle));
 }
 
 } // namespace vellomar

@@ -1,6 +1,7 @@
 #include "EncoderOutputWindow.h"
 
 #include "LameProgress.h"
+#include "Utf8Text.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -194,7 +195,7 @@ void EncoderOutputWindow::Update(Job& job) {
         const QTextBlock block = document->findBlockByNumber(job.BlockOf(line));
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-        cursor.insertText(QString::fromStdString(screen.Line(line)), plain);
+        cursor.insertText(QStringFromUtf8(screen.Line(line)), plain);
     }
     // Lines shown that are gone (an erased last line).
     if (job.shownEnd > end) {
@@ -212,7 +213,7 @@ void EncoderOutputWindow::Update(Job& job) {
         cursor.setPosition(last.position() + last.length() - 1);
         for (std::uint64_t line = job.shownEnd; line < end; ++line) {
             cursor.insertBlock(QTextBlockFormat(), plain);
-            cursor.insertText(QString::fromStdString(screen.Line(line)), plain);
+            cursor.insertText(QStringFromUtf8(screen.Line(line)), plain);
         }
         ShiftJobsAfter(job.header, int(end - job.shownEnd));
         job.shownEnd = end;

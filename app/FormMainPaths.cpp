@@ -1,9 +1,11 @@
 // Path pickers for the encoder and the two folders, and the help links.
+#include "AppMessages.h"
 #include "CommandLine.h"
 #include "EncoderProcess.h"
 #include "NameRules.h"
 #include "TFormMain.h"
 #include "TextWindow.h"
+#include "Utf8Text.h"
 #include "ui_TFormMain.h"
 
 #include <QCoreApplication>
@@ -27,7 +29,7 @@ const char* const kLameFilter = "LAME (lame lame.exe);;All files (*)";
 // file system tells case apart, so a lower-cased path would name another file.
 QString ShownPath(const QString& chosen) {
 #ifdef _WIN32
-    return QString::fromStdString(LowerCaseAscii(chosen.toStdString()));
+    return QStringFromUtf8(LowerCaseAscii(Utf8FromQString(chosen)));
 #else
     return chosen;
 #endif
@@ -37,18 +39,18 @@ QString ShownPath(const QString& chosen) {
 
 void TFormMain::Button_BrowseLAMEClick() {
     if (m_lameDialogFileName.isEmpty())
-        m_lameDialogFileName = QString::fromUtf8(kEncoderFileName.data(), qsizetype(kEncoderFileName.size()));
+        m_lameDialogFileName = QStringFromUtf8(kEncoderFileName);
     const QString chosen = m_dialogs->OpenFile(QString(), QDir::currentPath(), m_lameDialogFileName,
-                                               QString::fromUtf8(kLameFilter));
+                                               QStringFromUtf8(kLameFilter));
     if (chosen.isEmpty())
         return;
     const QString path = ShownPath(chosen);
     // Also when rejected: the dialog reopens where the user just was.
     m_lameDialogFileName = path;
-    if (IsEncoderLocation(path.toStdString()))
+    if (IsEncoderLocation(Utf8FromQString(path)))
         m_ui->Label_Location->setText(path);
     else
-        m_dialogs->ErrorBox(QStringLiteral("You have to select the file \"LAME.EXE\"!"));
+        m_dialogs->ErrorBox(QStringFromUtf8(kNotTheEncoderError));
 }
 
 namespace {
@@ -61,10 +63,10 @@ QString PickOrCreateFolder(IUserDialogs& dialogs) {
     if (chosen.isEmpty())
         return QString();
     if (!QFileInfo(chosen).isDir()) {
-        if (!dialogs.Question(QStringLiteral("The folder \"%1\" does not exist. Create it?").arg(chosen)))
+        if (!dialogs.Question(CreateFolderQuestion(chosen)))
             return QString();
         if (!QDir().mkpath(chosen)) {
-            dialogs.ErrorBox(QStringLiteral("The folder \"%1\" could not be created!").arg(chosen));
+            dialogs.ErrorBox(FolderNotCreatedError(chosen));
             return QString();
         }
     }
@@ -96,15 +98,14 @@ void ShowEncoderHelp(QWidget& owner, IUserDialogs& dialogs, const QString& locat
     options.OnOutput = [&output](std::string_view chunk) { output.append(chunk); };
     // Painting goes on; clicks wait until the help is there.
     options.WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    const EncoderOutcome outcome = RunEncoderProcess({location.toStdString(), "--longhelp"}, options);
+    const EncoderOutcome outcome = RunEncoderProcess({Utf8FromQString(location), "--longhelp"}, options);
     const QString command = QStringLiteral("%1 --longhelp").arg(location);
     if (!outcome.Started) {
-        dialogs.ErrorBox(QStringLiteral("\"%1\" could not be started: %2")
-                             .arg(command, QString::fromStdString(outcome.StartError)));
+        dialogs.ErrorBox(HelpNotStartedError(command, QStringFromUtf8(outcome.StartError)));
         return;
     }
     if (output.find_first_not_of(" \t\r\n") == std::string::npos) {
-        dialogs.ErrorBox(QStringLiteral("\"%1\" printed no help text.").arg(command));
+        dialogs.ErrorBox(NoHelpTextError(command));
         return;
     }
     auto* window = owner.findChild<TextWindow*>(QStringLiteral("UsageWindow"));
@@ -112,7 +113,7 @@ void ShowEncoderHelp(QWidget& owner, IUserDialogs& dialogs, const QString& locat
         window = new TextWindow(&owner);
         window->setObjectName(QStringLiteral("UsageWindow"));
     }
-    window->SetText(QFileInfo(location).fileName(), QString::fromStdString(output));
+    window->SetText(QFileInfo(location).fileName(), QStringFromUtf8(output));
     window->show();
     window->raise();
     window->activateWindow();
@@ -123,18 +124,18 @@ void ShowEncoderHelp(QWidget& owner, IUserDialogs& dialogs, const QString& locat
 void TFormMain::Button_UsageClick() {
     const QString location = m_ui->Label_Location->text();
     if (location.isEmpty()) {
-        m_dialogs->ErrorBox(QStringLiteral("You must set the location of LAME.EXE!"));
+        m_dialogs->ErrorBox(QStringFromUtf8(kNoLocationForUsageError));
         return;
     }
-    QString document = QString::fromStdString(FolderOf(location.toStdString())) + QStringLiteral("usage.txt");
+    QString document = QStringFromUtf8(FolderOf(Utf8FromQString(location))) + QStringLiteral("usage.txt");
     if (QFileInfo(document).isRelative())
         document = QDir::current().absoluteFilePath(document);
     if (!QFileInfo::exists(document)) {
         // Only the encoder is asked for its help, as only it is run to encode.
-        if (IsEncoderLocation(location.toStdString()))
+        if (IsEncoderLocation(Utf8FromQString(location)))
             ShowEncoderHelp(*this, *m_dialogs, location);
         else
-            m_dialogs->ErrorBox(QStringLiteral("The file \"%1\" does not exist!").arg(document));
+            m_dialogs->ErrorBox(MissingFileError(document));
         return;
     }
     m_dialogs->OpenUrl(QUrl::fromLocalFile(document));

@@ -1,6 +1,8 @@
 // Queue editing: adding, removing and moving WAV entries.
+#include "AppMessages.h"
 #include "QueueOrder.h"
 #include "TFormMain.h"
+#include "Utf8Text.h"
 #include "ui_TFormMain.h"
 
 #include <QDir>
@@ -10,8 +12,6 @@
 namespace vellomar {
 
 namespace {
-
-const QString kOneItemOnly = QStringLiteral("This doesn`t work when you have more than one item selected!");
 
 int SelectedCount(const QListWidget& list) {
     return int(list.selectionModel()->selectedIndexes().size());
@@ -60,8 +60,7 @@ void TFormMain::AddCommandLineFiles(const QStringList& names) {
     }
     AddToQueue(*m_ui->ListBox_WAVFiles, wavs);
     if (!refused.isEmpty())
-        m_dialogs->ErrorBox(QStringLiteral("These are not existing WAV files and were not added:\n%1")
-                                .arg(refused.join(u'\n')));
+        m_dialogs->ErrorBox(NotAddedError(refused));
 }
 
 void TFormMain::Button_RemoveWAVClick() {
@@ -77,7 +76,7 @@ void TFormMain::Button_RemoveWAVClick() {
 void TFormMain::SpinButtonUpClick() {
     QListWidget& list = *m_ui->ListBox_WAVFiles;
     if (SelectedCount(list) > 1) {
-        m_dialogs->ErrorBox(kOneItemOnly);
+        m_dialogs->ErrorBox(QStringFromUtf8(kOneItemOnlyError));
         return;
     }
     const int i = list.currentRow();
@@ -90,7 +89,7 @@ void TFormMain::SpinButtonUpClick() {
 void TFormMain::SpinButtonDownClick() {
     QListWidget& list = *m_ui->ListBox_WAVFiles;
     if (SelectedCount(list) > 1) {
-        m_dialogs->ErrorBox(kOneItemOnly);
+        m_dialogs->ErrorBox(QStringFromUtf8(kOneItemOnlyError));
         return;
     }
     const int i = list.currentRow();

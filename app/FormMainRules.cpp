@@ -2,6 +2,7 @@
 // Every rule sets each state it owns outright, so running it again (once by
 // the click, once more by a load or restore) changes nothing.
 #include "TFormMain.h"
+#include "Utf8Text.h"
 #include "ui_TFormMain.h"
 
 namespace vellomar {
@@ -68,9 +69,9 @@ void TFormMain::Button_ClearID3TagsClick() {
 }
 
 void TFormMain::Button_SwitchClick() {
-    const QString start = QString::fromUtf8(kStartCaption);
+    const QString start = QStringFromUtf8(kStartCaption);
     m_ui->Button_LAMEem->setText(
-        m_ui->Button_LAMEem->text() == start ? QString::fromUtf8(kShowParametersCaption) : start);
+        m_ui->Button_LAMEem->text() == start ? QStringFromUtf8(kShowParametersCaption) : start);
 }
 
 } // namespace vellomar

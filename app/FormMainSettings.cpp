@@ -1,8 +1,10 @@
 // Loading, saving and restoring the settings file's values in the controls.
+#include "AppMessages.h"
 #include "SettingsFile.h"
 #include "SettingsTable.h"
 #include "TFormMain.h"
 #include "TypingLimit.h"
+#include "Utf8Text.h"
 #include "ui_TFormMain.h"
 
 #include <QFileInfo>
@@ -13,14 +15,8 @@ namespace vellomar {
 
 namespace {
 
-constexpr char kSettingsSaved[] = "Settings Saved!";
-
 std::filesystem::path FileSystemPath(const QString& path) {
     return QFileInfo(path).filesystemFilePath();
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 // A row outside the list leaves it with no selection.
@@ -58,10 +54,10 @@ TEncodeSettings TFormMain::ReadSettings() const {
                                                                                  : VBRMethodKind::None;
             break;
         case SettingKind::Path:
-            s.*row.Text = Bound<QLabel>(*this, row.Control)->text().toStdString();
+            s.*row.Text = Utf8FromQString(Bound<QLabel>(*this, row.Control)->text());
             break;
         case SettingKind::Text:
-            s.*row.Text = Bound<QLineEdit>(*this, row.Control)->text().toStdString();
+            s.*row.Text = Utf8FromQString(Bound<QLineEdit>(*this, row.Control)->text());
             break;
         }
     }
@@ -89,7 +85,7 @@ void TFormMain::ApplySettings(const TEncodeSettings& s) {
                 ->setChecked(true);
             break;
         case SettingKind::Path:
-            Bound<QLabel>(*this, row.Control)->setText(FromUtf8(s.*row.Text));
+            Bound<QLabel>(*this, row.Control)->setText(QStringFromUtf8(s.*row.Text));
             break;
         case SettingKind::Text: {
             auto* edit = Bound<QLineEdit>(*this, row.Control);
@@ -99,7 +95,7 @@ void TFormMain::ApplySettings(const TEncodeSettings& s) {
                 if (s.*row.OnlyWhenOff)
                     break;
             }
-            SetTextUncut(edit, FromUtf8(s.*row.Text));
+            SetTextUncut(edit, QStringFromUtf8(s.*row.Text));
             break;
         }
         }
@@ -137,7 +133,7 @@ void TFormMain::FormActivate() {
     if (!load.Ok) {
         // The file is left alone; the window starts as if there were none,
         // so it is usable and a save can replace what could not be read.
-        m_dialogs->ErrorBox(FromUtf8(load.Message));
+        m_dialogs->ErrorBox(QStringFromUtf8(load.Message));
         load.Settings = LoadSettingsRecord(IniDocument(), current);
     }
     ApplySettings(load.Settings);
@@ -151,9 +147,9 @@ void TFormMain::Button_SaveSettingsClick() {
         saved = {false, error.what()};
     }
     if (saved.Ok)
-        m_dialogs->InformationBox(QString::fromLatin1(kSettingsSaved));
+        m_dialogs->InformationBox(QStringFromUtf8(kSettingsSaved));
     else
-        m_dialogs->ErrorBox(FromUtf8(saved.Message));
+        m_dialogs->ErrorBox(QStringFromUtf8(saved.Message));
 }
 
 // The defaults go in in the file's order, as a load puts values in; the
@@ -174,13 +170,13 @@ void TFormMain::Button_RestoreDefaultsClick() {
         case SettingKind::Method:
             break;
         case SettingKind::Path:
-            Bound<QLabel>(*this, row.Control)->setText(FromUtf8(d.*row.Text));
+            Bound<QLabel>(*this, row.Control)->setText(QStringFromUtf8(d.*row.Text));
             break;
         case SettingKind::Text: {
             auto* edit = Bound<QLineEdit>(*this, row.Control);
             if (row.OnlyWhenOff)
                 edit->setEnabled(!(d.*row.OnlyWhenOff));
-            SetTextUncut(edit, FromUtf8(d.*row.Text));
+            SetTextUncut(edit, QStringFromUtf8(d.*row.Text));
             break;
         }
         }

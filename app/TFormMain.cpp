@@ -1,6 +1,7 @@
 #include "TFormMain.h"
 
 #include "AppInfo.h"
+#include "AppMessages.h"
 #include "CaptionFit.h"
 #include "EncoderOutputWindow.h"
 #include "EncoderWait.h"
@@ -9,6 +10,7 @@
 #include "RunInputGuard.h"
 #include "SettingsFile.h"
 #include "TypingLimit.h"
+#include "Utf8Text.h"
 #include "WavDropFilter.h"
 #include "ui_TFormMain.h"
 
@@ -48,13 +50,9 @@ QFont Verdana(int pixels, bool bold = false, bool underline = false) {
     return font;
 }
 
-QString FromTable(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 void Fill(QComboBox* box, int rows, std::string_view (*shown)(int)) {
     for (int row = 0; row < rows; ++row)
-        box->addItem(FromTable(shown(row)));
+        box->addItem(QStringFromUtf8(shown(row)));
     box->setCurrentIndex(-1); // no selection until the settings are loaded
 }
 
@@ -71,10 +69,6 @@ void FitCentred(QLabel* label) {
     if (place.left() < 0)
         place.moveLeft(0);
     label->setGeometry(place);
-}
-
-std::string Utf8(const QString& text) {
-    return text.toStdString();
 }
 
 // Platforms without a window manager never activate a window; elsewhere the
@@ -132,10 +126,10 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(
-        QStringLiteral("%1 by %2").arg(QString::fromUtf8(kApplicationTitle), QString::fromUtf8(kAuthor)));
+        QStringLiteral("%1 by %2").arg(QStringFromUtf8(kApplicationTitle), QStringFromUtf8(kAuthor)));
     m_ui->Label_About1->setText(
-        QStringLiteral("Vellomar was written by %1 in 2000.").arg(QString::fromUtf8(kAuthor)));
-    m_ui->Label_About2->setText(QString::fromUtf8(kHomePage));
+        QStringLiteral("Vellomar was written by %1 in 2000.").arg(QStringFromUtf8(kAuthor)));
+    m_ui->Label_About2->setText(QStringFromUtf8(kHomePage));
     m_ui->Label_WAVDir->setText(QStringLiteral(" ")); // uic drops a text that is only blanks
 
     ApplyLook();
@@ -261,7 +255,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     if ((m_encoding || m_encodersStarted > 0) && !m_stopRequested) {
         // The question is no part of the run: the usual cursor while it is asked.
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const bool stop = m_dialogs->Question(QString::fromUtf8(kStopAndQuitQuestion));
+        const bool stop = m_dialogs->Question(QStringFromUtf8(kStopAndQuitQuestion));
         QApplication::restoreOverrideCursor();
         if (stop) {
             // The encoder is stopped from within its wait; the window closes once the run has unwound.
@@ -294,7 +288,7 @@ void TFormMain::Button_LAMEemClick() {
         RunQueue(*this);
     } catch (const std::exception& error) {
         // Nothing may leave a slot; report like any other failure.
-        m_dialogs->ErrorBox(QString::fromUtf8(error.what()));
+        m_dialogs->ErrorBox(QStringFromUtf8(error.what()));
     }
     m_running = false;
     if (m_closeRequested) {
@@ -304,7 +298,7 @@ void TFormMain::Button_LAMEemClick() {
 }
 
 std::string TFormMain::ModeCaption() const {
-    return Utf8(StripAccelerators(m_ui->Button_LAMEem->text()));
+    return Utf8FromQString(StripAccelerators(m_ui->Button_LAMEem->text()));
 }
 
 int TFormMain::WavCount() const {
@@ -313,7 +307,7 @@ int TFormMain::WavCount() const {
 
 std::string TFormMain::WavAt(int index) const {
     const QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
-    return item ? Utf8(item->text()) : std::string();
+    return item ? Utf8FromQString(item->text()) : std::string();
 }
 
 void TFormMain::RemoveFirstWav() {
@@ -325,7 +319,7 @@ void TFormMain::RemoveFirstWav() {
 
 void TFormMain::AppendMp3(const std::string& name) {
     QListWidget* list = m_ui->ListBox_MP3Files;
-    list->addItem(QString::fromStdString(name));
+    list->addItem(QStringFromUtf8(name));
     list->doItemsLayout();
     list->repaint();
 }
@@ -338,19 +332,19 @@ void TFormMain::SetGauge(int progress, int maximum) {
 }
 
 void TFormMain::ErrorBox(const std::string& text) {
-    m_dialogs->ErrorBox(QString::fromStdString(text));
+    m_dialogs->ErrorBox(QStringFromUtf8(text));
 }
 
 void TFormMain::InformationBox(const std::string& text) {
-    m_dialogs->InformationBox(QString::fromStdString(text));
+    m_dialogs->InformationBox(QStringFromUtf8(text));
 }
 
 void TFormMain::InformationBoxWithDetails(const std::string& text, const std::string& details) {
-    m_dialogs->InformationBoxWithDetails(QString::fromStdString(text), QString::fromStdString(details));
+    m_dialogs->InformationBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
 }
 
 void TFormMain::PlainBox(const std::string& text) {
-    m_dialogs->PlainBox(QString::fromStdString(text));
+    m_dialogs->PlainBox(QStringFromUtf8(text));
 }
 
 EncoderOutputWindow& TFormMain::OutputWindow() {
@@ -367,7 +361,7 @@ EncoderOutcome TFormMain::RunEncoder(const EncoderPass& pass, const std::vector<
     options.CaptureOutput = showOutput;
     if (showOutput) {
         EncoderOutputWindow& window = OutputWindow();
-        window.BeginFile(kJob, QString::fromStdString(pass.WavPath), pass.Number, pass.Count);
+        window.BeginFile(kJob, QStringFromUtf8(pass.WavPath), pass.Number, pass.Count);
         window.show();
         window.raise();
         options.OnOutput = [&window](std::string_view chunk) { window.Append(kJob, chunk); };
@@ -391,7 +385,7 @@ TFormMain::StartEncoder(const EncoderPass& pass, const std::vector<std::string>&
         EncoderOutputWindow& window = OutputWindow();
         window.show();
         window.raise();
-        window.BeginFile(pass.Number, QString::fromStdString(pass.WavPath), pass.Number, pass.Count);
+        window.BeginFile(pass.Number, QStringFromUtf8(pass.WavPath), pass.Number, pass.Count);
         onOutput = [&window, job = pass.Number](std::string_view chunk) { window.Append(job, chunk); };
     }
     if (m_encodersStarted++ == 0)

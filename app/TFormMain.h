@@ -19,8 +19,6 @@ namespace vellomar {
 
 class EncoderOutputWindow;
 
-inline constexpr const char* kStopAndQuitQuestion = "Encoding is still running. Stop it and quit?";
-
 class TFormMain : public QWidget, private IRunQueueHost {
     Q_OBJECT
 public:

@@ -1,27 +1,16 @@
 #include "CommandLine.h"
 
-#include <algorithm>
+#include "TextHelpers.h"
 
 namespace vellomar {
-namespace {
-
-// " -m " -> "-m": the literal's blanks separate it in the text only.
-std::string_view Trimmed(std::string_view literal) {
-    const auto first = literal.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = literal.find_last_not_of(' ');
-    return literal.substr(first, last - first + 1);
-}
-
-} // namespace
 
 EncoderCommand::EncoderCommand(std::string_view program)
     : m_text(program), m_arguments{std::string(program)} {}
 
 void EncoderCommand::AddSwitch(std::string_view literal) {
     m_text += literal;
-    m_arguments.emplace_back(Trimmed(literal));
+    // " -m " -> "-m": the literal's blanks separate it in the text only.
+    m_arguments.emplace_back(TrimmedOf(literal, " "));
 }
 
 void EncoderCommand::AddSwitchWithValue(std::string_view literal, std::string_view value) {
@@ -42,13 +31,6 @@ void EncoderCommand::AddOptionQuoted(std::string_view option, std::string_view v
     m_text.append(" ").append(option);
     m_arguments.emplace_back(option);
     AddQuoted(value);
-}
-
-std::string LowerCaseAscii(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
 }
 
 bool IsEncoderLocation(std::string_view location) {

@@ -8,6 +8,7 @@
 
 #include "EncodeSettings.h"
 #include "NameRules.h"
+#include "TextHelpers.h"
 
 #include <string>
 #include <string_view>
@@ -47,7 +48,6 @@ inline constexpr std::string_view kEncoderFileName = "lame";
 // A location names the encoder when its lower-cased copy (A to Z only)
 // contains the encoder's file name.
 bool IsEncoderLocation(std::string_view location);
-std::string LowerCaseAscii(std::string_view text);
 
 EncoderCommand BuildBaseCommand(const TEncodeSettings& settings);
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,

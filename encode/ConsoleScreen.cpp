@@ -1,5 +1,7 @@
 #include "ConsoleScreen.h"
 
+#include "TextHelpers.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -18,24 +20,6 @@ constexpr std::uint64_t kNothingChanged = std::numeric_limits<std::uint64_t>::ma
 
 bool IsBlank(const std::u32string& row) {
     return row.find_first_not_of(U' ') == std::u32string::npos;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 std::string ToUtf8(std::u32string_view text) {

@@ -9,8 +9,6 @@ namespace vellomar {
 namespace process_detail {
 namespace {
 
-constexpr const char* kNoProgram = "No encoder program was given.";
-
 bool HasZeroByte(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(),
                        [](const std::string& argument) { return argument.find('\0') != std::string::npos; });
@@ -18,16 +16,12 @@ bool HasZeroByte(const std::vector<std::string>& arguments) {
 
 } // namespace
 
-std::string CannotStart(const std::string& program, const std::string& reason) {
-    return "Cannot start \"" + program + "\": " + reason;
-}
-
 std::string UnstartableReason(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0].empty())
-        return kNoProgram;
+        return kNoProgramError;
     // exec would cut such an argument short without a word.
     if (HasZeroByte(arguments))
-        return CannotStart(arguments[0], "an argument contains a zero byte.");
+        return CannotStart(arguments[0], kZeroByteReason);
     return {};
 }
 

@@ -188,7 +188,7 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
 
     UniqueFd nullDevice(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (!nullDevice.Valid() || !LiftAboveStandard(nullDevice)) {
-        startError = CannotStart(program, std::string("cannot open /dev/null: ") + std::strerror(errno));
+        startError = CannotStart(program, NullDeviceReason(std::strerror(errno)));
         return false;
     }
     UniqueFd outputRead, outputWrite;

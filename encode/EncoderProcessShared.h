@@ -1,9 +1,10 @@
 #pragma once
 
 // What the POSIX and the Windows process layers both need: the checks made
-// before any attempt to start, the wording of a start failure, and the one
-// child process each platform file implements.
+// before any attempt to start and the one child process each platform file
+// implements. The wording of a start failure is in EncodeMessages.h.
 
+#include "EncodeMessages.h"
 #include "EncoderProcess.h"
 
 #include <cstdint>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace vellomar::process_detail {
-
-std::string CannotStart(const std::string& program, const std::string& reason);
 
 // Why no program can be started from these arguments at all, or "" when one can.
 std::string UnstartableReason(const std::vector<std::string>& arguments);

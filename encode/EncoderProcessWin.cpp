@@ -69,7 +69,7 @@ std::string SystemMessage(DWORD code) {
     if (text != nullptr)
         ::LocalFree(text);
     if (message.empty())
-        message = "system error " + std::to_string(code);
+        message = SystemErrorReason(code);
     return message;
 }
 
@@ -140,14 +140,14 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     // next quote; a Windows path cannot hold a quote anyway.
     std::wstring application;
     if (!Widen(program, application) || application.find(L'"') != std::wstring::npos) {
-        startError = CannotStart(program, "the path is not a valid file name.");
+        startError = CannotStart(program, kNotAFileNameReason);
         return false;
     }
     std::wstring commandLine = L"\"" + application + L"\"";
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::wstring wide;
         if (!Widen(arguments[i], wide)) {
-            startError = CannotStart(program, "an argument is not valid UTF-8 text.");
+            startError = CannotStart(program, kNotUtf8Reason);
             return false;
         }
         commandLine += L' ';

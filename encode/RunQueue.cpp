@@ -156,29 +156,44 @@ struct Entry {
     PassResult Result;
 };
 
+std::vector<EncoderProcess*> ProcessesOf(const std::vector<Entry*>& running) {
+    std::vector<EncoderProcess*> processes;
+    for (Entry* entry : running)
+        processes.push_back(entry->Process.get());
+    return processes;
+}
+
+// Takes in what the running encoders wrote; each that has ended leaves
+// `running` and is handed to `ended` with its outcome. The entry leaves first,
+// so a throwing handler never leaves an entry without its process behind.
+template <typename EndedHandler>
+void CollectEnded(IRunQueueHost& host, std::vector<Entry*>& running, EndedHandler ended) {
+    for (auto it = running.begin(); it != running.end();) {
+        Entry& entry = **it;
+        entry.Process->Pump(0);
+        if (!entry.Process->Poll()) {
+            ++it;
+            continue;
+        }
+        const EncoderOutcome outcome = entry.Process->Outcome();
+        entry.Process.reset();
+        it = running.erase(it);
+        ended(entry, outcome);
+        host.EncoderEnded(entry.Pass);
+    }
+}
+
 // Stops every running encoder, waits until each has ended and removes what
 // it wrote. The program is closing or the run failed: nothing is shown.
 void StopAll(IRunQueueHost& host, std::vector<Entry*>& running) {
     for (Entry* entry : running)
         entry->Process->RequestStop();
     while (!running.empty()) {
-        std::vector<EncoderProcess*> processes;
-        for (Entry* entry : running)
-            processes.push_back(entry->Process.get());
         // A stopped encoder is killed after the grace; Poll must come round to see to it.
-        host.WaitForEncoders(processes, 50);
-        for (auto it = running.begin(); it != running.end();) {
-            Entry& entry = **it;
-            entry.Process->Pump(0);
-            if (!entry.Process->Poll()) {
-                ++it;
-                continue;
-            }
-            entry.Process.reset();
+        host.WaitForEncoders(ProcessesOf(running), 50);
+        CollectEnded(host, running, [](Entry& entry, const EncoderOutcome&) {
             RemoveWhatThePassWrote(entry.Mp3Path, entry.Pass.WavPath, entry.Before);
-            host.EncoderEnded(entry.Pass);
-            it = running.erase(it);
-        }
+        });
     }
 }
 
@@ -237,20 +252,10 @@ void RunSeveralAtOnce(IRunQueueHost& host, const TEncodeSettings& settings, cons
 
     // Takes in what the running encoders wrote and finishes those that ended.
     const auto collect = [&] {
-        for (auto it = running.begin(); it != running.end();) {
-            Entry& entry = **it;
-            entry.Process->Pump(0);
-            if (!entry.Process->Poll()) {
-                ++it;
-                continue;
-            }
-            const EncoderOutcome outcome = entry.Process->Outcome();
-            entry.Process.reset();
+        CollectEnded(host, running, [](Entry& entry, const EncoderOutcome& outcome) {
             entry.Result = Judge(outcome, entry.Mp3Path, entry.Pass.WavPath, entry.Before);
             entry.Done = true;
-            host.EncoderEnded(entry.Pass);
-            it = running.erase(it);
-        }
+        });
     };
 
     try {
@@ -287,10 +292,7 @@ void RunSeveralAtOnce(IRunQueueHost& host, const TEncodeSettings& settings, cons
             }
             if (running.size() < static_cast<std::size_t>(atOnce) && next < entries.size())
                 continue; // a refused entry freed its slot at once
-            std::vector<EncoderProcess*> processes;
-            for (Entry* entry : running)
-                processes.push_back(entry->Process.get());
-            host.WaitForEncoders(processes, -1);
+            host.WaitForEncoders(ProcessesOf(running), -1);
         }
     } catch (...) {
         StopAll(host, running);

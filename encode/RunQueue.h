@@ -5,6 +5,7 @@
 // the gauge counts. The window implements IRunQueueHost; tests answer it
 // with a double.
 
+#include "EncodeMessages.h"
 #include "EncodeSettings.h"
 #include "EncoderProcess.h"
 
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace vellomar {
-
-inline constexpr const char* kStartCaption = "LAME `em!!";
-inline constexpr const char* kShowParametersCaption = "Show Parameters!!";
-
-inline constexpr const char* kLocationError = "You have to specify the location of LAME.EXE!";
-// The second character is U+00B4, the acute accent, in UTF-8.
-inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select a WAV file first!";
-inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
-inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
 
 // Which file a pass encodes, for whatever shows the encoder's progress.
 struct EncoderPass {

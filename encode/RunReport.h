@@ -4,18 +4,13 @@
 // through: how many files were encoded, deleted and kept, and for each
 // failed file why.
 
+#include "EncodeMessages.h"
 #include "EncoderProcess.h"
 
 #include <string>
 #include <vector>
 
 namespace vellomar {
-
-inline constexpr const char* kNoMp3Reason = "the encoder wrote no MP3 file";
-inline constexpr const char* kNotMp3Reason = "the file the encoder wrote is not MP3 data";
-inline constexpr const char* kOwnWavReason = "its MP3 name is that of the WAV file itself";
-
-std::string NameUsedReason(const std::string& earlierWav);
 
 // Why an encoder run that did not succeed failed: why it could not be
 // started; for a failure exit its last output line, else the exit status;

@@ -1,5 +1,6 @@
 #include "IniDocument.h"
 
+#include "TextHelpers.h"
 #include "Utf16Text.h"
 
 #include <algorithm>
@@ -13,20 +14,13 @@ constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kBlanks = " \t\v\f\x1A";
 
 std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return TrimmedOf(text, kBlanks);
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerCaseAscii(x) == LowerCaseAscii(y);
+           });
 }
 
 // The section name when the line is a section header.

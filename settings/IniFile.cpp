@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "SettingsMessages.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -22,10 +24,6 @@ namespace fs = std::filesystem;
 
 namespace vellomar {
 namespace {
-
-std::string CannotWrite(const fs::path& path, std::string_view reason) {
-    return "Cannot write to " + path.string() + ": " + std::string(reason);
-}
 
 std::string ErrnoText(int error) {
     return std::error_code(error, std::generic_category()).message();
@@ -143,12 +141,12 @@ IniFileRead ReadIniFile(const fs::path& path) {
         return result;
     if (error) {
         result.Ok = false;
-        result.Message = "Cannot read " + path.string() + ": " + error.message();
+        result.Message = CannotRead(path, error.message());
         return result;
     }
     if (status.type() != fs::file_type::regular) {
         result.Ok = false;
-        result.Message = "Cannot read " + path.string() + ": it is not a file";
+        result.Message = CannotRead(path, kNotAFileReason);
         return result;
     }
     std::ifstream in(path, std::ios::binary);
@@ -157,7 +155,7 @@ IniFileRead ReadIniFile(const fs::path& path) {
         text << in.rdbuf();
     if (!in || in.bad()) {
         result.Ok = false;
-        result.Message = "Cannot read " + path.string() + ": " + ErrnoText(errno);
+        result.Message = CannotRead(path, ErrnoText(errno));
         return result;
     }
     result.Document = IniDocument::Parse(text.str());
@@ -177,9 +175,7 @@ static fs::path WriteTarget(const fs::path& path) {
 IniFileResult WriteIniFile(const fs::path& requested, const IniDocument& document) {
     const fs::path path = WriteTarget(requested);
     if (!document.RefusedWrites().empty())
-        return {false,
-                CannotWrite(path, "the value of " + document.RefusedWrites().front() +
-                                      " holds a line break or a character a settings file cannot hold")};
+        return {false, CannotWrite(path, UnwritableValueReason(document.RefusedWrites().front()))};
 
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -188,10 +184,10 @@ IniFileResult WriteIniFile(const fs::path& requested, const IniDocument& documen
         return {false, CannotWrite(path, error.message())};
     if (exists) {
         if (status.type() != fs::file_type::regular)
-            return {false, CannotWrite(path, "it is not a file")};
+            return {false, CannotWrite(path, kNotAFileReason)};
         // Checked by hand as well: for root, access() ignores the mode bits.
         if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
-            return {false, CannotWrite(path, "the file is read-only")};
+            return {false, CannotWrite(path, kReadOnlyReason)};
 #ifndef _WIN32
         if (::access(path.c_str(), W_OK) != 0)
             return {false, CannotWrite(path, ErrnoText(errno))};

@@ -2,6 +2,7 @@
 
 #include "IniValues.h"
 #include "SettingsLocation.h"
+#include "SettingsMessages.h"
 #include "SettingsTable.h"
 
 #include <cstdlib>
@@ -135,7 +136,7 @@ IniFileResult SaveSettingsFile(const fs::path& path, const TEncodeSettings& sett
     if (const fs::path folder = path.parent_path(); !folder.empty()) {
         std::error_code error;
         if (!fs::is_directory(folder, error) && !fs::create_directories(folder, error) && error)
-            return {false, "Cannot write to " + path.string() + ": " + error.message()};
+            return {false, CannotWrite(path, error.message())};
     }
     // A file we cannot read is not overwritten: its other lines would be lost.
     IniFileRead read = ReadIniFile(path);

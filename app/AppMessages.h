@@ -1,0 +1,44 @@
+#pragma once
+
+// Every box text and question of the window. Texts that name a file, a
+// folder or a command are small functions beside the fixed ones.
+
+#include <QString>
+#include <QStringList>
+
+namespace vellomar {
+
+inline constexpr const char* kStopAndQuitQuestion = "Encoding is still running. Stop it and quit?";
+inline constexpr const char* kSettingsSaved = "Settings Saved!";
+inline constexpr const char* kOneItemOnlyError =
+    "This doesn`t work when you have more than one item selected!";
+inline constexpr const char* kNotTheEncoderError = "You have to select the file \"LAME.EXE\"!";
+inline constexpr const char* kNoLocationForUsageError = "You must set the location of LAME.EXE!";
+
+inline QString NotAddedError(const QStringList& refused) {
+    return QStringLiteral("These are not existing WAV files and were not added:\n%1")
+        .arg(refused.join(u'\n'));
+}
+
+inline QString CreateFolderQuestion(const QString& folder) {
+    return QStringLiteral("The folder \"%1\" does not exist. Create it?").arg(folder);
+}
+
+inline QString FolderNotCreatedError(const QString& folder) {
+    return QStringLiteral("The folder \"%1\" could not be created!").arg(folder);
+}
+
+inline QString MissingFileError(const QString& file) {
+    return QStringLiteral("The file \"%1\" does not exist!").arg(file);
+}
+
+// command: the encoder's help command as it was run.
+inline QString HelpNotStartedError(const QString& command, const QString& reason) {
+    return QStringLiteral("\"%1\" could not be started: %2").arg(command, reason);
+}
+
+inline QString NoHelpTextError(const QString& command) {
+    return QStringLiteral("\"%1\" printed no help text.").arg(command);
+}
+
+} // namespace vellomar

@@ -1,0 +1,86 @@
+#pragma once
+
+// Every text of the batch run and the encoder process that reaches the user:
+// the start button's captions, the boxes of a run, the reasons a file did
+// not go through and why an encoder could not be started. Texts built from
+// numbers or names are small functions beside the fixed ones.
+
+#include <string>
+#include <string_view>
+
+namespace vellomar {
+
+// The start button's two captions.
+inline constexpr const char* kStartCaption = "LAME `em!!";
+inline constexpr const char* kShowParametersCaption = "Show Parameters!!";
+
+// Boxes of a run.
+inline constexpr const char* kLocationError = "You have to specify the location of LAME.EXE!";
+// The second character is U+00B4, the acute accent, in UTF-8.
+inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select a WAV file first!";
+inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
+inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
+
+// The counts of the closing notice when not every file went through.
+inline std::string FailureCountsNotice(int failed, int passes, int encoded, int deleted, int kept) {
+    const auto files = [](int count) {
+        return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
+    };
+    const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
+    return "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n" +
+           files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
+           "deleted and " + files(kept) + hasHave(kept) + "kept.";
+}
+
+// A line of the notice's details.
+inline std::string FailedFileLine(std::string_view wavPath, std::string_view reason) {
+    return std::string(wavPath) + ": " + std::string(reason);
+}
+
+// Why a file did not go through.
+inline constexpr const char* kNoMp3Reason = "the encoder wrote no MP3 file";
+inline constexpr const char* kNotMp3Reason = "the file the encoder wrote is not MP3 data";
+inline constexpr const char* kOwnWavReason = "its MP3 name is that of the WAV file itself";
+inline constexpr const char* kStoppedReason = "the encoder was stopped";
+
+inline std::string NameUsedReason(const std::string& earlierWav) {
+    return "its MP3 name is already used by " + earlierWav;
+}
+
+inline std::string ExitStatusReason(int exitCode) {
+    return "the encoder ended with exit status " + std::to_string(exitCode);
+}
+
+// signalName: the system's name of the signal, or nullptr when it has none.
+inline std::string SignalReason(int signal, const char* signalName) {
+    std::string text = "the encoder was ended by signal " + std::to_string(signal);
+    if (signalName)
+        text.append(" (").append(signalName).append(")");
+    return text;
+}
+
+// code: the exit code as the system shows it, e.g. "0xC0000005".
+inline std::string AbnormalEndReason(std::string_view code) {
+    return "the encoder ended abnormally (code " + std::string(code) + ")";
+}
+
+// Why an encoder could not be started.
+inline constexpr const char* kNoProgramError = "No encoder program was given.";
+inline constexpr const char* kZeroByteReason = "an argument contains a zero byte.";
+inline constexpr const char* kNotAFileNameReason = "the path is not a valid file name.";
+inline constexpr const char* kNotUtf8Reason = "an argument is not valid UTF-8 text.";
+
+inline std::string CannotStart(std::string_view program, std::string_view reason) {
+    return "Cannot start \"" + std::string(program) + "\": " + std::string(reason);
+}
+
+inline std::string NullDeviceReason(std::string_view error) {
+    return "cannot open /dev/null: " + std::string(error);
+}
+
+// A system error without a text of its own.
+inline std::string SystemErrorReason(unsigned long code) {
+    return "system error " + std::to_string(code);
+}
+
+} // namespace vellomar

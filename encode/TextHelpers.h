@@ -1,0 +1,22 @@
+#pragma once
+
+// Small text helpers shared by the command line, the console screen and the
+// INI layer. Byte-wise on UTF-8: only ASCII letters change case, and a byte of
+// a longer sequence is never a blank.
+
+#include <string>
+#include <string_view>
+
+namespace vellomar {
+
+// text without the leading and trailing characters found in `blanks`.
+std::string_view TrimmedOf(std::string_view text, std::string_view blanks);
+
+// 'A' to 'Z' become 'a' to 'z'; every other byte stays as it is.
+char LowerCaseAscii(char c);
+std::string LowerCaseAscii(std::string_view text);
+
+// The UTF-8 bytes of one code point (lone surrogates included) added to out.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+} // namespace vellomar
