@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,24 @@ TEST_F(RunSeveralTest, ACloseRequestStopsEveryRunningEncoderAndShowsNothing) {
     EXPECT_EQ(std::count_if(host.calls.begin(), host.calls.end(),
                             [](const std::string& line) { return line.starts_with("StartEncoder c.wav"); }),
               0);
+}
+
+// The run rethrows what the window throws, but first stops and reaps every
+// encoder still running; the WAVs all stay.
+TEST_F(RunSeveralTest, AFailingWindowStopsTheOtherEncodersAndKeepsEveryWav) {
+    host.settings.EncodesAtOnce = 2;
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, b};
+    host.modeFor = {{b, "hang"}};
+    host.failWhenEnded = a;
+    EXPECT_THROW(RunQueue(host), std::runtime_error);
+
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "EncoderEnded b.wav"), 1);
+    EXPECT_EQ(host.wavs, (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_FALSE(fs::exists(Path("b.mp3"))) << "the stopped encoder's MP3 is removed";
 }
 
 } // namespace

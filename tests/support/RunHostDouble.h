@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,6 +55,9 @@ public:
 
     // Files whose presence each list change logs: " [a.wav b.mp3]".
     std::vector<std::string> watched;
+
+    // The WAV whose end the window fails to take in (EncoderEnded throws).
+    std::string failWhenEnded;
 
     // Off in the benchmark, which times the run's own work.
     bool recordCalls = true;
@@ -142,6 +146,8 @@ public:
     void EncoderEnded(const EncoderPass& pass) override {
         Log([&] { return "EncoderEnded " + Name(pass.WavPath); });
         --m_running;
+        if (!failWhenEnded.empty() && pass.WavPath == failWhenEnded)
+            throw std::runtime_error("the window failed");
     }
     void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) override {
         // Not logged: how often the run wakes is its own business.
