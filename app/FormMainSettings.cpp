@@ -66,7 +66,9 @@ TEncodeSettings TFormMain::ReadSettings() const {
 
 // Check states are set one by one, in the file's order: the rules wired to
 // `toggled` run on each change, and the final block relies on their result.
-void TFormMain::ApplySettings(const TEncodeSettings& s) {
+// A record sets the VBR method and leaves a field taken from the file name
+// as it is; the defaults have no VBR method and fill every field.
+void TFormMain::PutInControls(const TEncodeSettings& s, ValuesFrom from) {
     for (const SettingBinding& row : SettingsTable()) {
         switch (row.Kind) {
         case SettingKind::ListRow:
@@ -76,9 +78,11 @@ void TFormMain::ApplySettings(const TEncodeSettings& s) {
             Bound<QSpinBox>(*this, row.Control)->setValue(s.*row.Number);
             break;
         case SettingKind::Flag:
-            Bound<QCheckBox>(*this, row.Control)->setChecked(s.*row.Flag);
+            Bound<QCheckBox>(*this, row.Control)->setChecked(s.*row.Flag); // VBR off enables the bitrate list
             break;
         case SettingKind::Method:
+            if (from == ValuesFrom::Defaults)
+                break;
             // Checking one radio button unchecks the other.
             Bound<QRadioButton>(*this,
                                 s.VBRMethod == VBRMethodKind::MinMax ? row.Control : kQualitySwitchControl)
@@ -89,10 +93,9 @@ void TFormMain::ApplySettings(const TEncodeSettings& s) {
             break;
         case SettingKind::Text: {
             auto* edit = Bound<QLineEdit>(*this, row.Control);
-            // A field taken from the file name keeps whatever text it holds.
             if (row.OnlyWhenOff) {
                 edit->setEnabled(!(s.*row.OnlyWhenOff));
-                if (s.*row.OnlyWhenOff)
+                if (s.*row.OnlyWhenOff && from == ValuesFrom::Record)
                     break;
             }
             SetTextUncut(edit, QStringFromUtf8(s.*row.Text));
@@ -100,6 +103,10 @@ void TFormMain::ApplySettings(const TEncodeSettings& s) {
         }
         }
     }
+}
+
+void TFormMain::ApplySettings(const TEncodeSettings& s) {
+    PutInControls(s, ValuesFrom::Record);
 
     // Only disables: a box whose state did not change has run no rule, so
     // what the start-up left enabled is switched off here.
@@ -155,32 +162,7 @@ void TFormMain::Button_SaveSettingsClick() {
 // The defaults go in in the file's order, as a load puts values in; the
 // VBR method is no default and stays as it is.
 void TFormMain::Button_RestoreDefaultsClick() {
-    const TEncodeSettings d;
-    for (const SettingBinding& row : SettingsTable()) {
-        switch (row.Kind) {
-        case SettingKind::ListRow:
-            SelectRow(Bound<QComboBox>(*this, row.Control), d.*row.Number);
-            break;
-        case SettingKind::Number:
-            Bound<QSpinBox>(*this, row.Control)->setValue(d.*row.Number);
-            break;
-        case SettingKind::Flag:
-            Bound<QCheckBox>(*this, row.Control)->setChecked(d.*row.Flag); // VBR off enables the bitrate list
-            break;
-        case SettingKind::Method:
-            break;
-        case SettingKind::Path:
-            Bound<QLabel>(*this, row.Control)->setText(QStringFromUtf8(d.*row.Text));
-            break;
-        case SettingKind::Text: {
-            auto* edit = Bound<QLineEdit>(*this, row.Control);
-            if (row.OnlyWhenOff)
-                edit->setEnabled(!(d.*row.OnlyWhenOff));
-            SetTextUncut(edit, QStringFromUtf8(d.*row.Text));
-            break;
-        }
-        }
-    }
+    PutInControls(TEncodeSettings(), ValuesFrom::Defaults);
     // VBR is off now: its method and lists are out of use, whatever was checked.
     for (QWidget* control :
          {static_cast<QWidget*>(m_ui->RadioButton_VBRMinMax),

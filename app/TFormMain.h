@@ -76,6 +76,9 @@ private:
     void ConnectHandlers();
     void RunActivationOnce();
     void ApplySettings(const TEncodeSettings& settings);
+    // Whether the values put in come from a record (a load) or are the defaults.
+    enum class ValuesFrom { Record, Defaults };
+    void PutInControls(const TEncodeSettings& s, ValuesFrom from);
     EncoderOutputWindow& OutputWindow();
 
     // IRunQueueHost
