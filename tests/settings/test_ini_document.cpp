@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace vellomar {
@@ -24,6 +25,13 @@ struct ReadCase {
     const char* key;
     std::optional<std::string> expected;
 };
+
+void ExpectReads(std::span<const ReadCase> cases) {
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IniDocument::Parse(c.text).Read(c.section, c.key), c.expected);
+    }
+}
 
 TEST(IniDocumentRead, FollowsPrivateProfileRules) {
     const std::string longValue(1500, 'x');
@@ -54,10 +62,7 @@ TEST(IniDocumentRead, FollowsPrivateProfileRules) {
         {"empty text", "", "S", "Key", std::nullopt},
         {"value cut to 1023", "[S]\nKey=" + longValue + "\n", "S", "Key", std::string(1023, 'x')},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(IniDocument::Parse(c.text).Read(c.section, c.key), c.expected);
-    }
+    ExpectReads(cases);
 }
 
 TEST(IniDocumentRead, CutDoesNotSplitAUtf8Character) {
@@ -87,6 +92,18 @@ struct WriteCase {
     std::string after;
 };
 
+// Each write changes the text to `after` and reads back; a document that
+// was empty gets the platform's line ends.
+void ExpectWrites(std::span<const WriteCase> cases) {
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument document = IniDocument::Parse(c.before);
+        EXPECT_TRUE(document.Write(c.section, c.key, c.value));
+        EXPECT_EQ(document.Text(), c.before.empty() ? NewFileText(c.after) : c.after);
+        EXPECT_EQ(document.Read(c.section, c.key), c.value);
+    }
+}
+
 TEST(IniDocumentWrite, ChangesOnlyWhatItMust) {
     const WriteCase cases[] = {
         {"replace in place, other lines kept", "; keep me\n[S]\nA=1\nKey=old\nB=2\n[T]\nKey=t\n", "S", "key",
@@ -112,13 +129,7 @@ TEST(IniDocumentWrite, ChangesOnlyWhatItMust) {
         {"value in quotes is quoted again", "", "S", "Key", "\"q\"", "[S]\nKey=\"\"q\"\"\n"},
         {"value in single quotes is quoted", "", "S", "Key", "'q'", "[S]\nKey=\"'q'\"\n"},
     };
-    for (const WriteCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        IniDocument document = IniDocument::Parse(c.before);
-        EXPECT_TRUE(document.Write(c.section, c.key, c.value));
-        EXPECT_EQ(document.Text(), c.before.empty() ? NewFileText(c.after) : c.after);
-        EXPECT_EQ(document.Read(c.section, c.key), c.value);
-    }
+    ExpectWrites(cases);
 }
 
 TEST(IniDocumentWrite, RefusesLinesThatWouldBreakTheFile) {
@@ -155,10 +166,7 @@ TEST(IniDocumentRead, LineEndsAndValueEndsAsWindowsReadsThem) {
         {"key beginning with ;", "[S]\n;Key=1\n", "S", ";Key", "1"},
         {"key beginning with #", "[S]\n# Key = 1\n", "S", "# Key", "1"},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(IniDocument::Parse(c.text).Read(c.section, c.key), c.expected);
-    }
+    ExpectReads(cases);
 }
 
 // UTF-16LE with its byte order mark, from ASCII or UTF-8 text.
@@ -196,13 +204,7 @@ TEST(IniDocumentWrite, KeepsToTheLinesOfEveryLineEnd) {
         {"lone cr, new section", "[S]\rA=1\r", "T", "Key", "2", "[S]\rA=1\r\r[T]\rKey=2\r"},
         {"key beginning with ;", "[S]\n;Key=1\n", "S", ";Key", "2", "[S]\n;Key=2\n"},
     };
-    for (const WriteCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        IniDocument document = IniDocument::Parse(c.before);
-        EXPECT_TRUE(document.Write(c.section, c.key, c.value));
-        EXPECT_EQ(document.Text(), c.after);
-        EXPECT_EQ(document.Read(c.section, c.key), c.value);
-    }
+    ExpectWrites(cases);
 }
 
 } // namespace

@@ -24,22 +24,14 @@
 #include <shellapi.h>
 // clang-format on
 
+#include "WideText.h"
+
 namespace {
 
 std::wstring Variable(const wchar_t* name) {
     wchar_t buffer[1024];
     const DWORD length = GetEnvironmentVariableW(name, buffer, 1024);
     return length > 0 && length < 1024 ? std::wstring(buffer, length) : std::wstring();
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, result.data(), bytes, nullptr, nullptr);
-    return result;
 }
 
 std::string Hex(const std::string& bytes) {
@@ -66,7 +58,7 @@ std::string Probe(const std::wstring& list) {
         const auto value = static_cast<std::uintptr_t>(std::wcstoull(number.c_str(), nullptr, 10));
         DWORD written = 0;
         const BOOL wrote = WriteFile(reinterpret_cast<HANDLE>(value), "x", 1, &written, nullptr);
-        lines += "probe " + Utf8(number) + (wrote && written == 1 ? " wrote\n" : " failed\n");
+        lines += "probe " + Utf8FromWide(number) + (wrote && written == 1 ? " wrote\n" : " failed\n");
     }
     return lines;
 }
@@ -78,11 +70,11 @@ int wmain(int argc, wchar_t** argv) {
     std::string report = Probe(Variable(L"VELLOMAR_ECHO_PROBE"));
 
     for (int i = 0; i < argc; ++i)
-        report += "crt " + Hex(Utf8(argv[i])) + "\n";
+        report += "crt " + Hex(Utf8FromWide(argv[i])) + "\n";
     int shellCount = 0;
     if (wchar_t** shell = CommandLineToArgvW(GetCommandLineW(), &shellCount)) {
         for (int i = 0; i < shellCount; ++i)
-            report += "shell " + Hex(Utf8(shell[i])) + "\n";
+            report += "shell " + Hex(Utf8FromWide(shell[i])) + "\n";
         LocalFree(shell);
     }
     STARTUPINFOW startup{};
@@ -101,7 +93,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (Variable(L"VELLOMAR_ECHO_OUTPUT") == L"1") {
         for (int i = 1; i < argc; ++i) {
-            const std::string text = Utf8(argv[i]);
+            const std::string text = Utf8FromWide(argv[i]);
             std::fprintf(stdout, "out %s\n", text.c_str());
             std::fprintf(stderr, "err %s\n", text.c_str());
         }

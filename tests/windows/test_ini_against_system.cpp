@@ -7,6 +7,7 @@
 
 #include "IniDocument.h"
 #include "IniFile.h"
+#include "WideText.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -23,30 +24,10 @@ namespace fs = std::filesystem;
 namespace vellomar {
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), count);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), bytes, nullptr, nullptr);
-    return narrow;
-}
-
 // UTF-16LE with its byte order mark, as Notepad saves "Unicode".
 std::string Utf16File(const std::string& utf8) {
     std::string bytes = "\xFF\xFE";
-    for (const wchar_t unit : Wide(utf8)) {
+    for (const wchar_t unit : WideFromUtf8(utf8)) {
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>((unit >> 8) & 0xFF);
     }
@@ -58,11 +39,12 @@ constexpr wchar_t kMissing[] = L"\x01(missing)";
 std::optional<std::string> SystemRead(const fs::path& file, const std::string& section,
                                       const std::string& key) {
     wchar_t buffer[2048] = {};
-    GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), kMissing, buffer, 2048, file.c_str());
+    GetPrivateProfileStringW(WideFromUtf8(section).c_str(), WideFromUtf8(key).c_str(), kMissing, buffer, 2048,
+                             file.c_str());
     const std::wstring value(buffer);
     if (value == kMissing)
         return std::nullopt;
-    return Narrow(value);
+    return Utf8FromWide(value);
 }
 
 std::optional<std::string> OurRead(const fs::path& file, const std::string& section, const std::string& key) {
@@ -82,8 +64,8 @@ void OurWrite(const fs::path& file, const std::string& section, const std::strin
 
 void SystemWrite(const fs::path& file, const std::string& section, const std::string& key,
                  const std::string& value) {
-    ASSERT_TRUE(WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
-                                           file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(WideFromUtf8(section).c_str(), WideFromUtf8(key).c_str(),
+                                           WideFromUtf8(value).c_str(), file.c_str()));
 }
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
