@@ -2,6 +2,8 @@
 
 #include "TextHelpers.h"
 
+#include <optional>
+
 namespace vellomar {
 
 EncoderCommand::EncoderCommand(std::string_view program)
@@ -74,27 +76,61 @@ EncoderCommand BuildBaseCommand(const TEncodeSettings& s) {
     return command;
 }
 
+namespace {
+
+// The typed text, else the source's.
+std::string_view TypedOrSource(const std::string& typed, const std::string& source) {
+    return typed.empty() ? source : typed;
+}
+
+// The genre number of a name in the genre table, as the drop-down list would
+// give it. Case and blanks at the ends aside: two of the list's names end in one.
+std::optional<int> GenreNumberOfName(std::string_view name) {
+    const std::string wanted = LowerCaseAscii(TrimmedOf(name, " "));
+    for (int row = 0; row < kGenreRows; ++row) {
+        const auto number = GenreNumber(row);
+        if (number && LowerCaseAscii(TrimmedOf(GenreName(row), " ")) == wanted)
+            return number;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
                                 const TEncodeSettings& s, char separator) {
+    return BuildFileCommand(base, wavPath, s, SourceTags{}, separator);
+}
+
+EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
+                                const TEncodeSettings& s, const SourceTags& tags, char separator) {
     EncoderCommand command = base;
     command.AddQuoted(wavPath);
     command.AddQuoted(OutputPathFor(wavPath, s.MP3Dir, separator));
+    const auto addIfAny = [&command](std::string_view option, std::string_view value) {
+        if (!value.empty())
+            command.AddOptionQuoted(option, value);
+    };
+    // With its box on the file name gives the tag, even an empty one.
     if (s.ID3TitleByFileName)
         command.AddOptionQuoted("--tt", TitleFromFileName(wavPath));
-    else if (!s.ID3Title.empty())
-        command.AddOptionQuoted("--tt", s.ID3Title);
+    else
+        addIfAny("--tt", TypedOrSource(s.ID3Title, tags.Title));
     if (s.ID3ArtistByFileName)
         command.AddOptionQuoted("--ta", ArtistFromFileName(wavPath, separator));
-    else if (!s.ID3Artist.empty())
-        command.AddOptionQuoted("--ta", s.ID3Artist);
-    if (!s.ID3Album.empty())
-        command.AddOptionQuoted("--tl", s.ID3Album);
-    if (!s.ID3Year.empty())
-        command.AddOptionQuoted("--ty", s.ID3Year);
-    if (!s.ID3Comment.empty())
-        command.AddOptionQuoted("--tc", s.ID3Comment);
+    else
+        addIfAny("--ta", TypedOrSource(s.ID3Artist, tags.Artist));
+    addIfAny("--tl", TypedOrSource(s.ID3Album, tags.Album));
+    addIfAny("--ty", TypedOrSource(s.ID3Year, tags.Year));
+    addIfAny("--tc", TypedOrSource(s.ID3Comment, tags.Comment));
     if (const auto genre = GenreNumber(s.ID3Genre))
         command.AddOptionQuoted("--tg", std::to_string(*genre));
+    else if (const auto sourceGenre = GenreNumberOfName(tags.Genre))
+        command.AddOptionQuoted("--tg", std::to_string(*sourceGenre));
+    else
+        addIfAny("--tg", tags.Genre); // the encoder keeps a name of its own as text
+    if (tags.Track > 0)
+        command.AddOptionQuoted("--tn", std::to_string(tags.Track));
     return command;
 }
 

@@ -8,6 +8,7 @@
 
 #include "EncodeSettings.h"
 #include "NameRules.h"
+#include "SourceTags.h"
 #include "TextHelpers.h"
 
 #include <string>
@@ -52,5 +53,11 @@ bool IsEncoderLocation(std::string_view location);
 EncoderCommand BuildBaseCommand(const TEncodeSettings& settings);
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
                                 const TEncodeSettings& settings, char separator = kPathSeparator);
+// Each tag the source carries fills the tag whose field is empty and whose
+// "by filename" box is off; the track number goes to "--tn", a genre name
+// the genre table lacks goes as text. Empty tags give the command above.
+EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
+                                const TEncodeSettings& settings, const SourceTags& tags,
+                                char separator = kPathSeparator);
 
 } // namespace vellomar

@@ -230,3 +230,117 @@ TEST(CommandArguments, RealEncoderTakesTheBuiltArgumentsAsTyped) {
     EXPECT_EQ(std::string(tag + 33, 4), "Band");
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// Tags as a FLAC or an Ogg file would carry them.
+SourceTags FullSourceTags() {
+    SourceTags tags;
+    tags.Title = "Src Title";
+    tags.Artist = "Src Artist";
+    tags.Album = "Src Album";
+    tags.Year = "1999";
+    tags.Comment = "Src Comment";
+    tags.Genre = "Jazz";
+    tags.Track = 7;
+    return tags;
+}
+
+struct TagCase {
+    const char* name;
+    std::function<void(TEncodeSettings&, SourceTags&)> change;
+    std::string tags; // the text after the quoted output path
+};
+
+class SourceTagCommand : public ::testing::TestWithParam<TagCase> {};
+
+} // namespace
+
+// Typed field and "by filename" box first, then the source's tag, else none.
+TEST_P(SourceTagCommand, FillsOnlyWhatTheUserLeftOpen) {
+    TEncodeSettings s = WindowsDefaults();
+    s.ID3TitleByFileName = s.ID3ArtistByFileName = false;
+    SourceTags tags = FullSourceTags();
+    GetParam().change(s, tags);
+    const std::string wav = "C:\\Music\\Band - Song.flac";
+    EXPECT_EQ(
+        BuildFileCommand(BuildBaseCommand(s), wav, s, tags, '\\').Text(),
+        "C:\\Lame\\lame.exe -h -m j -b 128 \"C:\\Music\\Band - Song.flac\" \"C:\\Music\\Band - Song.mp3\"" +
+            GetParam().tags);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Precedence, SourceTagCommand,
+    ::testing::Values(
+        TagCase{
+            "source fills every empty field", [](TEncodeSettings&, SourceTags&) {},
+            " --tt \"Src Title\" --ta \"Src Artist\" --tl \"Src Album\" --ty \"1999\" --tc \"Src Comment\""
+            " --tg \"8\" --tn \"7\""},
+        TagCase{"typed fields win",
+                [](TEncodeSettings& s, SourceTags&) {
+                    s.ID3Title = "T";
+                    s.ID3Artist = "A";
+                    s.ID3Album = "Al";
+                    s.ID3Year = "2000";
+                    s.ID3Comment = "C";
+                    s.ID3Genre = 0;
+                },
+                " --tt \"T\" --ta \"A\" --tl \"Al\" --ty \"2000\" --tc \"C\" --tg \"0\" --tn \"7\""},
+        TagCase{
+            "file name wins over typed and source",
+            [](TEncodeSettings& s, SourceTags&) {
+                s.ID3TitleByFileName = s.ID3ArtistByFileName = true;
+                s.ID3Title = "T";
+            },
+            " --tt \"Song\" --ta \"Band\" --tl \"Src Album\" --ty \"1999\" --tc \"Src Comment\" --tg \"8\""
+            " --tn \"7\""},
+        TagCase{"no genre row lets the source genre in",
+                [](TEncodeSettings& s, SourceTags& t) {
+                    s.ID3Genre = kNoGenreRow;
+                    t = SourceTags{};
+                    t.Genre = "acoustic";
+                },
+                " --tg \"99\""},
+        TagCase{"genre outside the table goes as text",
+                [](TEncodeSettings&, SourceTags& t) {
+                    t = SourceTags{};
+                    t.Genre = "Darkwave Folk";
+                },
+                " --tg \"Darkwave Folk\""},
+        TagCase{"nothing anywhere", [](TEncodeSettings&, SourceTags& t) { t = SourceTags{}; }, ""}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name;
+    });
+
+TEST(CommandLine, EmptySourceTagsChangeNothing) {
+    TEncodeSettings s = WindowsDefaults();
+    s.ID3Comment = "C";
+    s.ID3Genre = 5;
+    for (const bool byFileName : {true, false}) {
+        s.ID3TitleByFileName = s.ID3ArtistByFileName = byFileName;
+        const auto base = BuildBaseCommand(s);
+        const auto withTags = BuildFileCommand(base, "C:\\Music\\Band - Song.aiff", s, SourceTags{}, '\\');
+        const auto without = BuildFileCommand(base, "C:\\Music\\Band - Song.aiff", s, '\\');
+        EXPECT_EQ(withTags.Text(), without.Text());
+        EXPECT_EQ(withTags.Arguments(), without.Arguments());
+    }
+}
+
+TEST(CommandArguments, SourceTagsAreOneArgumentEach) {
+    TEncodeSettings s;
+    s.Location = "/usr/bin/lame";
+    s.ID3TitleByFileName = s.ID3ArtistByFileName = false;
+    SourceTags tags;
+    tags.Title = "--tt \"x\"";
+    tags.Genre = "Dark Folk";
+    tags.Track = 12;
+    const auto command = BuildFileCommand(BuildBaseCommand(s), "/m/x.opus", s, tags, '/');
+    const std::vector<std::string> expected = {"/usr/bin/lame", "-h",        "-m",       "j",    "-b",
+                                               "128",           "/m/x.opus", "/m/x.mp3", "--tt", "--tt \"x\"",
+                                               "--tg",          "Dark Folk", "--tn",     "12"};
+    EXPECT_EQ(command.Arguments(), expected);
+}
