@@ -1,0 +1,198 @@
+#include "CommandLine.h"
+#include "EncoderProcess.h"
+#include "SourceTags.h"
+#include "WavWriter.h"
+
+#include <aifffile.h>
+#include <cstdlib>
+#include <fileref.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <id3v2tag.h>
+#include <infotag.h>
+#include <string>
+#include <tag.h>
+#include <unistd.h>
+#include <wavfile.h>
+
+using namespace vellomar;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tags every tagged test source carries; the genre is one the genre table
+// lacks where a case says so.
+SourceTags CarriedTags(const std::string& genre = "Jazz") {
+    SourceTags tags;
+    tags.Title = "Z\xC3\xBCrich Song"; // "Zürich Song": texts come out as UTF-8
+    tags.Artist = "Src Artist";
+    tags.Album = "Src Album";
+    tags.Year = "1999";
+    tags.Comment = "Src Comment";
+    tags.Genre = genre;
+    tags.Track = 7;
+    return tags;
+}
+
+bool Run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// Vorbis comments, as sox writes them into FLAC and Ogg Vorbis.
+std::string VorbisComments(const SourceTags& t) {
+    return " --comment " + Quoted("TITLE=" + t.Title) + " --add-comment " + Quoted("ARTIST=" + t.Artist) +
+           " --add-comment " + Quoted("ALBUM=" + t.Album) + " --add-comment " + Quoted("DATE=" + t.Year) +
+           " --add-comment " + Quoted("COMMENT=" + t.Comment) + " --add-comment " +
+           Quoted("GENRE=" + t.Genre) + " --add-comment " + Quoted("TRACKNUMBER=" + std::to_string(t.Track));
+}
+
+bool SoxTone(const std::string& path, const std::string& type, const std::string& comments = "") {
+    return Run("sox -n -r 44100 -c 2 -b 16" + comments + " -t " + type + " " + Quoted(path) +
+               " synth 0.5 sine 440");
+}
+
+void SetAll(TagLib::Tag& tag, const SourceTags& t) {
+    tag.setTitle(TagLib::String(t.Title, TagLib::String::UTF8));
+    tag.setArtist(TagLib::String(t.Artist, TagLib::String::UTF8));
+    tag.setAlbum(TagLib::String(t.Album, TagLib::String::UTF8));
+    tag.setComment(TagLib::String(t.Comment, TagLib::String::UTF8));
+    tag.setGenre(TagLib::String(t.Genre, TagLib::String::UTF8));
+    tag.setYear(static_cast<unsigned>(std::stoi(t.Year)));
+    tag.setTrack(static_cast<unsigned>(t.Track));
+}
+
+struct TaggedSource {
+    const char* name;     // test name
+    const char* fileName; // in the test's folder
+    std::string genre;    // of the tags the source carries
+    std::function<bool(const std::string& path, const SourceTags& tags)> make;
+};
+
+const TaggedSource kSources[] = {
+    {"flac", "Band - Song.flac", "Jazz",
+     [](const std::string& path, const SourceTags& t) { return SoxTone(path, "flac", VorbisComments(t)); }},
+    {"ogg_vorbis", "Band - Song.ogg", "Jazz",
+     [](const std::string& path, const SourceTags& t) { return SoxTone(path, "vorbis", VorbisComments(t)); }},
+    {"oga", "Band - Song.oga", "Jazz",
+     [](const std::string& path, const SourceTags& t) { return SoxTone(path, "vorbis", VorbisComments(t)); }},
+    {"opus", "Band - Song.opus", "Darkwave Folk",
+     [](const std::string& path, const SourceTags& t) {
+         const std::string wav = path + ".wav";
+         return vellomar::testing::WriteToneWav(wav, 0.5, 48000) &&
+                Run("opusenc --quiet --title " + Quoted(t.Title) + " --artist " + Quoted(t.Artist) +
+                    " --album " + Quoted(t.Album) + " --date " + Quoted(t.Year) + " --genre " +
+                    Quoted(t.Genre) + " --comment " + Quoted("COMMENT=" + t.Comment) + " --comment " +
+                    Quoted("TRACKNUMBER=" + std::to_string(t.Track)) + " " + Quoted(wav) + " " +
+                    Quoted(path)) &&
+                fs::remove(wav);
+     }},
+    // AIFF keeps its tags in an ID3 chunk, which sox does not write.
+    {"aiff_id3_chunk", "Band - Song.aiff", "Jazz",
+     [](const std::string& path, const SourceTags& t) {
+         if (!SoxTone(path, "aiff"))
+             return false;
+         TagLib::RIFF::AIFF::File file(path.c_str());
+         SetAll(*file.tag(), t);
+         return file.save();
+     }},
+    {"wav_list_info", "Band - Song.wav", "Jazz",
+     [](const std::string& path, const SourceTags& t) {
+         if (!vellomar::testing::WriteToneWav(path))
+             return false;
+         TagLib::RIFF::WAV::File file(path.c_str());
+         SetAll(*file.InfoTag(), t);
+         return file.save(TagLib::RIFF::WAV::File::Info);
+     }},
+    // An id3 chunk beside LIST INFO: the id3 chunk's fields come first,
+    // LIST INFO fills those it lacks.
+    {"wav_id3_and_list_info", "Band - Song.WAV", "Jazz",
+     [](const std::string& path, const SourceTags& t) {
+         if (!vellomar::testing::WriteToneWav(path))
+             return false;
+         TagLib::RIFF::WAV::File file(path.c_str());
+         file.ID3v2Tag()->setTitle(TagLib::String(t.Title, TagLib::String::UTF8));
+         file.ID3v2Tag()->setArtist(TagLib::String(t.Artist, TagLib::String::UTF8));
+         file.ID3v2Tag()->setTrack(static_cast<unsigned>(t.Track));
+         SetAll(*file.InfoTag(), t);
+         file.InfoTag()->setTitle("Info Title");
+         file.InfoTag()->setTrack(99);
+         return file.save(TagLib::RIFF::WAV::File::AllTags);
+     }},
+};
+
+class SourceTagFiles : public ::testing::TestWithParam<TaggedSource> {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("vellomar-tags-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        m_path = (m_dir / GetParam().fileName).string();
+        ASSERT_TRUE(GetParam().make(m_path, CarriedTags(GetParam().genre))) << "could not make " << m_path;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+    std::string m_path;
+};
+
+std::string ParamName(const ::testing::TestParamInfo<TaggedSource>& info) {
+    return info.param.name;
+}
+
+} // namespace
+
+TEST_P(SourceTagFiles, ReadsEveryTagTheSourceCarries) {
+    EXPECT_EQ(ReadSourceTags(m_path), CarriedTags(GetParam().genre));
+}
+
+// The real encoder reads the source and writes its tags behind the typed
+// album and the title and artist taken from the file name.
+TEST_P(SourceTagFiles, EncoderWritesTheTagsByPrecedence) {
+    TEncodeSettings s;
+    s.Location = "/usr/bin/lame";
+    s.ID3TitleByFileName = false;
+    s.ID3ArtistByFileName = true;
+    s.ID3Album = "Typed Album";
+    // The MP3's title is read back as the encoder wrote it: plain ASCII keeps
+    // that free of the locale it converts by.
+    SourceTags tags = ReadSourceTags(m_path);
+    tags.Title = "Src Title";
+    const EncoderOutcome outcome =
+        RunEncoderProcess(BuildFileCommand(BuildBaseCommand(s), m_path, s, tags).Arguments());
+    ASSERT_TRUE(outcome.Succeeded()) << outcome.StartError << outcome.LastLine;
+
+    const std::string mp3 = (m_dir / "Band - Song.mp3").string();
+    const TagLib::FileRef file(mp3.c_str());
+    ASSERT_FALSE(file.isNull()) << mp3;
+    const TagLib::Tag& written = *file.tag();
+    EXPECT_EQ(written.title().to8Bit(true), "Src Title");
+    EXPECT_EQ(written.artist().to8Bit(true), "Band");
+    EXPECT_EQ(written.album().to8Bit(true), "Typed Album");
+    EXPECT_EQ(written.year(), 1999U);
+    EXPECT_EQ(written.comment().to8Bit(true), "Src Comment");
+    EXPECT_EQ(written.genre().to8Bit(true), GetParam().genre);
+    EXPECT_EQ(written.track(), 7U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SourceTagFiles, ::testing::ValuesIn(kSources), ParamName);
+
+TEST(SourceTags, UnreadableFilesCarryNone) {
+    const fs::path dir = fs::temp_directory_path() / ("vellomar-notags-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const auto write = [&dir](const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    const std::string untagged = (dir / "plain.wav").string();
+    ASSERT_TRUE(vellomar::testing::WriteToneWav(untagged));
+    for (const std::string& path :
+         {untagged, write("text.flac", "just some text\n"), write("text.wav", "RIFF....WAVEjunk"),
+          write("empty.opus", ""), (dir / "missing.ogg").string()})
+        EXPECT_EQ(ReadSourceTags(path), SourceTags{}) << path;
+    fs::remove_all(dir);
+}
