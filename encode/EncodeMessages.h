@@ -83,4 +83,28 @@ inline std::string SystemErrorReason(unsigned long code) {
     return "system error " + std::to_string(code);
 }
 
+// Why a recording's length is not known, and why an MP3 is not taken as
+// holding the whole recording.
+inline std::string CannotOpenRecording(std::string_view error) {
+    return "the file cannot be opened: " + std::string(error);
+}
+inline std::string UnreadableRecording(std::string_view error) {
+    return "the file is not audio that can be read: " + std::string(error);
+}
+inline std::string UnknownRecordingLength(std::string_view error) {
+    return "the length of the recording could not be read (" + std::string(error) + ")";
+}
+inline constexpr const char* kNoMpegAudio = "it holds no MPEG audio";
+inline std::string CannotOpenMp3(std::string_view error) {
+    return "the MP3 cannot be opened: " + std::string(error);
+}
+inline std::string CannotDecodeMp3(std::string_view error) {
+    return "the MP3 cannot be decoded: " + std::string(error);
+}
+// Lengths in seconds, as the proof shows them.
+inline std::string Mp3LengthMismatch(std::string_view mp3Seconds, std::string_view recordingSeconds) {
+    return "the MP3 holds " + std::string(mp3Seconds) + " s of a " + std::string(recordingSeconds) +
+           " s recording";
+}
+
 } // namespace vellomar

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
@@ -24,8 +25,9 @@ using vellomar::RunEncoderProcess;
 
 namespace {
 
-// What the fake encoder writes by default: an MPEG audio frame header, then text.
-const std::string kFakeMp3 = std::string("\xFF\xFB\x90\x64", 4) + "FAKE MP3\n";
+// What the fake encoder writes by default for an input it cannot read (these
+// tests write none): one silent MPEG-1 layer III frame of 417 bytes.
+const std::string kFakeMp3 = std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -165,14 +167,14 @@ TEST_F(EncoderProcessTest, ExitStatusIsReported) {
         bool exitedNormally;
         int exitCode; // checked when exitedNormally
         bool succeeded;
-        const char* written; // nullptr: no output file
+        std::optional<std::string> written; // nullopt: no output file
         int signal;
     };
     const Case cases[] = {
-        {"write", true, 0, true, kFakeMp3.c_str(), 0},
+        {"write", true, 0, true, kFakeMp3, 0},
         {"empty", true, 0, true, "", 0},
-        {"fail", true, 1, false, nullptr, 0},
-        {"kill", false, 0, false, nullptr, SIGKILL},
+        {"fail", true, 1, false, std::nullopt, 0},
+        {"kill", false, 0, false, std::nullopt, SIGKILL},
     };
     for (const Case& c : cases) {
         for (const bool capture : {false, true}) {
@@ -191,8 +193,8 @@ TEST_F(EncoderProcessTest, ExitStatusIsReported) {
             EXPECT_EQ(outcome.Signal, c.signal);
             EXPECT_FALSE(outcome.Stopped);
             EXPECT_EQ(outcome.Succeeded(), c.succeeded);
-            if (c.written != nullptr)
-                EXPECT_EQ(ReadAll(m_output), c.written);
+            if (c.written)
+                EXPECT_EQ(ReadAll(m_output), *c.written);
             else
                 EXPECT_FALSE(fs::exists(m_output));
             ExpectNothingLeft();

@@ -20,8 +20,11 @@
 //                   process at start, as their numbers, each followed by " ".
 //   FAKE_LAME_IGNORE_TERM  when set, SIGTERM is ignored (a stop must kill).
 //   FAKE_LAME_MODE  what to do:
-//     write   (default) write kFakeMp3 (an MPEG audio frame header, then
-//             "FAKE MP3\n") to the output path, exit 0
+//     write   (default) write an MP3 of silent MPEG-1 layer III frames as
+//             long as the input WAV (by its header) plus lame's usual delay,
+//             one frame when the input cannot be read; exit 0
+//     half    as write, but only half as long (an encoder that stopped
+//             early without saying so), exit 0
 //     fail    exit 1 without writing or printing
 //     kill    kill itself with SIGKILL without writing
 //     empty   create an empty output file, exit 0
@@ -45,7 +48,9 @@
 //   message to stderr and exits 2.
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +102,85 @@ std::string OpenDescriptors() {
 
 // An MPEG-1 layer III frame header (128 kbit/s, 44.1 kHz), as an MP3 begins.
 const std::string kFrameHeader = "\xFF\xFB\x90\x64";
-const std::string kFakeMp3 = kFrameHeader + "FAKE MP3\n";
+
+std::uint32_t Le(const unsigned char* b, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | b[i];
+    return value;
+}
+
+struct WavClaim {
+    std::uint64_t Frames = 0;
+    std::uint32_t SampleRate = 0;
+};
+
+// What a WAV header claims, as lame takes it: the data chunk's size in blocks.
+bool ReadWavClaim(const std::string& path, WavClaim& claim) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    unsigned char riff[12];
+    bool wave = std::fread(riff, 1, 12, file) == 12 && std::memcmp(riff, "RIFF", 4) == 0 &&
+                std::memcmp(riff + 8, "WAVE", 4) == 0;
+    std::uint32_t blockAlign = 0;
+    unsigned char chunk[8];
+    while (wave && std::fread(chunk, 1, 8, file) == 8) {
+        const std::uint32_t size = Le(chunk + 4, 4);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            claim.Frames = blockAlign > 0 ? size / blockAlign : 0;
+            std::fclose(file);
+            return blockAlign > 0 && claim.SampleRate > 0;
+        }
+        long skip = static_cast<long>(size + (size & 1));
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+            unsigned char format[16];
+            wave = std::fread(format, 1, 16, file) == 16;
+            claim.SampleRate = Le(format + 4, 4);
+            blockAlign = Le(format + 12, 2);
+            skip -= 16;
+        }
+        wave = wave && std::fseek(file, skip, SEEK_CUR) == 0;
+    }
+    std::fclose(file);
+    return false;
+}
+
+// Silent MPEG-1 layer III frames (joint stereo, 128 kbit/s): header, zero
+// side information, zero main data. Enough of them to cover `seconds` plus
+// lame's encoder and decoder delay, as lame without a LAME tag writes.
+std::string SilentMp3(double seconds, std::uint32_t sourceRate) {
+    struct Rate {
+        std::uint32_t Hertz;
+        unsigned char Index;
+    };
+    const Rate rates[] = {{44100, 0}, {48000, 1}, {32000, 2}};
+    Rate rate = rates[0];
+    for (const Rate& candidate : rates)
+        if (candidate.Hertz == sourceRate)
+            rate = candidate;
+    const std::size_t frameBytes = 144 * 128000 / rate.Hertz;
+    const double samples = seconds * rate.Hertz + 576 + 529;
+    const auto frames = static_cast<std::size_t>(std::ceil(samples / 1152));
+    std::string frame(frameBytes, '\0');
+    frame[0] = '\xFF';
+    frame[1] = '\xFB';
+    frame[2] = static_cast<char>(0x90 | rate.Index << 2);
+    frame[3] = '\x64';
+    std::string mp3;
+    mp3.reserve(frames * frameBytes);
+    for (std::size_t i = 0; i < frames; ++i)
+        mp3 += frame;
+    return mp3;
+}
+
+std::string FakeMp3For(const std::string& input, bool half) {
+    WavClaim claim;
+    if (!ReadWavClaim(input, claim))
+        return SilentMp3(0.0, 0); // the delay alone: one frame
+    const double seconds = static_cast<double>(claim.Frames) / claim.SampleRate;
+    return SilentMp3(half ? seconds / 2 : seconds, claim.SampleRate);
+}
 
 // lame's progress display on stderr: a header, then three lines redrawn in
 // place with carriage returns and escape sequences; it ends below them.
@@ -185,8 +268,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake-lame: unrecognized option %s\n", rejected.c_str());
         return 1;
     }
-    static const char* const kModes[] = {"write", "empty", "echo", "sleep", "junk",
-                                         "part",  "crash", "hang", "flood", "gate"};
+    static const char* const kModes[] = {"write", "half", "empty", "echo", "sleep", "junk",
+                                         "part",  "crash", "hang",  "flood", "gate"};
     bool known = false;
     for (const char* name : kModes)
         known = known || mode == name;
@@ -237,7 +320,7 @@ int main(int argc, char** argv) {
 
     const std::string content = mode == "empty"  ? ""
                                 : mode == "junk" ? "RIFF this is no MP3 data\n"
-                                                 : kFakeMp3;
+                                                 : FakeMp3For(input, mode == "half");
     if (!WriteFile(output.c_str(), content, O_TRUNC)) {
         std::fprintf(stderr, "fake-lame: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
         return 2;

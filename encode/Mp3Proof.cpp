@@ -1,0 +1,152 @@
+#include "Mp3Proof.h"
+
+#include "EncodeMessages.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <mpg123.h>
+
+namespace vellomar {
+namespace {
+
+// lame puts 576 samples of its own in front of the audio, mpg123 adds 529 of
+// decoder delay and the last frame is filled up. mpg123 takes them off where
+// a LAME tag tells it how much, but not without one (-t), nor for lame's
+// MPEG-2 output at low bitrates and sample rates: there the MP3 comes out up
+// to three frames (measured) longer than the recording. One frame more of
+// room: what must be caught is a recording cut short by a lying header, which
+// costs seconds, not frames.
+constexpr double kToleranceFrames = 4.0;
+
+struct HandleCloser {
+    void operator()(mpg123_handle* handle) const {
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+};
+using Handle = std::unique_ptr<mpg123_handle, HandleCloser>;
+
+bool InitialiseLibrary() {
+    // Before libmpg123 1.27 this must run once, before any handle, on one thread.
+    static const bool ok = mpg123_init() == MPG123_OK;
+    return ok;
+}
+
+std::string SecondsText(double seconds, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, seconds);
+    return text;
+}
+
+std::string MismatchReason(double mp3Seconds, double recordingSeconds) {
+    // One decimal, unless that would show two equal figures.
+    int decimals = 1;
+    while (decimals < 3 && SecondsText(mp3Seconds, decimals) == SecondsText(recordingSeconds, decimals))
+        ++decimals;
+    return Mp3LengthMismatch(SecondsText(mp3Seconds, decimals), SecondsText(recordingSeconds, decimals));
+}
+
+struct Decoded {
+    bool Ok = false;
+    std::string Error; // as the proof's reason
+    double Seconds = 0.0;
+    double FrameSeconds = 0.0; // the length of one MPEG frame
+};
+
+Decoded DecodeToEnd(const std::string& mp3Path) {
+    Decoded decoded;
+    int error = MPG123_OK;
+    Handle handle(InitialiseLibrary() ? mpg123_new(nullptr, &error) : nullptr);
+    if (!handle) {
+        decoded.Error = CannotDecodeMp3(mpg123_plain_strerror(error));
+        return decoded;
+    }
+    mpg123_handle* mh = handle.get();
+    // Every frame is decoded, so a damaged one is found; only the output is
+    // made cheap (one channel, 16 bits), since nothing listens to it.
+    mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_MONO_MIX, 0.0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i)
+        mpg123_format(mh, rates[i], MPG123_MONO, MPG123_ENC_SIGNED_16);
+
+    // libmpg123 takes the path as UTF-8 on Windows too.
+    errno = 0;
+    if (mpg123_open(mh, mp3Path.c_str()) != MPG123_OK) {
+        // The system's reason says more than libmpg123's "File access error".
+        const int systemError = errno;
+        decoded.Error = mpg123_errcode(mh) == MPG123_BAD_FILE && systemError != 0
+                            ? CannotOpenMp3(std::strerror(systemError))
+                            : CannotDecodeMp3(mpg123_strerror(mh));
+        return decoded;
+    }
+    std::vector<unsigned char> buffer(64 * 1024);
+    long rate = 0;
+    std::int64_t samples = 0; // at `rate`
+    int result = MPG123_OK;
+    for (;;) {
+        std::size_t done = 0;
+        result = mpg123_read(mh, buffer.data(), buffer.size(), &done);
+        samples += static_cast<std::int64_t>(done / 2);
+        if (result == MPG123_NEW_FORMAT) {
+            // A rate change within the stream: close the count at the old rate.
+            long newRate = 0;
+            int channels = 0;
+            int encoding = 0;
+            mpg123_getformat(mh, &newRate, &channels, &encoding);
+            if (rate > 0)
+                decoded.Seconds += static_cast<double>(samples) / static_cast<double>(rate);
+            samples = 0;
+            rate = newRate;
+            mpg123_frameinfo info{};
+            if (mpg123_info(mh, &info) == MPG123_OK && info.rate > 0)
+                decoded.FrameSeconds = static_cast<double>(mpg123_spf(mh)) / static_cast<double>(info.rate);
+            continue;
+        }
+        if (result != MPG123_OK)
+            break;
+    }
+    if (result != MPG123_DONE) {
+        decoded.Error = CannotDecodeMp3(mpg123_strerror(mh));
+        return decoded;
+    }
+    if (rate == 0) {
+        decoded.Error = CannotDecodeMp3(kNoMpegAudio);
+        return decoded;
+    }
+    decoded.Seconds += static_cast<double>(samples) / static_cast<double>(rate);
+    decoded.Ok = true;
+    return decoded;
+}
+
+} // namespace
+
+Mp3Proof ProveMp3(const std::string& mp3Path, const RecordingLength& recording) {
+    Mp3Proof proof;
+    if (!recording.Known) {
+        proof.Reason = UnknownRecordingLength(recording.Error);
+        return proof;
+    }
+    const Decoded decoded = DecodeToEnd(mp3Path);
+    if (!decoded.Ok) {
+        proof.Reason = decoded.Error;
+        return proof;
+    }
+    const double tolerance = kToleranceFrames * decoded.FrameSeconds;
+    if (std::abs(decoded.Seconds - recording.Seconds()) > tolerance) {
+        proof.Reason = MismatchReason(decoded.Seconds, recording.Seconds());
+        return proof;
+    }
+    proof.Whole = true;
+    return proof;
+}
+
+} // namespace vellomar
