@@ -3,6 +3,9 @@
 // Every box text and question of the window. Texts that name a file, a
 // folder or a command are small functions beside the fixed ones.
 
+#include "AudioFiles.h"
+#include "Utf8Text.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +18,17 @@ inline constexpr const char* kOneItemOnlyError =
 inline constexpr const char* kNotTheEncoderError = "You have to select the file \"LAME.EXE\"!";
 inline constexpr const char* kNoLocationForUsageError = "You must set the location of LAME.EXE!";
 
+// The WAV dialog's filters: WAV first, as the dialog opens, then every kind
+// of recording the queue takes.
+inline QString AddFilesFilter() {
+    QStringList patterns;
+    for (const std::string_view extension : kSourceExtensions)
+        patterns << QStringLiteral("*.") + QStringFromUtf8(extension);
+    return QStringLiteral("WAV Files (*.wav);;Audio files (%1)").arg(patterns.join(u' '));
+}
+
 inline QString NotAddedError(const QStringList& refused) {
-    return QStringLiteral("These are not existing WAV files and were not added:\n%1")
+    return QStringLiteral("These are not existing WAV, FLAC, AIFF, Ogg or Opus files and were not added:\n%1")
         .arg(refused.join(u'\n'));
 }
 

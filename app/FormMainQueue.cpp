@@ -1,6 +1,7 @@
-// Queue editing: adding, removing and moving WAV entries.
+// Queue editing: adding, removing and moving entries.
 #include "AppMessages.h"
 #include "QueueOrder.h"
+#include "QueueableFile.h"
 #include "TFormMain.h"
 #include "Utf8Text.h"
 #include "ui_TFormMain.h"
@@ -42,23 +43,22 @@ void TFormMain::Button_AddWAVClick() {
     // dialog in its own default folder.
     const QString wavDir = m_ui->Label_WAVDir->text();
     const QString startDir = wavDir.trimmed().isEmpty() ? QString() : wavDir;
-    const QStringList chosen =
-        m_dialogs->OpenFiles(QStringLiteral("Add WAV file(s)"), startDir, QStringLiteral("WAV Files (*.wav)"),
-                             QStringLiteral("wav"));
+    const QStringList chosen = m_dialogs->OpenFiles(QStringLiteral("Add WAV file(s)"), startDir,
+                                                    AddFilesFilter(), QStringLiteral("wav"));
     AddToQueue(*m_ui->ListBox_WAVFiles, chosen);
 }
 
 void TFormMain::AddCommandLineFiles(const QStringList& names) {
-    QStringList wavs;
+    QStringList sources;
     QStringList refused;
     for (const QString& name : names) {
         const QFileInfo file(name);
-        if (file.isFile() && file.fileName().endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
-            wavs.append(QDir::cleanPath(file.absoluteFilePath()));
+        if (IsQueueableFile(file))
+            sources.append(QDir::cleanPath(file.absoluteFilePath()));
         else
             refused.append(name);
     }
-    AddToQueue(*m_ui->ListBox_WAVFiles, wavs);
+    AddToQueue(*m_ui->ListBox_WAVFiles, sources);
     if (!refused.isEmpty())
         m_dialogs->ErrorBox(NotAddedError(refused));
 }

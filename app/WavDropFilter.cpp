@@ -1,6 +1,7 @@
 #include "WavDropFilter.h"
 
 #include "QueueOrder.h"
+#include "QueueableFile.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ QStringList WavDropFilter::WavPaths(const QMimeData* mime) {
         if (!url.isLocalFile())
             continue;
         const QFileInfo file(url.toLocalFile());
-        if (file.isFile() && file.fileName().endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
+        if (IsQueueableFile(file))
             paths.append(file.absoluteFilePath());
     }
     return paths;

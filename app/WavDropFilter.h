@@ -1,8 +1,9 @@
 #pragma once
 
-// WAV files dropped from a file manager onto the queue are added as the file
-// dialog adds them. Only local files that exist, are regular files and end in
-// ".wav" (any case) count; everything else in a drop is ignored.
+// Recordings dropped from a file manager onto the queue are added as the file
+// dialog adds them. Only local files that exist, are regular files and are of
+// a kind the queue takes (IsQueueableFile) count; everything else in a drop is
+// ignored.
 
 #include <QObject>
 #include <QStringList>

@@ -27,6 +27,8 @@ using Kind = FakeUserDialogs::Kind;
 namespace {
 
 const QString kOneItemOnly = QStringLiteral("This doesn`t work when you have more than one item selected!");
+const QString kWavFilter = QStringLiteral("WAV Files (*.wav)");
+const QString kAudioFilter = QStringLiteral("Audio files (*.wav *.flac *.aif *.aiff *.ogg *.oga *.opus)");
 
 QStringList Items(const QListWidget* list) {
     QStringList items;
@@ -57,9 +59,11 @@ QList<int> SelectedRows(const QListWidget* list) {
 }
 
 // Two WAVs (one upper-case), and what a drop must ignore: another type, a
-// missing file, a folder and a remote address.
+// missing file, a folder and a remote address. The other recordings the
+// encoder reads are in kOtherSources.
 const QStringList kDropNames{"z.wav",       "A.WAV",      "c.mp3",
                              "missing.wav", "folder.wav", "http://example.org/w.wav"};
+const QStringList kOtherSources{"s.flac", "b.AIF", "c.aiff", "d.ogg", "e.oga", "f.opus"};
 
 bool WriteFile(const QString& path) {
     QFile file(path);
@@ -125,6 +129,7 @@ private slots:
     // Adding through the file dialog.
     void add_data();
     void add();
+    void addDialogFilters();
     void typedNameGetsWavSuffix_data();
     void typedNameGetsWavSuffix();
     void addStartsInWavDir_data();
@@ -294,9 +299,22 @@ void TestQueueEditing::add() {
         Add(answer);
     QCOMPARE(Items(Queue()), expected);
     QCOMPARE(m_dialogs->fileRequests.size(), answers.size());
-    QCOMPARE(m_dialogs->fileRequests.first().filter, QStringLiteral("WAV Files (*.wav)"));
+    QCOMPARE(m_dialogs->fileRequests.first().filter, kWavFilter + ";;" + kAudioFilter);
     QCOMPARE(m_dialogs->fileRequests.first().defaultSuffix, QStringLiteral("wav"));
     QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+// The real dialog as the window asks for it: WAV files first and shown at
+// first, the other recordings the encoder reads one filter away.
+void TestQueueEditing::addDialogFilters() {
+    QVERIFY(WriteFile(Temp("c.wav")) && WriteFile(Temp("d.flac")) && WriteFile(Temp("notes.txt")));
+    Add({});
+    QCOMPARE(m_dialogs->fileRequests.size(), 1);
+    const FakeUserDialogs::FileRequest request = m_dialogs->fileRequests.first();
+    const auto dialog = vellomar::MakeOpenFilesDialog(nullptr, request.caption, m_dir->path(), request.filter,
+                                                      request.defaultSuffix);
+    QCOMPARE(dialog->nameFilters(), (QStringList{kWavFilter, kAudioFilter}));
+    QCOMPARE(dialog->selectedNameFilter(), kWavFilter);
 }
 
 void TestQueueEditing::typedNameGetsWavSuffix_data() {
@@ -308,6 +326,8 @@ void TestQueueEditing::typedNameGetsWavSuffix_data() {
                                     << "c.wav";
     QTest::newRow("another extension kept") << "notes.txt"
                                             << "notes.txt";
+    QTest::newRow("a FLAC kept") << "d.flac"
+                                 << "d.flac";
 }
 
 // The real dialog, shown without waiting on it: the name is typed into its
@@ -315,10 +335,11 @@ void TestQueueEditing::typedNameGetsWavSuffix_data() {
 void TestQueueEditing::typedNameGetsWavSuffix() {
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
-    QVERIFY(WriteFile(Temp("c.wav")) && WriteFile(Temp("notes.txt")));
-    const auto dialog =
-        vellomar::MakeOpenFilesDialog(nullptr, QStringLiteral("Add WAV file(s)"), m_dir->path(),
-                                      QStringLiteral("WAV Files (*.wav)"), QStringLiteral("wav"));
+    QVERIFY(WriteFile(Temp("c.wav")) && WriteFile(Temp("d.flac")) && WriteFile(Temp("notes.txt")));
+    Add({});
+    const FakeUserDialogs::FileRequest request = m_dialogs->fileRequests.first();
+    const auto dialog = vellomar::MakeOpenFilesDialog(nullptr, request.caption, m_dir->path(), request.filter,
+                                                      request.defaultSuffix);
     dialog->show();
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
@@ -504,6 +525,9 @@ QList<QUrl> TestQueueEditing::Urls(const QStringList& names) const {
 
 void TestQueueEditing::MakeDropFiles() {
     QVERIFY(WriteFile(Temp("z.wav")) && WriteFile(Temp("A.WAV")) && WriteFile(Temp("c.mp3")));
+    QVERIFY(WriteFile(Temp("notes.txt")));
+    for (const QString& name : kOtherSources)
+        QVERIFY(WriteFile(m_dir->filePath(name)));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.wav")));
 }
 
@@ -515,6 +539,11 @@ void TestQueueEditing::drag_data() {
     const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
     QTest::newRow("WAVs among others")
         << kDropNames << copyOrMove << true << QStringList{"A.WAV", "m.wav", "z.wav"};
+    QTest::newRow("a FLAC and a text file")
+        << QStringList{"s.flac", "notes.txt"} << copyOrMove << true << QStringList{"m.wav", "s.flac"};
+    QTest::newRow("every kind the encoder reads")
+        << kOtherSources << copyOrMove << true
+        << QStringList{"b.AIF", "c.aiff", "d.ogg", "e.oga", "f.opus", "m.wav", "s.flac"};
     QTest::newRow("nothing usable") << QStringList{"c.mp3", "missing.wav", "folder.wav",
                                                    "http://example.org/w.wav"}
                                     << copyOrMove << false << QStringList{"m.wav"};
@@ -587,6 +616,10 @@ void TestQueueEditing::commandLine_data() {
     QTest::newRow("nothing usable") << QStringList{"missing.wav", "<dir>/c.mp3"} << QStringList{"m.wav"}
                                     << QStringList{"missing.wav", "<dir>/c.mp3"};
     QTest::newRow("no names") << QStringList{} << QStringList{"m.wav"} << QStringList{};
+    QTest::newRow("a FLAC and an AIFF")
+        << QStringList{"s.flac", "c.aiff"} << QStringList{"c.aiff", "m.wav", "s.flac"} << QStringList{};
+    QTest::newRow("a text file refused")
+        << QStringList{"f.opus", "notes.txt"} << QStringList{"f.opus", "m.wav"} << QStringList{"notes.txt"};
 }
 
 void TestQueueEditing::commandLine() {
@@ -611,8 +644,10 @@ void TestQueueEditing::commandLine() {
     QList<FakeUserDialogs::Box> boxes;
     if (!refused.isEmpty())
         boxes << FakeUserDialogs::Box{
-            Kind::Error, QStringLiteral("These are not existing WAV files and were not added:\n") +
-                             resolve(refused).join(u'\n')};
+            Kind::Error,
+            QStringLiteral("These are not existing WAV, FLAC, AIFF, Ogg or Opus files and were not "
+                           "added:\n") +
+                resolve(refused).join(u'\n')};
     QCOMPARE(m_dialogs->boxes, boxes);
 }
 
