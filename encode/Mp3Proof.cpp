@@ -3,11 +3,12 @@
 #include "EncodeMessages.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <mpg123.h>
@@ -32,16 +33,43 @@ struct HandleCloser {
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleCloser>;
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr OpenForReading(const std::string& utf8Path) {
+#ifdef _WIN32
+    return FilePtr(_wfopen(std::filesystem::u8path(utf8Path).wstring().c_str(), L"rb"));
+#else
+    return FilePtr(std::fopen(utf8Path.c_str(), "rb"));
+#endif
+}
+
+mpg123_ssize_t ReadFrom(void* file, void* into, std::size_t bytes) {
+    auto* stream = static_cast<std::FILE*>(file);
+    const std::size_t done = std::fread(into, 1, bytes, stream);
+    return done < bytes && std::ferror(stream) ? -1 : static_cast<mpg123_ssize_t>(done);
+}
+
+off_t SeekIn(void* file, off_t offset, int whence) {
+    auto* stream = static_cast<std::FILE*>(file);
+    if (fseeko(stream, offset, whence) != 0)
+        return -1;
+    return ftello(stream);
+}
+
 bool InitialiseLibrary() {
     // Before libmpg123 1.27 this must run once, before any handle, on one thread.
     static const bool ok = mpg123_init() == MPG123_OK;
     return ok;
 }
 
+// With a decimal point whatever the locale (the window sets the user's).
 std::string SecondsText(double seconds, int decimals) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, seconds);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, decimals).ptr;
+    return std::string(text, end);
 }
 
 std::string MismatchReason(double mp3Seconds, double recordingSeconds) {
@@ -61,6 +89,14 @@ struct Decoded {
 
 Decoded DecodeToEnd(const std::string& mp3Path) {
     Decoded decoded;
+    // Our own buffered reading: libmpg123's own reads the file a few bytes at
+    // a time, two system calls per frame, a sixth of the whole cost.
+    const FilePtr file = OpenForReading(mp3Path);
+    if (!file) {
+        decoded.Error = CannotOpenMp3(std::strerror(errno));
+        return decoded;
+    }
+    std::setvbuf(file.get(), nullptr, _IOFBF, 64 * 1024);
     int error = MPG123_OK;
     Handle handle(InitialiseLibrary() ? mpg123_new(nullptr, &error) : nullptr);
     if (!handle) {
@@ -69,7 +105,9 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
     }
     mpg123_handle* mh = handle.get();
     // Every frame is decoded, so a damaged one is found; only the output is
-    // made cheap (one channel, 16 bits), since nothing listens to it.
+    // made cheaper (one channel, 16 bits: a tenth less time), since nothing
+    // listens to it. Down-sampling would save a little more, but a quarter of
+    // the low rates has no output format and the MP3 would not decode.
     mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_MONO_MIX, 0.0);
     mpg123_format_none(mh);
     const long* rates = nullptr;
@@ -78,14 +116,9 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
     for (std::size_t i = 0; i < rateCount; ++i)
         mpg123_format(mh, rates[i], MPG123_MONO, MPG123_ENC_SIGNED_16);
 
-    // libmpg123 takes the path as UTF-8 on Windows too.
-    errno = 0;
-    if (mpg123_open(mh, mp3Path.c_str()) != MPG123_OK) {
-        // The system's reason says more than libmpg123's "File access error".
-        const int systemError = errno;
-        decoded.Error = mpg123_errcode(mh) == MPG123_BAD_FILE && systemError != 0
-                            ? CannotOpenMp3(std::strerror(systemError))
-                            : CannotDecodeMp3(mpg123_strerror(mh));
+    if (mpg123_replace_reader_handle(mh, ReadFrom, SeekIn, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh, file.get()) != MPG123_OK) {
+        decoded.Error = CannotDecodeMp3(mpg123_strerror(mh));
         return decoded;
     }
     std::vector<unsigned char> buffer(64 * 1024);
@@ -95,7 +128,7 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
     for (;;) {
         std::size_t done = 0;
         result = mpg123_read(mh, buffer.data(), buffer.size(), &done);
-        samples += static_cast<std::int64_t>(done / 2);
+        samples += static_cast<std::int64_t>(done / sizeof(std::int16_t)); // one channel
         if (result == MPG123_NEW_FORMAT) {
             // A rate change within the stream: close the count at the old rate.
             long newRate = 0;
