@@ -64,7 +64,8 @@ void BM_Lame(benchmark::State& state) {
 void BM_Proof(benchmark::State& state) {
     const Files& files = SetUpOnce();
     for (auto _ : state) {
-        const vellomar::Mp3Proof proof = vellomar::ProveMp3(files.Mp3, vellomar::LengthOfRecording(files.Wav));
+        const vellomar::Mp3Proof proof =
+            vellomar::ProveMp3(files.Mp3, vellomar::LengthOfRecording(files.Wav));
         if (!proof.Whole)
             state.SkipWithError(proof.Reason.c_str());
         benchmark::DoNotOptimize(proof);
@@ -80,8 +81,9 @@ public:
     std::map<std::string, double> milliseconds; // processor time
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            milliseconds[run.run_name.function_name] =
-                run.run_name.function_name == "BM_Lame" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            milliseconds[run.run_name.function_name] = run.run_name.function_name == "BM_Lame"
+                                                           ? run.GetAdjustedRealTime()
+                                                           : run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
     const double lame = reporter.milliseconds["BM_Lame"];
     const double proof = reporter.milliseconds["BM_Proof"];
     if (lame > 0 && proof > 0)
-        std::printf("\n30 s stereo at 128 kbit/s, processor time: lame %.0f ms, proof %.1f ms, proof / lame %.1f %%\n",
+        std::printf("\n30 s stereo at 128 kbit/s, processor time: lame %.0f ms, proof %.1f ms, proof / lame "
+                    "%.1f %%\n",
                     lame, proof, 100.0 * proof / lame);
     fs::remove_all(fs::temp_directory_path() / "vellomar-bench-proof");
     return 0;

@@ -9,9 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <vector>
-
 #include <mpg123.h>
+#include <vector>
 
 namespace vellomar {
 namespace {

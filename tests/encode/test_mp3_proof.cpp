@@ -65,8 +65,8 @@ protected:
         return path;
     }
 
-    static bool Encode(const std::string& encoder, const std::vector<std::string>& switches, const std::string& wav,
-                       const std::string& mp3) {
+    static bool Encode(const std::string& encoder, const std::vector<std::string>& switches,
+                       const std::string& wav, const std::string& mp3) {
         std::vector<std::string> arguments{encoder, "--quiet"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         arguments.insert(arguments.end(), {wav, mp3});
@@ -88,7 +88,8 @@ TEST_F(Mp3ProofTest, RecordingLengthIsWhatTheFileHolds) {
         {"honest WAV", [&] { return ToneWav("a.wav", 2.0); }, true, 88200, 44100},
         {"data size 0", [&] { return ToneWav("a.wav", 2.0, 0); }, true, 88200, 44100},
         {"data size 0xFFFFFFFF", [&] { return ToneWav("a.wav", 2.0, 0xFFFFFFFF); }, true, 88200, 44100},
-        {"claims 0.5 s of 2 s", [&] { return ToneWav("a.wav", 2.0, kBytesPerSecond / 2); }, true, 88200, 44100},
+        {"claims 0.5 s of 2 s", [&] { return ToneWav("a.wav", 2.0, kBytesPerSecond / 2); }, true, 88200,
+         44100},
         {"claims more than the file holds", [&] { return ToneWav("a.wav", 2.0, 10 * kBytesPerSecond); }, true,
          88200, 44100},
         {"data followed by a LIST chunk",
@@ -128,6 +129,29 @@ TEST_F(Mp3ProofTest, RecordingLengthIsWhatTheFileHolds) {
              return path;
          },
          true, 11025, 22050},
+        {"float WAV",
+         [&] {
+             const std::string path = PathOf("a.wav");
+             EXPECT_TRUE(WriteWithSndfile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 0.5));
+             return path;
+         },
+         true, 22050, 44100},
+        {"24-bit extensible WAV",
+         [&] {
+             const std::string path = PathOf("a.wav");
+             EXPECT_TRUE(WriteWithSndfile(path, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2, 0.5));
+             return path;
+         },
+         true, 24000, 48000},
+        // A block holds 1017 frames here, so this WAV is read by libsndfile,
+        // which counts the last block whole: 11 blocks.
+        {"IMA ADPCM WAV",
+         [&] {
+             const std::string path = PathOf("a.wav");
+             EXPECT_TRUE(WriteWithSndfile(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 22050, 1, 0.5));
+             return path;
+         },
+         true, 11 * 1017, 22050},
         {"text file named .flac",
          [&] {
              const std::string path = PathOf("a.flac");
@@ -174,8 +198,9 @@ TEST_F(Mp3ProofTest, LameOutputOfAnHonestWavIsWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string wav = ToneWav("a.wav", 2.0, -1, c.sampleRate, c.channels);
-        const std::string mp3 = PathOf("a.mp3");
+        // Names beyond ASCII: both files are opened by UTF-8 path.
+        const std::string wav = ToneWav("S\xC3\xA4ngerin - Lied.wav", 2.0, -1, c.sampleRate, c.channels);
+        const std::string mp3 = PathOf("S\xC3\xA4ngerin - Lied.mp3");
         ASSERT_TRUE(Encode(kLame, c.switches, wav, mp3));
         const vellomar::Mp3Proof proof = ProveMp3(mp3, LengthOfRecording(wav));
         EXPECT_TRUE(proof.Whole) << proof.Reason;

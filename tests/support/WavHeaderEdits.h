@@ -16,9 +16,9 @@ inline constexpr std::streamoff kToneWavDataSizeOffset = 40;
 inline bool SetWavDataSize(const std::string& path, std::uint32_t claimedBytes) {
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
     file.seekp(kToneWavDataSizeOffset);
-    const char bytes[4] = {static_cast<char>(claimedBytes & 0xFF), static_cast<char>(claimedBytes >> 8 & 0xFF),
-                           static_cast<char>(claimedBytes >> 16 & 0xFF),
-                           static_cast<char>(claimedBytes >> 24 & 0xFF)};
+    const char bytes[4] = {
+        static_cast<char>(claimedBytes & 0xFF), static_cast<char>(claimedBytes >> 8 & 0xFF),
+        static_cast<char>(claimedBytes >> 16 & 0xFF), static_cast<char>(claimedBytes >> 24 & 0xFF)};
     file.write(bytes, 4);
     return static_cast<bool>(file);
 }

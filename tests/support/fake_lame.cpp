@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake-lame: unrecognized option %s\n", rejected.c_str());
         return 1;
     }
-    static const char* const kModes[] = {"write", "half", "empty", "echo", "sleep", "junk",
+    static const char* const kModes[] = {"write", "half",  "empty", "echo",  "sleep", "junk",
                                          "part",  "crash", "hang",  "flood", "gate"};
     bool known = false;
     for (const char* name : kModes)
