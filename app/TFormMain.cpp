@@ -78,23 +78,6 @@ int ActivationFallbackMs() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ? 0 : 1000;
 }
 
-// Marks the time an encoder runs: the flag the close handler asks, and the busy cursor.
-class EncodingState {
-public:
-    explicit EncodingState(bool& encoding) : m_encoding(encoding) {
-        m_encoding = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~EncodingState() {
-        QApplication::restoreOverrideCursor();
-        m_encoding = false;
-    }
-    EncodingState(const EncodingState&) = delete;
-    EncodingState& operator=(const EncodingState&) = delete;
-
-private:
-    bool& m_encoding;
-};
 
 } // namespace
 
@@ -252,7 +235,7 @@ void TFormMain::RunActivationOnce() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if ((m_encoding || m_encodersStarted > 0) && !m_stopRequested) {
+    if (m_encodersStarted > 0 && !m_stopRequested) {
         // The question is no part of the run: the usual cursor while it is asked.
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         const bool stop = m_dialogs->Question(QStringFromUtf8(kStopAndQuitQuestion));
@@ -310,9 +293,9 @@ std::string TFormMain::WavAt(int index) const {
     return item ? Utf8FromQString(item->text()) : std::string();
 }
 
-void TFormMain::RemoveFirstWav() {
+void TFormMain::RemoveWavAt(int index) {
     QListWidget* list = m_ui->ListBox_WAVFiles;
-    delete list->takeItem(0);
+    delete list->takeItem(index);
     list->doItemsLayout();
     list->repaint();
 }
@@ -351,30 +334,6 @@ EncoderOutputWindow& TFormMain::OutputWindow() {
     if (!m_outputWindow)
         m_outputWindow = new EncoderOutputWindow(this);
     return *m_outputWindow;
-}
-
-EncoderOutcome TFormMain::RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
-                                     bool showOutput) {
-    // One encoder at a time: its output is job 0 of the output window.
-    constexpr int kJob = 0;
-    EncoderProcessOptions options;
-    options.CaptureOutput = showOutput;
-    if (showOutput) {
-        EncoderOutputWindow& window = OutputWindow();
-        window.BeginFile(kJob, QStringFromUtf8(pass.WavPath), pass.Number, pass.Count);
-        window.show();
-        window.raise();
-        options.OnOutput = [&window](std::string_view chunk) { window.Append(kJob, chunk); };
-    }
-    // Keep painting and let a close request through; input is dropped by the guard.
-    const RunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
-    options.WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
-    options.StopWhen = [this] { return m_stopRequested; };
-    const EncodingState encoding(m_encoding);
-    const EncoderOutcome outcome = RunEncoderProcess(arguments, options);
-    if (showOutput)
-        OutputWindow().EndFile(kJob);
-    return outcome;
 }
 
 std::unique_ptr<EncoderProcess>

@@ -85,15 +85,13 @@ private:
     std::string ModeCaption() const override;
     int WavCount() const override;
     std::string WavAt(int index) const override;
-    void RemoveFirstWav() override;
+    void RemoveWavAt(int index) override;
     void AppendMp3(const std::string& name) override;
     void SetGauge(int progress, int maximum) override;
     void ErrorBox(const std::string& text) override;
     void InformationBox(const std::string& text) override;
     void InformationBoxWithDetails(const std::string& text, const std::string& details) override;
     void PlainBox(const std::string& text) override;
-    EncoderOutcome RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
-                              bool showOutput) override;
     bool StopRequested() const override { return m_stopRequested; }
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
                                                  const std::vector<std::string>& arguments,
@@ -109,7 +107,6 @@ private:
     bool m_activationArmed = false;
     bool m_activated = false;
     bool m_running = false;
-    bool m_encoding = false;   // an encoder process is running right now
     int m_encodersStarted = 0; // encoders of a run of several at once, started and not yet ended
     bool m_closeRequested = false;
     bool m_stopRequested = false; // the user chose to stop the run and quit

@@ -27,8 +27,11 @@ inline std::string FailureCountsNotice(int failed, int passes, int encoded, int 
         return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
     };
     const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
-    return "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n" +
-           files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
+    // Every file encoded but a WAV that could not be deleted: the counts alone.
+    const std::string failures =
+        failed > 0 ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
+                   : std::string();
+    return failures + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
 }
 
@@ -62,6 +65,16 @@ inline std::string SignalReason(int signal, const char* signalName) {
 // code: the exit code as the system shows it, e.g. "0xC0000005".
 inline std::string AbnormalEndReason(std::string_view code) {
     return "the encoder ended abnormally (code " + std::string(code) + ")";
+}
+
+inline constexpr const char* kQueuedTwiceReason = "the same WAV file is queued twice";
+
+// Why an encoded file's WAV is still there.
+inline std::string NotDeletedReason(const std::string& systemText) {
+    return "could not be deleted: " + systemText;
+}
+inline std::string NotFlushedReason(const std::string& systemText) {
+    return "its MP3 could not be flushed to disk: " + systemText;
 }
 
 // Why an encoder could not be started.

@@ -1,7 +1,8 @@
-// The encoder process on Linux and other POSIX systems: fork and execv.
+// The encoder process on Linux and other POSIX systems: fork and execve.
 
 #include "EncoderProcess.h"
 #include "EncoderProcessShared.h"
+#include "EncoderEnvironment.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,7 +96,7 @@ void CloseRange(int first, int last, int openMax) {
     ::_exit(127);
 }
 
-[[noreturn]] void RunChild(char* const argv[], int inFd, int outFd, int errFd, int reportFd, int openMax,
+[[noreturn]] void RunChild(char* const argv[], char* const envp[], int inFd, int outFd, int errFd, int reportFd, int openMax,
                            const sigset_t& callerMask, pid_t parent) {
 #ifdef __linux__
     // Should the program die without stopping us, the encoder goes with it.
@@ -121,7 +122,7 @@ void CloseRange(int first, int last, int openMax) {
     CloseRange(3, reportFd - 1, openMax);
     CloseRange(reportFd + 1, INT_MAX, openMax);
     ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
-    ::execv(argv[0], argv);
+    ::execve(argv[0], argv, envp);
     ReportAndExit(reportFd, errno);
 }
 
@@ -183,6 +184,15 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> ours;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        ours.emplace_back(*entry);
+    const std::vector<std::string> environment = EncoderEnvironment(ours);
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     const long openMaxValue = ::sysconf(_SC_OPEN_MAX);
     const int openMax = (openMaxValue > 0 && openMaxValue < INT_MAX) ? static_cast<int>(openMaxValue) : 65536;
 
@@ -211,7 +221,7 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0)
-        RunChild(argv.data(), nullDevice.Get(), captureOutput ? outputWrite.Get() : nullDevice.Get(),
+        RunChild(argv.data(), envp.data(), nullDevice.Get(), captureOutput ? outputWrite.Get() : nullDevice.Get(),
                  outputWrite.Get(), reportWrite.Get(), openMax, callerMask, parent);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);

@@ -1,50 +1,52 @@
 #include "RunQueue.h"
 
+#include "AudioFiles.h"
 #include "CommandLine.h"
+#include "Mp3Proof.h"
 #include "NameRules.h"
+#include "OutputClaims.h"
 #include "OutputFile.h"
+#include "RecordingLength.h"
 #include "RunReport.h"
+#include "SourceTags.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <set>
+#include <optional>
 #include <system_error>
 
 namespace vellomar {
 namespace {
 
-// An output path taken by a pass of this run, and the WAV it was for.
-struct ClaimedOutput {
-    std::string Mp3Path;
-    std::string WavPath;
-};
-
 struct PassResult {
     bool Encoded = false;
-    bool Stopped = false; // the encoder was stopped on request; the pass counts for nothing
+    bool Stopped = false; // the encoder was stopped on request; the file stays queued
     std::string Reason;   // why not, when not encoded
 };
 
 // Removes what a failed or stopped pass wrote at its output path; an MP3 it
-// found there and did not touch stays, and the WAV itself is never touched.
+// found there and did not touch stays, and the source itself is never touched.
 void RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& wavPath, const FileStamp& before) {
     if (WrittenBetween(before, StampOf(mp3Path)) && !SameFile(mp3Path, wavPath))
         RemoveFile(mp3Path);
 }
 
-// What a pass that ran its encoder comes to.
-PassResult Judge(const EncoderOutcome& outcome, const std::string& mp3Path, const std::string& wavPath,
+// What a pass whose encoder has ended comes to. An encoder that ended by
+// itself with success before a stop reached it is judged like any other.
+PassResult Judge(EncoderOutcome outcome, const std::string& mp3Path, const std::string& wavPath,
                  const FileStamp& before) {
+    if (outcome.Stopped && outcome.ExitedNormally && outcome.ExitCode == 0)
+        outcome.Stopped = false;
     PassResult result;
-    const bool written = WrittenBetween(before, StampOf(mp3Path));
     if (outcome.Stopped) {
         result.Stopped = true;
     } else if (!outcome.Succeeded()) {
         result.Reason = EncoderFailureReason(outcome);
-    } else if (!written) {
+    } else if (!WrittenBetween(before, StampOf(mp3Path))) {
         result.Reason = kNoMp3Reason;
     } else if (!BeginsLikeMp3(mp3Path)) {
         result.Reason = kNotMp3Reason;
+    } else if (const Mp3Proof proof = ProveMp3(mp3Path, LengthOfRecording(wavPath)); !proof.Whole) {
+        result.Reason = proof.Reason;
     } else {
         result.Encoded = true;
     }
@@ -53,252 +55,229 @@ PassResult Judge(const EncoderOutcome& outcome, const std::string& mp3Path, cons
     return result;
 }
 
-PassResult EncodePass(IRunQueueHost& host, const EncoderPass& pass, const std::vector<std::string>& arguments,
-                      const std::string& mp3Path, bool showOutput) {
-    const FileStamp before = StampOf(mp3Path);
-    EncoderOutcome outcome;
-    try {
-        outcome = host.RunEncoder(pass, arguments, showOutput);
-    } catch (...) {
-        RemoveWhatThePassWrote(mp3Path, pass.WavPath, before);
-        throw;
-    }
-    return Judge(outcome, mp3Path, pass.WavPath, before);
-}
-
-// Deletes the WAV of this pass itself, never a name derived from it.
-bool DeleteWav(const std::string& wavPath) {
-    std::error_code error;
-    return std::filesystem::remove(std::filesystem::u8path(wavPath), error) && !error;
-}
-
-int StillThere(const std::set<std::string>& wavs) {
-    int count = 0;
-    std::error_code error;
-    for (const std::string& wav : wavs)
-        if (std::filesystem::exists(std::filesystem::u8path(wav), error))
-            ++count;
-    return count;
-}
-
-void ShowClosingNotice(IRunQueueHost& host, const TEncodeSettings& settings, const RunTally& tally) {
-    if (tally.Failed.empty()) {
-        host.InformationBox(kFinishedNotice);
-        if (settings.DeleteWAVFile && tally.Deleted == tally.Passes)
-            host.InformationBox(kDeletedNotice);
-        return;
-    }
-    host.InformationBoxWithDetails(std::string(kFinishedNotice) + "\n" + FailureNotice(tally),
-                                   FailureDetails(tally));
-}
-
-// One encoder after another: each pass runs on the then-first queue entry.
-void RunOneAtATime(IRunQueueHost& host, const TEncodeSettings& settings, const EncoderCommand& base,
-                   int count) {
-    RunTally tally;
-    tally.Passes = count;
-    std::vector<ClaimedOutput> claimed;
-    std::set<std::string> runWavs;
-    for (int pass = 0; pass < count; ++pass) {
-        if (host.StopRequested())
-            return;
-        const std::string wavPath = host.WavAt(0);
-        const std::string mp3Path = OutputPathFor(wavPath, settings.MP3Dir);
-        runWavs.insert(wavPath);
-
-        PassResult result;
-        const auto earlier = std::find_if(claimed.begin(), claimed.end(), [&](const ClaimedOutput& output) {
-            return SameFile(output.Mp3Path, mp3Path);
-        });
-        if (earlier != claimed.end()) {
-            result.Reason = NameUsedReason(earlier->WavPath);
-        } else if (SameFile(mp3Path, wavPath)) {
-            result.Reason = kOwnWavReason;
-        } else {
-            claimed.push_back({mp3Path, wavPath});
-            const EncoderCommand command = BuildFileCommand(base, wavPath, settings);
-            result = EncodePass(host, EncoderPass{wavPath, pass + 1, count}, command.Arguments(), mp3Path,
-                                settings.ShowLAMEWindow);
-            // The program is closing: this WAV stays queued, nothing more is run or shown.
-            if (result.Stopped)
-                return;
-        }
-
-        host.AppendMp3(ListNameFor(wavPath));
-        host.RemoveFirstWav();
-        host.SetGauge(pass + 1, count);
-
-        if (result.Encoded) {
-            ++tally.Encoded;
-            // A failed deletion is silent; it only keeps the closing claim honest.
-            if (settings.DeleteWAVFile && DeleteWav(wavPath))
-                ++tally.Deleted;
-        } else {
-            tally.Failed.push_back({wavPath, result.Reason});
-        }
-
-        if (host.StopRequested())
-            return;
-        if (host.WavCount() == 0) {
-            tally.Kept = StillThere(runWavs);
-            ShowClosingNotice(host, settings, tally);
-        }
-    }
-}
-
-// One queue entry of a run with several encoders at once.
+// One queue entry of the run.
 struct Entry {
     EncoderPass Pass;
     std::string Mp3Path;
+    std::string WavIdentity;                 // the source as the file system names it, at the start
     std::unique_ptr<EncoderProcess> Process; // while its encoder runs
     FileStamp Before;                        // its output path before the encoder started
+    bool Started = false;                    // its pass began (refused entries count as begun)
     bool Done = false;
     PassResult Result;
+    const Entry* Twin = nullptr; // the earlier entry of the same source, when it is queued twice
 };
 
-std::vector<EncoderProcess*> ProcessesOf(const std::vector<Entry*>& running) {
-    std::vector<EncoderProcess*> processes;
-    for (Entry* entry : running)
-        processes.push_back(entry->Process.get());
-    return processes;
-}
-
-// Takes in what the running encoders wrote; each that has ended leaves
-// `running` and is handed to `ended` with its outcome. The entry leaves first,
-// so a throwing handler never leaves an entry without its process behind.
-template <typename EndedHandler>
-void CollectEnded(IRunQueueHost& host, std::vector<Entry*>& running, EndedHandler ended) {
-    for (auto it = running.begin(); it != running.end();) {
-        Entry& entry = **it;
-        entry.Process->Pump(0);
-        if (!entry.Process->Poll()) {
-            ++it;
-            continue;
+class BatchRun {
+public:
+    BatchRun(IRunQueueHost& host, IDisk& disk, const TEncodeSettings& settings, const EncoderCommand& base,
+             int count, int atOnce)
+        : m_host(host), m_disk(disk), m_settings(settings), m_base(base), m_atOnce(atOnce) {
+        // Nothing else changes the queue during a run: the entries are known now.
+        m_entries.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            Entry& entry = m_entries[static_cast<std::size_t>(i)];
+            entry.Pass = EncoderPass{host.WavAt(i), i + 1, count};
+            entry.Mp3Path = OutputPathFor(entry.Pass.WavPath, settings.MP3Dir);
+            entry.WavIdentity = FileIdentity(entry.Pass.WavPath);
         }
-        const EncoderOutcome outcome = entry.Process->Outcome();
-        entry.Process.reset();
-        it = running.erase(it);
-        ended(entry, outcome);
-        host.EncoderEnded(entry.Pass);
-    }
-}
-
-// Stops every running encoder, waits until each has ended and removes what
-// it wrote. The program is closing or the run failed: nothing is shown.
-void StopAll(IRunQueueHost& host, std::vector<Entry*>& running) {
-    for (Entry* entry : running)
-        entry->Process->RequestStop();
-    while (!running.empty()) {
-        // A stopped encoder is killed after the grace; Poll must come round to see to it.
-        host.WaitForEncoders(ProcessesOf(running), 50);
-        CollectEnded(host, running, [](Entry& entry, const EncoderOutcome&) {
-            RemoveWhatThePassWrote(entry.Mp3Path, entry.Pass.WavPath, entry.Before);
-        });
-    }
-}
-
-// Up to `atOnce` encoders on the first entries not yet started. The
-// bookkeeping of each entry (lists, gauge, deletion) waits until every entry
-// before it is done, so it comes in queue order as in a run of one at a time.
-void RunSeveralAtOnce(IRunQueueHost& host, const TEncodeSettings& settings, const EncoderCommand& base,
-                      int count, int atOnce) {
-    // Nothing else changes the queue during a run: the entries are known now.
-    std::vector<Entry> entries(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        Entry& entry = entries[static_cast<std::size_t>(i)];
-        entry.Pass = EncoderPass{host.WavAt(i), i + 1, count};
-        entry.Mp3Path = OutputPathFor(entry.Pass.WavPath, settings.MP3Dir);
+        m_tally.Passes = count;
     }
 
-    RunTally tally;
-    tally.Passes = count;
-    std::vector<ClaimedOutput> claimed;
-    std::set<std::string> runWavs;
-    std::vector<Entry*> running;
-    std::size_t next = 0;   // the first entry not yet started
-    std::size_t booked = 0; // the first entry not yet moved to the MP3 list
+    RunSummary Run() {
+        try {
+            for (;;) {
+                if (m_host.StopRequested())
+                    return Stop();
+                StartMore();
+                Collect(); // an encoder that could not be started has ended already
+                BookDone();
+                if (m_booked == m_entries.size()) {
+                    ShowClosingNotice();
+                    return Summary(false);
+                }
+                if (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size())
+                    continue; // a refused entry freed its slot at once
+                m_host.WaitForEncoders(Processes(), -1);
+            }
+        } catch (...) {
+            StopRunning();
+            throw;
+        }
+    }
 
+private:
     // Starts entries until `atOnce` encoders run. An entry refused before its
-    // start (its MP3 name taken by an earlier entry, or its own WAV's) is done
-    // at once, as is one whose encoder cannot be started.
-    const auto startMore = [&] {
-        while (running.size() < static_cast<std::size_t>(atOnce) && next < entries.size()) {
-            Entry& entry = entries[next++];
-            const std::string& wavPath = entry.Pass.WavPath;
-            runWavs.insert(wavPath);
-            // Claimed at the start and never released, so two entries with one
-            // MP3 path never run at the same time.
-            const auto earlier =
-                std::find_if(claimed.begin(), claimed.end(), [&](const ClaimedOutput& output) {
-                    return SameFile(output.Mp3Path, entry.Mp3Path);
-                });
-            if (earlier != claimed.end()) {
-                entry.Result.Reason = NameUsedReason(earlier->WavPath);
+    // start is done at once, as is one whose encoder cannot be started.
+    void StartMore() {
+        while (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size()) {
+            Entry& entry = m_entries[m_next++];
+            entry.Started = true;
+            if (const std::optional<std::string> refusal = Refusal(entry)) {
+                entry.Result.Reason = *refusal;
                 entry.Done = true;
                 continue;
             }
-            if (SameFile(entry.Mp3Path, wavPath)) {
-                entry.Result.Reason = kOwnWavReason;
-                entry.Done = true;
-                continue;
-            }
-            claimed.push_back({entry.Mp3Path, wavPath});
             entry.Before = StampOf(entry.Mp3Path);
-            entry.Process = host.StartEncoder(
-                entry.Pass, BuildFileCommand(base, wavPath, settings).Arguments(), settings.ShowLAMEWindow);
-            running.push_back(&entry);
+            const std::string& source = entry.Pass.WavPath;
+            entry.Process = m_host.StartEncoder(
+                entry.Pass, BuildFileCommand(m_base, source, m_settings, ReadSourceTags(source)).Arguments(),
+                m_settings.ShowLAMEWindow);
+            m_running.push_back(&entry);
         }
-    };
+    }
 
-    // Takes in what the running encoders wrote and finishes those that ended.
-    const auto collect = [&] {
-        CollectEnded(host, running, [](Entry& entry, const EncoderOutcome& outcome) {
+    // Why this entry may not run, or nothing; claims its output when it may.
+    std::optional<std::string> Refusal(Entry& entry) {
+        for (const Entry& earlier : m_entries) {
+            if (&earlier == &entry)
+                break;
+            if (earlier.WavIdentity == entry.WavIdentity) {
+                entry.Twin = &earlier;
+                return std::string(kQueuedTwiceReason);
+            }
+        }
+        const ClaimKey output = ClaimKeyOf(entry.Mp3Path);
+        if (const std::optional<std::string> holder = m_claims.Holder(output))
+            return NameUsedReason(*holder);
+        if (output == ClaimKeyOf(entry.Pass.WavPath) || SameFile(entry.Mp3Path, entry.Pass.WavPath))
+            return std::string(kOwnWavReason);
+        m_claims.Claim(output, entry.Pass.WavPath);
+        return std::nullopt;
+    }
+
+    // Takes in what the running encoders wrote; each that has ended leaves
+    // the running list first (so a throwing host never leaves an entry
+    // without its process behind) and is judged.
+    void Collect() {
+        for (auto it = m_running.begin(); it != m_running.end();) {
+            Entry& entry = **it;
+            entry.Process->Pump(0);
+            if (!entry.Process->Poll()) {
+                ++it;
+                continue;
+            }
+            const EncoderOutcome outcome = entry.Process->Outcome();
+            entry.Process.reset();
+            it = m_running.erase(it);
             entry.Result = Judge(outcome, entry.Mp3Path, entry.Pass.WavPath, entry.Before);
             entry.Done = true;
-        });
-    };
-
-    try {
-        for (;;) {
-            if (host.StopRequested()) {
-                // This WAV and those after it stay queued; nothing more is run or shown.
-                StopAll(host, running);
-                return;
-            }
-            startMore();
-            collect(); // an encoder that could not be started is done already
-            while (booked < entries.size() && entries[booked].Done) {
-                const Entry& entry = entries[booked++];
-                host.AppendMp3(ListNameFor(entry.Pass.WavPath));
-                host.RemoveFirstWav();
-                host.SetGauge(static_cast<int>(booked), count);
-                if (entry.Result.Encoded) {
-                    ++tally.Encoded;
-                    // A failed deletion is silent; it only keeps the closing claim honest.
-                    if (settings.DeleteWAVFile && DeleteWav(entry.Pass.WavPath))
-                        ++tally.Deleted;
-                } else {
-                    tally.Failed.push_back({entry.Pass.WavPath, entry.Result.Reason});
-                }
-                if (host.StopRequested())
-                    break;
-            }
-            if (host.StopRequested())
-                continue;
-            if (booked == entries.size()) {
-                tally.Kept = StillThere(runWavs);
-                ShowClosingNotice(host, settings, tally);
-                return;
-            }
-            if (running.size() < static_cast<std::size_t>(atOnce) && next < entries.size())
-                continue; // a refused entry freed its slot at once
-            host.WaitForEncoders(ProcessesOf(running), -1);
+            m_host.EncoderEnded(entry.Pass);
         }
-    } catch (...) {
-        StopAll(host, running);
-        throw;
     }
-}
+
+    // Moves every finished entry up to the first unfinished one to the lists.
+    void BookDone() {
+        while (m_booked < m_entries.size() && m_entries[m_booked].Done)
+            Book(m_entries[m_booked++]);
+    }
+
+    void Book(const Entry& entry) {
+        const std::string& wav = entry.Pass.WavPath;
+        // A file queued twice went through once: its second entry just leaves.
+        if (entry.Twin && entry.Twin->Result.Encoded) {
+            m_host.RemoveWavAt(m_staying);
+            m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
+            return;
+        }
+        if (entry.Result.Encoded) {
+            m_host.AppendMp3(ListNameFor(wav));
+            m_host.RemoveWavAt(m_staying);
+        } else {
+            ++m_staying; // a file that did not go through stays queued, in its place
+        }
+        m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
+        if (!entry.Result.Encoded) {
+            m_tally.Failed.push_back({wav, entry.Result.Reason});
+            return;
+        }
+        ++m_tally.Encoded;
+        // Only WAV sources go: a FLAC, AIFF, Ogg or Opus original is never
+        // deleted for a lossy copy, whatever "Delete WAV File" says.
+        if (!m_settings.DeleteWAVFile || !IsWavSource(wav))
+            return;
+        ++m_wavSourcesEncoded;
+        if (const std::string error = DeleteAfterFlushing(m_disk, entry.Mp3Path, wav); error.empty())
+            ++m_tally.Deleted;
+        else
+            m_tally.Failed.push_back({wav, NotDeletedReason(error), true});
+    }
+
+    // A stop: passes that have ended count as usual, the rest are stopped,
+    // their unfinished MP3s removed and their files left queued.
+    RunSummary Stop() {
+        Collect();
+        StopRunning();
+        while (m_booked < m_entries.size()) {
+            const Entry& entry = m_entries[m_booked++];
+            if (entry.Done && !entry.Result.Stopped)
+                Book(entry);
+            else
+                ++m_staying;
+        }
+        return Summary(true);
+    }
+
+    // Stops every running encoder and waits until each has ended. One that
+    // finished by itself meanwhile is judged like any finished pass.
+    void StopRunning() {
+        for (Entry* entry : m_running)
+            entry->Process->RequestStop();
+        while (!m_running.empty()) {
+            // A stopped encoder is killed after the grace; Poll must come round to see to it.
+            m_host.WaitForEncoders(Processes(), 50);
+            Collect();
+        }
+    }
+
+    void ShowClosingNotice() {
+        std::error_code error;
+        for (const Entry& entry : m_entries)
+            if (std::filesystem::exists(std::filesystem::u8path(entry.Pass.WavPath), error))
+                ++m_tally.Kept;
+        if (m_tally.Failed.empty()) {
+            m_host.InformationBox(kFinishedNotice);
+            if (m_settings.DeleteWAVFile && m_wavSourcesEncoded > 0 && m_tally.Deleted == m_wavSourcesEncoded)
+                m_host.InformationBox(kDeletedNotice);
+            return;
+        }
+        m_host.InformationBoxWithDetails(std::string(kFinishedNotice) + "\n" + FailureNotice(m_tally),
+                                         FailureDetails(m_tally));
+    }
+
+    RunSummary Summary(bool stopped) const {
+        RunSummary summary;
+        summary.Ran = true;
+        summary.Stopped = stopped;
+        summary.Passes = static_cast<int>(m_entries.size());
+        summary.Encoded = m_tally.Encoded;
+        summary.Failed = m_tally.EncodingFailures();
+        summary.StillQueued = m_staying;
+        return summary;
+    }
+
+    std::vector<EncoderProcess*> Processes() const {
+        std::vector<EncoderProcess*> processes;
+        for (Entry* entry : m_running)
+            processes.push_back(entry->Process.get());
+        return processes;
+    }
+
+    IRunQueueHost& m_host;
+    IDisk& m_disk;
+    const TEncodeSettings& m_settings;
+    const EncoderCommand& m_base;
+    const int m_atOnce;
+    std::vector<Entry> m_entries;
+    std::vector<Entry*> m_running;
+    OutputClaims m_claims;
+    RunTally m_tally;
+    std::size_t m_next = 0;   // the first entry not yet started
+    std::size_t m_booked = 0; // the first entry not yet bookkept
+    int m_staying = 0;        // entries of this run bookkept so far that stay queued
+    int m_through = 0;        // entries the run went through: the gauge
+    int m_wavSourcesEncoded = 0;
+};
 
 } // namespace
 
@@ -313,33 +292,32 @@ void IRunQueueHost::WaitForEncoders(const std::vector<EncoderProcess*>& running,
     vellomar::WaitForEncoders(running, milliseconds);
 }
 
-void RunQueue(IRunQueueHost& host) {
+RunSummary RunQueue(IRunQueueHost& host, IDisk& disk) {
     const int count = host.WavCount();
     host.SetGauge(0, count);
 
     const TEncodeSettings settings = host.ReadSettings();
     if (!IsEncoderLocation(settings.Location)) {
         host.ErrorBox(kLocationError);
-        return;
+        return {};
     }
     const EncoderCommand base = BuildBaseCommand(settings);
     if (count < 1) {
         host.ErrorBox(kEmptyQueueError);
-        return;
+        return {};
     }
 
     if (host.ModeCaption() == kShowParametersCaption) {
         // Nothing leaves the queue here, so pass i shows the i-th entry.
-        for (int pass = 0; pass < count; ++pass)
-            host.PlainBox(BuildFileCommand(base, host.WavAt(pass), settings).Text());
-        return;
+        for (int pass = 0; pass < count; ++pass) {
+            const std::string source = host.WavAt(pass);
+            host.PlainBox(BuildFileCommand(base, source, settings, ReadSourceTags(source)).Text());
+        }
+        return {};
     }
 
     const int atOnce = NearestEncodesAtOnce(settings.EncodesAtOnce, kMostEncodesAtOnce);
-    if (atOnce <= 1 || count == 1)
-        RunOneAtATime(host, settings, base, count);
-    else
-        RunSeveralAtOnce(host, settings, base, count, atOnce);
+    return BatchRun(host, disk, settings, base, count, atOnce).Run();
 }
 
 } // namespace vellomar

@@ -1,10 +1,11 @@
 #pragma once
 
-// The batch run behind the start button: encodes every WAV of the queue,
-// first entry first, moving each from the WAV queue to the MP3 list while
-// the gauge counts. The window implements IRunQueueHost; tests answer it
-// with a double.
+// The batch run behind the start button: encodes every file of the queue,
+// first entry first, moving each encoded one from the WAV queue to the MP3
+// list while the gauge counts. The window implements IRunQueueHost; tests
+// answer it with a double.
 
+#include "DurableDelete.h"
 #include "EncodeMessages.h"
 #include "EncodeSettings.h"
 #include "EncoderProcess.h"
@@ -32,8 +33,10 @@ public:
 
     virtual int WavCount() const = 0;
     virtual std::string WavAt(int index) const = 0;
-    virtual void RemoveFirstWav() = 0;                   // and redraw at once
-    virtual void AppendMp3(const std::string& name) = 0; // and redraw at once
+    // An encoded file leaves the queue; the files before it that stay are
+    // those that did not go through.
+    virtual void RemoveWavAt(int index) = 0;
+    virtual void AppendMp3(const std::string& name) = 0;
     virtual void SetGauge(int progress, int maximum) = 0;
 
     virtual void ErrorBox(const std::string& text) = 0;
@@ -42,36 +45,38 @@ public:
     virtual void InformationBoxWithDetails(const std::string& text, const std::string& details) = 0;
     virtual void PlainBox(const std::string& text) = 0; // application title as caption
 
-    // Starts the encoder and waits for it; showOutput is "Show LAME Window".
-    // The encoder's last output line comes back in the outcome either way.
-    virtual EncoderOutcome RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
-                                      bool showOutput) = 0;
-
-    // The user asked to stop the run (the program is closing): the running
-    // encoder has been stopped and no further pass may start.
+    // The user asked to stop the run: the running encoders are stopped and
+    // no further pass starts.
     virtual bool StopRequested() const { return false; }
 
-    // With "Encodes at once" above 1 the run starts encoders without waiting
-    // for them (RunEncoder is not used then). StartEncoder's output goes
-    // where RunEncoder's would, each pass in a block of its own, and
-    // EncoderEnded closes that block.
+    // Starts one encoder without waiting for it; showOutput is "Show LAME
+    // Window". Its output goes wherever the host shows it, each pass in a
+    // block of its own, and EncoderEnded closes that block.
     virtual std::unique_ptr<EncoderProcess>
     StartEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments, bool showOutput);
     virtual void EncoderEnded(const EncoderPass& pass);
     // Blocks until one of the running encoders has output or has ended, or
     // `milliseconds` have passed (-1: no limit). A window keeps painting
-    // meanwhile and takes a close request.
+    // meanwhile and takes a stop or close request.
     virtual void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds);
 };
 
-// A WAV is deleted only when the MP3 at its output path was written by its
-// own pass and holds MP3 data; no pass overwrites an MP3 of an earlier pass
-// of the same run; a failed pass removes what it wrote and says why in the
-// closing notice.
-// With "Encodes at once" K above 1, up to K encoders run on the first
-// entries not yet started; the lists, the gauge, deletions and the closing
-// notice still follow queue order: a pass that ends early waits for every
-// pass before it.
-void RunQueue(IRunQueueHost& host);
+// What became of a run, for the window's own words on a stop.
+struct RunSummary {
+    bool Ran = false;     // passes were made (not refused at once, not the showing state)
+    bool Stopped = false; // a stop ended it before its last file
+    int Passes = 0;
+    int Encoded = 0;
+    int Failed = 0;
+    int StillQueued = 0; // entries of this run still in the WAV queue
+};
+
+// One ordered loop for every "Encodes at once" value: up to that many
+// encoders run on the first entries not yet started, and the lists, the
+// gauge, deletions and the closing notice follow queue order. A WAV is
+// deleted only when its MP3, written by its own pass, decodes to the
+// recording's whole length and has reached the disk; a file that did not go
+// through stays queued, and the closing notice says why.
+RunSummary RunQueue(IRunQueueHost& host, IDisk& disk = RealDisk());
 
 } // namespace vellomar

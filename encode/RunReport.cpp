@@ -40,8 +40,15 @@ std::string EncoderFailureReason(const EncoderOutcome& outcome) {
     return EndedBy(outcome);
 }
 
+int RunTally::EncodingFailures() const {
+    int count = 0;
+    for (const FailedFile& file : Failed)
+        count += file.Encoded ? 0 : 1;
+    return count;
+}
+
 std::string FailureNotice(const RunTally& tally) {
-    return FailureCountsNotice(static_cast<int>(tally.Failed.size()), tally.Passes, tally.Encoded,
+    return FailureCountsNotice(tally.EncodingFailures(), tally.Passes, tally.Encoded,
                                tally.Deleted, tally.Kept);
 }
 

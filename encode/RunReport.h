@@ -17,9 +17,12 @@ namespace vellomar {
 // for a crash the signal.
 std::string EncoderFailureReason(const EncoderOutcome& outcome);
 
+// A file the closing notice names: one that did not go through, or one that
+// went through but whose WAV could not be deleted.
 struct FailedFile {
     std::string WavPath;
     std::string Reason;
+    bool Encoded = false; // its MP3 is whole; only the deletion failed
 };
 
 struct RunTally {
@@ -27,7 +30,9 @@ struct RunTally {
     int Encoded = 0;
     int Deleted = 0;
     int Kept = 0; // WAVs of the run still there at its end
-    std::vector<FailedFile> Failed;
+    std::vector<FailedFile> Failed; // in queue order
+
+    int EncodingFailures() const;
 };
 
 std::string FailureNotice(const RunTally& tally);

@@ -1,6 +1,8 @@
+// The batch run: every table runs with one encoder at a time and with two at
+// once, since both are the same ordered loop.
+#include "DiskDouble.h"
 #include "RunQueue.h"
 #include "RunTest.h"
-#include "WavWriter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 using namespace vellomar;
+using vellomar::testing::DiskDouble;
 using vellomar::testing::RunHostDouble;
 namespace fs = std::filesystem;
 
@@ -21,79 +25,57 @@ namespace {
 const std::string kFinished = "Finished encoding of the selected WAV files!";
 const std::string kDeleted = "In addition the WAV files have been deleted!";
 
-using RunQueueTest = vellomar::testing::RunTest;
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
-TEST_F(RunQueueTest, EncodesTheQueueInOrderAndReportsOnceAtTheEnd) {
+// The parameter is "Encodes at once".
+class RunEngineTest : public vellomar::testing::RunTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        host.settings.EncodesAtOnce = GetParam();
+    }
+    // A host of its own for one row of a table, with this test's encoder and width.
+    RunHostDouble NewHost() const {
+        RunHostDouble run;
+        run.settings.Location = host.settings.Location;
+        run.settings.EncodesAtOnce = GetParam();
+        return run;
+    }
+    // The list changes, the gauge and the boxes, in order.
+    std::vector<std::string> Bookkeeping(const RunHostDouble& run) const {
+        return run.CallsOf({"AppendMp3", "RemoveWavAt", "SetGauge", "ErrorBox", "InformationBox",
+                            "InformationBoxWithDetails", "PlainBox"});
+    }
+};
+
+TEST_P(RunEngineTest, EncodesTheQueueInOrderAndReportsOnceAtTheEnd) {
     const std::vector<std::string> queued = {Wav("A - One.wav"), Wav("B - Two.wav"), Wav("C - Three.wav")};
     host.wavs = queued;
-    RunQueue(host);
+    const RunSummary summary = RunQueue(host);
 
     ASSERT_EQ(host.commands.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(host.commands[i].at(6), queued[i]) << "each run is for the then-first entry";
+        EXPECT_EQ(host.commands[i].at(6), queued[i]);
     EXPECT_TRUE(host.wavs.empty());
     EXPECT_EQ(host.mp3s,
               (std::vector<std::string>{Path("A - One.mp3"), Path("B - Two.mp3"), Path("C - Three.mp3")}));
-    EXPECT_EQ(host.progress, 3);
-    EXPECT_EQ(host.maximum, 3);
-    const std::vector<std::string> expected = {"RunEncoder A - One.wav 1/3", "RunEncoder B - Two.wav 2/3",
-                                               "RunEncoder C - Three.wav 3/3", "InformationBox " + kFinished};
-    EXPECT_EQ(
-        host.CallsOf({"RunEncoder", "ErrorBox", "InformationBox", "InformationBoxWithDetails", "PlainBox"}),
-        expected);
+    const std::vector<std::string> expected = {"SetGauge 0/3", "AppendMp3 A - One.mp3",      "RemoveWavAt 0",
+                                               "SetGauge 1/3", "AppendMp3 B - Two.mp3",      "RemoveWavAt 0",
+                                               "SetGauge 2/3", "AppendMp3 C - Three.mp3",    "RemoveWavAt 0",
+                                               "SetGauge 3/3", "InformationBox " + kFinished};
+    EXPECT_EQ(Bookkeeping(host), expected);
+    EXPECT_LE(host.mostRunning, GetParam());
     for (const auto& wav : queued)
         EXPECT_TRUE(fs::exists(wav)) << "nothing is deleted unless asked";
+    EXPECT_TRUE(summary.Ran);
+    EXPECT_FALSE(summary.Stopped);
+    EXPECT_EQ(summary.Encoded, 3);
 }
 
-TEST_F(RunQueueTest, LocationIsCheckedBeforeTheQueue) {
-    const struct {
-        std::string location;
-        std::string error;
-    } cases[] = {{"", "You have to specify the location of LAME.EXE!"},
-                 {"/usr/bin/ffmpeg", "You have to specify the location of LAME.EXE!"},
-                 {host.settings.Location, "D\xC2\xB4Oh! You have to select a WAV file first!"}};
-    for (const auto& c : cases) {
-        RunHostDouble empty;
-        empty.settings.Location = c.location;
-        RunQueue(empty);
-        EXPECT_EQ(empty.Boxes(), std::vector<std::string>{"ErrorBox " + c.error}) << c.location;
-        EXPECT_EQ(empty.progress, 0);
-        EXPECT_EQ(empty.maximum, 0);
-    }
-}
-
-TEST_F(RunQueueTest, ShowingStateShowsEachEntrysCommandAndChangesNothing) {
-    host.caption = "Show Parameters!!";
-    host.wavs = {Wav("A - One.wav"), Wav("B - Two.wav")};
-    const auto before = host.wavs;
-    RunQueue(host);
-
-    EXPECT_TRUE(host.commands.empty());
-    EXPECT_EQ(host.wavs, before);
-    EXPECT_TRUE(host.mp3s.empty());
-    EXPECT_EQ(host.progress, 0);
-    const std::string lame = "PlainBox " + host.settings.Location + " -h -m j -b 128 ";
-    EXPECT_EQ(host.Boxes(),
-              (std::vector<std::string>{lame + "\"" + Path("A - One.wav") + "\" \"" + Path("A - One.mp3") +
-                                            "\" --tt \"One\" --ta \"A\"",
-                                        lame + "\"" + Path("B - Two.wav") + "\" \"" + Path("B - Two.mp3") +
-                                            "\" --tt \"Two\" --ta \"B\""}));
-}
-
-TEST_F(RunQueueTest, OutputFolderGetsTheFileWhileTheListShowsTheWavName) {
-    const std::string out = (m_dir / "out").string();
-    fs::create_directories(out);
-    host.settings.MP3Dir = out;
-    const std::string wav = Wav("Band - Song.wav");
-    host.wavs = {wav};
-    RunQueue(host);
-
-    EXPECT_EQ(host.mp3s, std::vector<std::string>{(m_dir / "Band - Song.mp3").string()});
-    EXPECT_TRUE(fs::exists(fs::path(out) / "Band - Song.mp3"));
-    EXPECT_FALSE(fs::exists(m_dir / "Band - Song.mp3"));
-}
-
-TEST_F(RunQueueTest, DeletesEachWavOnlyAfterItsOwnSuccessfulEncoding) {
+TEST_P(RunEngineTest, DeletesEachWavOnlyAfterItsOwnSuccessfulEncoding) {
     host.settings.DeleteWAVFile = true;
     const std::string a = Wav("a.wav"), b = Wav("b.wav");
     host.wavs = {a, b};
@@ -114,13 +96,52 @@ TEST_F(RunQueueTest, DeletesEachWavOnlyAfterItsOwnSuccessfulEncoding) {
     EXPECT_EQ(host.Boxes(), notices);
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+TEST_P(RunEngineTest, ShowingStateShowsEachEntrysCommandAndChangesNothing) {
+    host.caption = "Show Parameters!!";
+    host.wavs = {Wav("A - One.wav"), Wav("B - Two.wav")};
+    const auto before = host.wavs;
+    RunQueue(host);
+
+    EXPECT_TRUE(host.commands.empty());
+    EXPECT_EQ(host.wavs, before);
+    EXPECT_TRUE(host.mp3s.empty());
+    EXPECT_EQ(host.progress, 0);
+    const std::string lame = "PlainBox " + host.settings.Location + " -h -m j -b 128 ";
+    EXPECT_EQ(host.Boxes(),
+              (std::vector<std::string>{lame + "\"" + Path("A - One.wav") + "\" \"" + Path("A - One.mp3") +
+                                            "\" --tt \"One\" --ta \"A\"",
+                                        lame + "\"" + Path("B - Two.wav") + "\" \"" + Path("B - Two.mp3") +
+                                            "\" --tt \"Two\" --ta \"B\""}));
 }
 
-// What the fake encoder writes in its "write" mode: an MPEG frame header, then text.
-const std::string kFakeMp3 = std::string("\xFF\xFB\x90\x64", 4) + "FAKE MP3\n";
+TEST_P(RunEngineTest, LocationIsCheckedBeforeTheQueue) {
+    const struct {
+        std::string location;
+        std::string error;
+    } cases[] = {{"", "You have to specify the location of LAME.EXE!"},
+                 {"/usr/bin/ffmpeg", "You have to specify the location of LAME.EXE!"},
+                 {host.settings.Location, "D\xC2\xB4Oh! You have to select a WAV file first!"}};
+    for (const auto& c : cases) {
+        RunHostDouble empty = NewHost();
+        empty.settings.Location = c.location;
+        EXPECT_FALSE(RunQueue(empty).Ran);
+        EXPECT_EQ(empty.Boxes(), std::vector<std::string>{"ErrorBox " + c.error}) << c.location;
+        EXPECT_EQ(empty.progress, 0);
+        EXPECT_EQ(empty.maximum, 0);
+    }
+}
+
+TEST_P(RunEngineTest, OutputFolderGetsTheFileWhileTheListShowsTheWavName) {
+    const std::string out = (m_dir / "out").string();
+    fs::create_directories(out);
+    host.settings.MP3Dir = out;
+    host.wavs = {Wav("Band - Song.wav")};
+    RunQueue(host);
+
+    EXPECT_EQ(host.mp3s, std::vector<std::string>{(m_dir / "Band - Song.mp3").string()});
+    EXPECT_TRUE(fs::exists(fs::path(out) / "Band - Song.mp3"));
+    EXPECT_FALSE(fs::exists(m_dir / "Band - Song.mp3"));
+}
 
 // An MP3 of an earlier session, written an hour ago.
 const std::string kOlderMp3 = std::string("\xFF\xFB\x90\x64", 4) + "OLDER RECORDING\n";
@@ -131,11 +152,12 @@ void WriteOlderMp3(const fs::path& path) {
 }
 
 // Ways an encoding goes wrong, each with "Delete WAV File" on: no row may
-// lose a WAV or leave a cut MP3 behind, and each failed file's reason is in
-// the closing notice.
-TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
+// lose a WAV or leave a cut MP3 behind; a file that did not go through stays
+// queued in its place, is not listed as encoded, and its reason is in the
+// closing notice.
+TEST_P(RunEngineTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
     struct Entry {
-        std::string wav;         // under the row's folder
+        std::string wav;         // under the row's folder ("link/" reaches the row's folder itself)
         std::string mode;        // of the fake encoder
         std::string reason;      // "" for a file that is encoded; "{dir}" stands for the row's folder
         bool olderMp3 = false;   // an MP3 of an earlier session is at the output path
@@ -156,10 +178,17 @@ TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
          "out"},
         {"same output path by case",
          {{"x.wav", "write", ""}, {"x.WAV", "write", "its MP3 name is already used by {dir}/x.wav"}}},
+        {"same output path through a linked folder",
+         {{"Music/x.wav", "write", ""},
+          {"link-to-Music/x.WAV", "write", "its MP3 name is already used by {dir}/Music/x.wav"}}},
+        {"same output path by case through a linked folder",
+         {{"Music/Take.wav", "write", ""},
+          {"link-to-Music/TAKE.wav", "write", "its MP3 name is already used by {dir}/Music/Take.wav"}}},
         {"exit 0 without writing beside an older MP3",
          {{"a.wav", "nowrite", "the encoder wrote no MP3 file", true, true}, {"b.wav", "write", ""}}},
         {"junk output", {{"a.wav", "junk", "the file the encoder wrote is not MP3 data"}}},
         {"empty output", {{"a.wav", "empty", "the file the encoder wrote is not MP3 data"}}},
+        {"an MP3 half as long as the recording, exit 0", {{"a.wav", "half", "the MP3 holds"}}},
         {"part written then exit 1", {{"a.wav", "part", "fake-lame: Error writing the output file"}}},
         {"part written over an older MP3",
          {{"a.wav", "part", "fake-lame: Error writing the output file", true, false}}},
@@ -189,49 +218,59 @@ TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
             return ((row.mp3Dir.empty() ? path.parent_path() : dir / row.mp3Dir) / path.stem()).string() +
                    ".mp3";
         };
-        RunHostDouble run;
+        RunHostDouble run = NewHost();
         run.settings.Location = row.location == "fake" ? host.settings.Location : expand(row.location);
         run.settings.DeleteWAVFile = true;
         run.settings.Voice = row.voice;
-        fs::create_directories(dir);
+        fs::create_directories(dir / "Music");
+        fs::create_directory_symlink(dir / "Music", dir / "link-to-Music");
         if (!row.mp3Dir.empty()) {
             run.settings.MP3Dir = (dir / row.mp3Dir).string();
             fs::create_directories(run.settings.MP3Dir);
         }
+        std::vector<std::string> wavs;
         for (const Entry& entry : row.entries) {
             const fs::path wav = dir / entry.wav;
-            fs::create_directories(wav.parent_path());
-            std::ofstream(wav) << "RIFF " << entry.wav;
+            if (!fs::exists(wav))
+                Wav(fs::relative(wav, m_dir).string(), 1.0); // long enough for "half" to be short
             if (entry.olderMp3)
                 WriteOlderMp3(mp3For(wav.string()));
-            run.wavs.push_back(wav.string());
-            run.modesInTurn.push_back(entry.mode);
+            wavs.push_back(wav.string());
+            run.modeFor[wav.string()] = entry.mode;
         }
+        std::vector<std::string> contents;
+        for (const std::string& wav : wavs)
+            contents.push_back(ReadAll(wav));
+        run.wavs = wavs;
         RunQueue(run);
 
         ASSERT_EQ(run.details.size(), 1u) << "one closing notice tells of every failed file";
         const auto refused = std::count_if(row.entries.begin(), row.entries.end(), [](const Entry& entry) {
-            return entry.reason.rfind("its MP3 name", 0) == 0;
+            return entry.reason.starts_with("its MP3 name");
         });
         EXPECT_EQ(run.commands.size(), row.entries.size() - refused)
             << "a refused file is not encoded at all";
+        std::vector<std::string> staying, listed;
         int failed = 0;
-        for (const Entry& entry : row.entries) {
+        for (std::size_t i = 0; i < row.entries.size(); ++i) {
+            const Entry& entry = row.entries[i];
             SCOPED_TRACE(entry.wav);
-            const fs::path wav = dir / entry.wav;
-            const std::string mp3 = mp3For(wav.string());
+            const std::string& wav = wavs[i];
+            const std::string mp3 = mp3For(wav);
             if (entry.reason.empty()) {
-                EXPECT_FALSE(fs::exists(wav));
-                EXPECT_EQ(ReadAll(mp3), kFakeMp3);
+                listed.push_back(fs::path(wav).replace_extension(".mp3").string());
+                EXPECT_TRUE(fs::exists(mp3));
                 continue;
             }
             ++failed;
-            EXPECT_EQ(ReadAll(wav), "RIFF " + entry.wav) << "the WAV is kept whole";
-            EXPECT_NE(run.details[0].find(wav.string() + ": " + expand(entry.reason)), std::string::npos)
+            staying.push_back(wav);
+            EXPECT_EQ(ReadAll(wav), contents[i]) << "the WAV is kept whole";
+            EXPECT_NE(run.details[0].find(wav + ": " + expand(entry.reason)), std::string::npos)
                 << run.details[0];
             const bool mp3OfEncodedEntry =
                 std::any_of(row.entries.begin(), row.entries.end(), [&](const Entry& other) {
-                    return other.reason.empty() && mp3For((dir / other.wav).string()) == mp3;
+                    const std::string otherMp3 = mp3For((dir / other.wav).string());
+                    return other.reason.empty() && fs::exists(mp3) && fs::equivalent(otherMp3, mp3);
                 });
             if (entry.olderStays) {
                 EXPECT_EQ(ReadAll(mp3), kOlderMp3) << "an MP3 the pass did not touch stays";
@@ -240,21 +279,45 @@ TEST_F(RunQueueTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
             }
         }
         const std::string notice = run.Boxes().back();
-        EXPECT_EQ(notice.rfind("InformationBoxWithDetails " + kFinished + "\nThe encoding of " +
-                                   std::to_string(failed) + " of ",
-                               0),
-                  0u)
+        EXPECT_TRUE(notice.starts_with("InformationBoxWithDetails " + kFinished + "\nThe encoding of " +
+                                       std::to_string(failed) + " of "))
             << notice;
-        // The bookkeeping and the gauge follow every pass, whatever became of it.
-        EXPECT_TRUE(run.wavs.empty());
-        EXPECT_EQ(run.mp3s.size(), row.entries.size());
-        EXPECT_EQ(run.progress, static_cast<int>(row.entries.size()));
+        EXPECT_EQ(run.wavs, staying) << "what did not go through stays queued, in its order";
+        EXPECT_EQ(run.mp3s, listed) << "only what was encoded is listed";
+        EXPECT_EQ(run.progress, static_cast<int>(row.entries.size())) << "the gauge counts every file";
     }
 }
 
-TEST_F(RunQueueTest, DeletesTheQueuedFileItselfNeverASiblingWithAnotherCase) {
+// Queued twice (by one name or through a link): encoded once, and the second
+// entry leaves the queue with the first; when the first fails, both stay.
+TEST_P(RunEngineTest, AWavQueuedTwiceIsEncodedOnce) {
     host.settings.DeleteWAVFile = true;
-    const std::string upper = Wav("x.WAV"), lower = Wav("x.wav");
+    fs::create_directory_symlink(m_dir, m_dir / "link");
+    const std::string wav = Wav("twice.wav");
+    const std::string viaLink = (m_dir / "link" / "twice.wav").string();
+    host.wavs = {wav, wav, viaLink};
+    RunQueue(host);
+    EXPECT_EQ(host.commands.size(), 1u);
+    EXPECT_FALSE(fs::exists(wav));
+    EXPECT_TRUE(host.wavs.empty());
+    EXPECT_EQ(host.mp3s, std::vector<std::string>{Path("twice.mp3")});
+    EXPECT_EQ(host.Boxes(),
+              (std::vector<std::string>{"InformationBox " + kFinished, "InformationBox " + kDeleted}));
+
+    RunHostDouble failing = NewHost();
+    const std::string other = Wav("other.wav");
+    failing.wavs = {other, other};
+    failing.modeFor = {{other, "fail"}};
+    RunQueue(failing);
+    EXPECT_EQ(failing.commands.size(), 1u);
+    EXPECT_EQ(failing.wavs, (std::vector<std::string>{other, other}));
+    EXPECT_EQ(failing.details, std::vector<std::string>{other + ": the encoder ended with exit status 1\n" +
+                                                        other + ": the same WAV file is queued twice"});
+}
+
+TEST_P(RunEngineTest, DeletesTheQueuedFileItselfNeverASiblingWithAnotherCase) {
+    host.settings.DeleteWAVFile = true;
+    const std::string upper = Wav("x.WAV"), lower = Wav("y/x.wav");
     host.wavs = {upper};
     RunQueue(host);
     EXPECT_FALSE(fs::exists(upper));
@@ -263,40 +326,42 @@ TEST_F(RunQueueTest, DeletesTheQueuedFileItselfNeverASiblingWithAnotherCase) {
 
 // A queued file whose MP3 path is the file itself (an MP3 queued by mistake,
 // or the output folder its own folder) is neither encoded over nor deleted.
-TEST_F(RunQueueTest, AFileThatIsItsOwnOutputIsKeptUntouched) {
+TEST_P(RunEngineTest, AFileThatIsItsOwnOutputIsKeptUntouched) {
     const struct {
         const char* name;
         const char* file;
         const char* mp3Dir; // "" beside the file, else under the test's folder
     } cases[] = {{"an MP3 beside itself", "song.mp3", ""},
+                 {"an MP3 in capitals beside itself", "LOUD.MP3", ""},
                  {"an MP3 with its own folder as output folder", "take.mp3", "."},
                  {"an MP3 with a link to its folder as output folder", "mix.mp3", "link"}};
     fs::create_directory_symlink(m_dir, m_dir / "link");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunHostDouble run;
-        run.settings.Location = host.settings.Location;
+        RunHostDouble run = NewHost();
         run.settings.DeleteWAVFile = true;
         if (*c.mp3Dir)
             run.settings.MP3Dir = (m_dir / c.mp3Dir).string();
         const std::string file = (m_dir / c.file).string();
         std::ofstream(file) << "the only copy";
-        run.wavs = {file};
+        // Behind it a good file, so a second encoder would be free to run.
+        run.wavs = {file, Wav(std::string("after ") + c.file + ".wav")};
         RunQueue(run);
 
-        EXPECT_TRUE(run.commands.empty()) << "the encoder would write over its own input";
+        EXPECT_EQ(run.commands.size(), 1u) << "the encoder would write over its own input";
         EXPECT_EQ(ReadAll(file), "the only copy");
         EXPECT_EQ(run.details,
                   std::vector<std::string>{file + ": its MP3 name is that of the WAV file itself"});
+        EXPECT_EQ(run.wavs, std::vector<std::string>{file});
     }
 }
 
-TEST_F(RunQueueTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
+TEST_P(RunEngineTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
     host.settings.DeleteWAVFile = true;
     const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
     host.wavs = {a, b, c};
-    host.modesInTurn = {"write", "fail", "write"};
-    RunQueue(host);
+    host.modeFor = {{b, "fail"}};
+    const RunSummary summary = RunQueue(host);
 
     EXPECT_EQ(host.Boxes(), std::vector<std::string>{
                                 "InformationBoxWithDetails Finished encoding of the selected WAV files!\n"
@@ -304,10 +369,13 @@ TEST_F(RunQueueTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
                                 "2 WAV files have been encoded, 2 WAV files have been deleted "
                                 "and 1 WAV file has been kept."});
     EXPECT_EQ(host.details, std::vector<std::string>{b + ": the encoder ended with exit status 1"});
+    EXPECT_EQ(host.wavs, std::vector<std::string>{b}) << "pressing the start button again tries b alone";
+    EXPECT_EQ(host.mp3s, (std::vector<std::string>{Path("a.mp3"), Path("c.mp3")}));
+    EXPECT_EQ(summary.Failed, 1);
+    EXPECT_EQ(summary.StillQueued, 1);
 
     // Without deleting, every WAV is kept; a lone failure reads in the singular.
-    RunHostDouble keep;
-    keep.settings.Location = host.settings.Location;
+    RunHostDouble keep = NewHost();
     const std::string d = Wav("d.wav");
     keep.wavs = {d};
     keep.modesInTurn = {"fail"};
@@ -318,91 +386,108 @@ TEST_F(RunQueueTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
                                    "and 1 WAV file has been kept.");
 }
 
-TEST_F(RunQueueTest, AWavQueuedTwiceIsEncodedOnceAndNotClaimedAsKept) {
+// The MP3 and its folder reach the disk before the WAV is unlinked; a WAV
+// that cannot be deleted is named in the closing notice.
+TEST_P(RunEngineTest, FlushesBeforeDeletingAndReportsAWavThatCannotBeDeleted) {
     host.settings.DeleteWAVFile = true;
-    const std::string wav = Wav("twice.wav");
-    host.wavs = {wav, wav};
-    RunQueue(host);
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, b};
+    DiskDouble disk;
+    disk.cannotRemove = {b};
+    RunQueue(host, disk);
 
-    EXPECT_EQ(host.commands.size(), 1u);
-    EXPECT_FALSE(fs::exists(wav));
-    EXPECT_NE(host.Boxes().back().find("1 WAV file has been deleted and 0 WAV files have been kept."),
-              std::string::npos)
-        << host.Boxes().back();
-    EXPECT_EQ(host.details, std::vector<std::string>{wav + ": its MP3 name is already used by " + wav});
-}
-
-TEST_F(RunQueueTest, StopDuringAPassKeepsItsWavRemovesItsMp3AndEndsTheRun) {
-    host.settings.DeleteWAVFile = true;
-    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
-    host.wavs = {a, b, c};
-    host.modesInTurn = {"write", "hang", "write"};
-    host.stopOnceWritten = {Path("b.mp3")}; // the user closes the program while b encodes
-    RunQueue(host);
-
-    EXPECT_EQ(host.commands.size(), 2u) << "no pass starts after the stop";
+    EXPECT_EQ(disk.calls,
+              (std::vector<std::string>{"FlushFile a.mp3", "FlushFolderOf a.mp3", "Remove a.wav",
+                                        "FlushFile b.mp3", "FlushFolderOf b.mp3", "Remove b.wav"}));
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(b));
-    EXPECT_FALSE(fs::exists(m_dir / "b.mp3")) << "the unfinished MP3 is removed";
-    EXPECT_TRUE(fs::exists(c));
-    EXPECT_EQ(host.wavs, (std::vector<std::string>{b, c})) << "what was not encoded stays queued";
-    EXPECT_EQ(host.CallsOf({"RunEncoder", "InformationBox", "InformationBoxWithDetails"}),
-              (std::vector<std::string>{"RunEncoder a.wav 1/3", "RunEncoder b.wav 2/3"}))
-        << "no closing notice";
+    EXPECT_EQ(
+        host.Boxes(),
+        std::vector<std::string>{"InformationBoxWithDetails Finished encoding of the selected WAV files!\n"
+                                 "2 WAV files have been encoded, 1 WAV file has been deleted "
+                                 "and 1 WAV file has been kept."})
+        << "no claim that the WAV files have been deleted";
+    EXPECT_EQ(host.details, std::vector<std::string>{b + ": could not be deleted: Permission denied"});
+    EXPECT_TRUE(host.wavs.empty()) << "b was encoded: it leaves the queue";
 }
 
-// ID3 version 1 tag: the last 128 bytes, "TAG", then title and artist, 30 bytes each.
-std::pair<std::string, std::string> Id3v1TitleArtist(const fs::path& mp3) {
-    std::ifstream file(mp3, std::ios::binary);
-    file.seekg(-128, std::ios::end);
-    char tag[128] = {};
-    file.read(tag, 128);
-    if (std::string(tag, 3) != "TAG")
-        return {};
-    const auto field = [&](int offset) {
-        std::string text(tag + offset, 30);
-        return text.substr(0, text.find_last_not_of(std::string("\0 ", 2)) + 1);
-    };
-    return {field(3), field(33)};
-}
-
-TEST_F(RunQueueTest, RealEncoderWritesTaggedMp3sAndDeletesTheWavs) {
-    ASSERT_TRUE(fs::exists("/usr/bin/lame")) << "the real encoder is installed by the test command";
-    host.settings.Location = "/usr/bin/lame";
+TEST_P(RunEngineTest, OnlyWavSourcesAreDeleted) {
     host.settings.DeleteWAVFile = true;
-    const std::vector<std::pair<std::string, std::string>> tracks = {
-        {"Alpha", "First"}, {"Beta Band", "Second Song"}, {"Gamma", "Third"}};
-    for (const auto& [artist, title] : tracks) {
-        const std::string path = (m_dir / (artist + " - " + title + ".wav")).string();
-        ASSERT_TRUE(vellomar::testing::WriteToneWav(path, 0.3));
-        host.wavs.push_back(path);
-    }
+    const std::string wav = Wav("a.wav");
+    // The fake encoder reads the header only, whatever the name says.
+    const std::string flac = Wav("b.flac");
+    host.wavs = {wav, flac};
     RunQueue(host);
 
-    for (const auto& [artist, title] : tracks) {
-        const fs::path mp3 = m_dir / (artist + " - " + title + ".mp3");
-        ASSERT_TRUE(fs::exists(mp3)) << mp3;
-        EXPECT_GT(fs::file_size(mp3), 0u);
-        EXPECT_EQ(Id3v1TitleArtist(mp3), std::make_pair(title, artist));
-        EXPECT_FALSE(fs::exists(m_dir / (artist + " - " + title + ".wav")));
-    }
-    EXPECT_EQ(host.Boxes().back(), "InformationBox " + kDeleted);
+    EXPECT_FALSE(fs::exists(wav));
+    EXPECT_TRUE(fs::exists(flac)) << "a lossless original never goes for a lossy copy";
+    EXPECT_EQ(host.Boxes(),
+              (std::vector<std::string>{"InformationBox " + kFinished, "InformationBox " + kDeleted}));
+    EXPECT_TRUE(host.wavs.empty());
 }
 
-TEST_F(RunQueueTest, RealEncoderRejectingVoiceModeKeepsTheWavAndSaysWhy) {
-    ASSERT_TRUE(fs::exists("/usr/bin/lame")) << "the real encoder is installed by the test command";
-    host.settings.Location = "/usr/bin/lame";
+TEST_P(RunEngineTest, StopKeepsUnfinishedWavsQueuedRemovesTheirMp3sAndShowsNothing) {
     host.settings.DeleteWAVFile = true;
-    host.settings.Voice = true;
-    const std::string wav = (m_dir / "Band - Song.wav").string();
-    ASSERT_TRUE(vellomar::testing::WriteToneWav(wav, 0.3));
-    host.wavs = {wav};
-    RunQueue(host);
+    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav"), d = Wav("d.wav");
+    host.wavs = {a, b, c, d};
+    // a goes through; the user stops while the next encoders hang.
+    host.modeFor = {{b, "hang"}, {c, "hang"}};
+    host.stopOnceWritten = {Path("a.mp3"), Path(GetParam() == 1 ? "b.mp3" : "c.mp3")};
+    const RunSummary summary = RunQueue(host);
 
-    EXPECT_TRUE(fs::exists(wav));
-    EXPECT_FALSE(fs::exists(m_dir / "Band - Song.mp3"));
-    // lame names itself by the path it was started with.
-    EXPECT_EQ(host.details, std::vector<std::string>{wav + ": /usr/bin/lame: unrecognized option --voice"});
+    EXPECT_EQ(host.commands.size(), GetParam() == 1 ? 2u : 3u) << "no pass starts after the stop";
+    EXPECT_FALSE(fs::exists(a));
+    for (const std::string& wav : {b, c, d})
+        EXPECT_TRUE(fs::exists(wav));
+    EXPECT_FALSE(fs::exists(Path("b.mp3"))) << "an unfinished MP3 is removed";
+    EXPECT_FALSE(fs::exists(Path("c.mp3")));
+    EXPECT_EQ(host.wavs, (std::vector<std::string>{b, c, d})) << "what was not encoded stays queued";
+    EXPECT_EQ(host.mp3s, std::vector<std::string>{Path("a.mp3")});
+    EXPECT_TRUE(host.CallsOf({"InformationBox", "InformationBoxWithDetails"}).empty()) << "no closing notice";
+    EXPECT_TRUE(summary.Stopped);
+    EXPECT_EQ(summary.Encoded, 1);
+    EXPECT_EQ(summary.StillQueued, 3);
 }
+
+// A stop that comes after an encoder has ended, before the run has seen it
+// end, must not throw away its whole MP3: that pass counts as any other.
+TEST_P(RunEngineTest, APassThatEndedBeforeTheStopIsJudgedAndBookkept) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, b};
+    host.modeFor = {{b, "hang"}};
+    host.stopOnceEnded = a;
+    const RunSummary summary = RunQueue(host);
+
+    EXPECT_TRUE(summary.Stopped);
+    EXPECT_TRUE(fs::exists(Path("a.mp3")));
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(host.mp3s, std::vector<std::string>{Path("a.mp3")});
+    EXPECT_EQ(host.wavs, std::vector<std::string>{b});
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_FALSE(fs::exists(Path("b.mp3")));
+}
+
+// The run rethrows what the window throws, but first stops and reaps every
+// encoder still running; the WAVs all stay.
+TEST_P(RunEngineTest, AFailingWindowStopsTheOtherEncodersAndKeepsEveryWav) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, b};
+    host.modeFor = {{b, "hang"}};
+    host.failWhenEnded = a;
+    EXPECT_THROW(RunQueue(host), std::runtime_error);
+
+    EXPECT_LE(std::count(host.calls.begin(), host.calls.end(), "EncoderEnded b.wav"), 1);
+    EXPECT_EQ(host.wavs, (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_FALSE(fs::exists(Path("b.mp3"))) << "the stopped encoder's MP3 is removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(EncodesAtOnce, RunEngineTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("OneAtOnce") : std::string("TwoAtOnce");
+                         });
 
 } // namespace

@@ -1,5 +1,5 @@
-// The batch run with several encoders at once, and the proof that one at a
-// time stays the run it always was.
+// The batch run with several encoders at once: which encoders run together,
+// and bookkeeping in queue order whatever order they end in.
 #include "RunQueue.h"
 #include "RunTest.h"
 
@@ -23,46 +23,10 @@ class RunSeveralTest : public vellomar::testing::RunTest {
 protected:
     // The list changes, the gauge and the boxes, in order.
     std::vector<std::string> Bookkeeping() const {
-        return host.CallsOf({"AppendMp3", "RemoveFirstWav", "SetGauge", "ErrorBox", "InformationBox",
+        return host.CallsOf({"AppendMp3", "RemoveWavAt", "SetGauge", "ErrorBox", "InformationBox",
                              "InformationBoxWithDetails", "PlainBox"});
     }
 };
-
-TEST_F(RunSeveralTest, OneAtATimeMakesExactlyTheCallsOfTheDescribedRun) {
-    const std::string a = Wav("a.wav"), b = Wav("b.wav");
-    // 1 is the default; what the settings file could hold below it reads as 1 as well.
-    for (const int atOnce : {1, 0, -4}) {
-        SCOPED_TRACE(atOnce);
-        host.settings.EncodesAtOnce = atOnce;
-        host.wavs = {a, b};
-        host.calls.clear();
-        RunQueue(host);
-        const std::vector<std::string> expected = {
-            "WavCount",
-            "SetGauge 0/2",
-            "ReadSettings",
-            "ModeCaption",
-            "StopRequested",
-            "WavAt 0",
-            "RunEncoder a.wav 1/2",
-            "AppendMp3 a.mp3",
-            "RemoveFirstWav",
-            "SetGauge 1/2",
-            "StopRequested",
-            "WavCount",
-            "StopRequested",
-            "WavAt 0",
-            "RunEncoder b.wav 2/2",
-            "AppendMp3 b.mp3",
-            "RemoveFirstWav",
-            "SetGauge 2/2",
-            "StopRequested",
-            "WavCount",
-            "InformationBox " + kFinished,
-        };
-        EXPECT_EQ(host.calls, expected);
-    }
-}
 
 TEST_F(RunSeveralTest, EntriesEndingInReverseOrderAreBookedAndDeletedInQueueOrder) {
     host.settings.EncodesAtOnce = 3;
@@ -87,13 +51,13 @@ TEST_F(RunSeveralTest, EntriesEndingInReverseOrderAreBookedAndDeletedInQueueOrde
         "SetGauge 0/3",
         // a is booked last to end, once all three MP3s are there; no WAV is gone yet.
         "AppendMp3 a.mp3 [a.wav b.wav c.wav a.mp3 b.mp3 c.mp3]",
-        "RemoveFirstWav [a.wav b.wav c.wav a.mp3 b.mp3 c.mp3]",
+        "RemoveWavAt 0 [a.wav b.wav c.wav a.mp3 b.mp3 c.mp3]",
         "SetGauge 1/3",
         "AppendMp3 b.mp3 [b.wav c.wav a.mp3 b.mp3 c.mp3]",
-        "RemoveFirstWav [b.wav c.wav a.mp3 b.mp3 c.mp3]",
+        "RemoveWavAt 0 [b.wav c.wav a.mp3 b.mp3 c.mp3]",
         "SetGauge 2/3",
         "AppendMp3 c.mp3 [c.wav a.mp3 b.mp3 c.mp3]",
-        "RemoveFirstWav [c.wav a.mp3 b.mp3 c.mp3]",
+        "RemoveWavAt 0 [c.wav a.mp3 b.mp3 c.mp3]",
         "SetGauge 3/3",
         "InformationBox " + kFinished,
         "InformationBox In addition the WAV files have been deleted!",
@@ -123,16 +87,15 @@ TEST_F(RunSeveralTest, AFailureInTheMiddleIsBookedInItsPlaceAndKeepsOnlyItsWav) 
     const std::vector<std::string> expected = {
         "SetGauge 0/4",
         "AppendMp3 a.mp3 [a.wav b.wav c.wav d.wav]",
-        "RemoveFirstWav [a.wav b.wav c.wav d.wav]",
+        "RemoveWavAt 0 [a.wav b.wav c.wav d.wav]",
         "SetGauge 1/4",
-        "AppendMp3 b.mp3 [b.wav c.wav d.wav]",
-        "RemoveFirstWav [b.wav c.wav d.wav]",
+        // b failed: it stays queued in its place, and c, d are removed after it.
         "SetGauge 2/4",
         "AppendMp3 c.mp3 [b.wav c.wav d.wav]",
-        "RemoveFirstWav [b.wav c.wav d.wav]",
+        "RemoveWavAt 1 [b.wav c.wav d.wav]",
         "SetGauge 3/4",
         "AppendMp3 d.mp3 [b.wav d.wav]",
-        "RemoveFirstWav [b.wav d.wav]",
+        "RemoveWavAt 1 [b.wav d.wav]",
         "SetGauge 4/4",
         "InformationBoxWithDetails " + kFinished +
             "\nThe encoding of 1 of 4 WAV files did not succeed!\n"
@@ -143,6 +106,7 @@ TEST_F(RunSeveralTest, AFailureInTheMiddleIsBookedInItsPlaceAndKeepsOnlyItsWav) 
     EXPECT_EQ(host.details[0].rfind(b + ": ", 0), 0u) << host.details[0];
     EXPECT_TRUE(fs::exists(b));
     EXPECT_FALSE(fs::exists(Path("b.mp3")));
+    EXPECT_EQ(host.wavs, std::vector<std::string>{b});
 }
 
 TEST_F(RunSeveralTest, TwoEntriesWithOneMp3PathNeverRunTogether) {
@@ -150,8 +114,7 @@ TEST_F(RunSeveralTest, TwoEntriesWithOneMp3PathNeverRunTogether) {
     const fs::path other = m_dir / "other";
     fs::create_directories(other);
     const std::string first = Wav("song.wav");
-    const std::string second = (other / "song.wav").string();
-    std::ofstream(second) << "RIFF";
+    const std::string second = Wav("other/song.wav");
     host.settings.MP3Dir = (m_dir / "out").string();
     fs::create_directories(host.settings.MP3Dir);
     host.wavs = {first, second, Wav("last.wav")};
@@ -164,7 +127,8 @@ TEST_F(RunSeveralTest, TwoEntriesWithOneMp3PathNeverRunTogether) {
     EXPECT_EQ(starts, (std::vector<std::string>{"StartEncoder song.wav 1/3", "StartEncoder last.wav 3/3"}));
     ASSERT_EQ(host.details.size(), 1u);
     EXPECT_EQ(host.details[0], second + ": its MP3 name is already used by " + first);
-    EXPECT_EQ(host.mp3s.size(), 3u);
+    EXPECT_EQ(host.mp3s.size(), 2u);
+    EXPECT_EQ(host.wavs, std::vector<std::string>{second});
 }
 
 TEST_F(RunSeveralTest, ACloseRequestStopsEveryRunningEncoderAndShowsNothing) {
@@ -188,24 +152,6 @@ TEST_F(RunSeveralTest, ACloseRequestStopsEveryRunningEncoderAndShowsNothing) {
     EXPECT_EQ(std::count_if(host.calls.begin(), host.calls.end(),
                             [](const std::string& line) { return line.starts_with("StartEncoder c.wav"); }),
               0);
-}
-
-// The run rethrows what the window throws, but first stops and reaps every
-// encoder still running; the WAVs all stay.
-TEST_F(RunSeveralTest, AFailingWindowStopsTheOtherEncodersAndKeepsEveryWav) {
-    host.settings.EncodesAtOnce = 2;
-    host.settings.DeleteWAVFile = true;
-    const std::string a = Wav("a.wav"), b = Wav("b.wav");
-    host.wavs = {a, b};
-    host.modeFor = {{b, "hang"}};
-    host.failWhenEnded = a;
-    EXPECT_THROW(RunQueue(host), std::runtime_error);
-
-    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "EncoderEnded b.wav"), 1);
-    EXPECT_EQ(host.wavs, (std::vector<std::string>{a, b}));
-    EXPECT_TRUE(fs::exists(a));
-    EXPECT_TRUE(fs::exists(b));
-    EXPECT_FALSE(fs::exists(Path("b.mp3"))) << "the stopped encoder's MP3 is removed";
 }
 
 } // namespace

@@ -34,7 +34,7 @@ public:
     int maximum = -1;
 
     // What the run did. Each call is one line: its name, then what it got,
-    // files by their names ("WavAt 0", "RunEncoder a.wav 1/2",
+    // files by their names ("WavAt 0", "StartEncoder a.wav 1/2",
     // "AppendMp3 a.mp3", "InformationBox <text>").
     mutable std::vector<std::string> calls;
     std::vector<std::vector<std::string>> commands; // the arguments of each encoder started
@@ -51,6 +51,8 @@ public:
     // The user closes the program once every one of these files has begun
     // to be written.
     std::vector<std::string> stopOnceWritten;
+    // ... or once the encoder of this WAV has ended, before the run has seen it end.
+    std::string stopOnceEnded;
     bool stopRequested = false;
 
     // Files whose presence each list change logs: " [a.wav b.mp3]".
@@ -93,9 +95,9 @@ public:
         Log([&] { return "WavAt " + std::to_string(index); });
         return wavs.at(static_cast<std::size_t>(index));
     }
-    void RemoveFirstWav() override {
-        Log([&] { return "RemoveFirstWav" + Present(); });
-        wavs.erase(wavs.begin());
+    void RemoveWavAt(int index) override {
+        Log([&] { return "RemoveWavAt " + std::to_string(index) + Present(); });
+        wavs.erase(wavs.begin() + index);
     }
     void AppendMp3(const std::string& name) override {
         Log([&] { return "AppendMp3 " + Name(name) + Present(); });
@@ -124,16 +126,6 @@ public:
         return stopRequested;
     }
 
-    EncoderOutcome RunEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments,
-                              bool showOutput) override {
-        Log([&] { return "RunEncoder " + Pass(pass, showOutput); });
-        commands.push_back(arguments);
-        ChooseFake(pass.WavPath);
-        EncoderProcessOptions options;
-        if (!stopOnceWritten.empty())
-            options.StopWhen = [this] { return stopRequested = AllWritten(); };
-        return RunEncoderProcess(arguments, options);
-    }
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
                                                  const std::vector<std::string>& arguments,
                                                  bool showOutput) override {
@@ -141,16 +133,32 @@ public:
         commands.push_back(arguments);
         ChooseFake(pass.WavPath);
         mostRunning = std::max(mostRunning, ++m_running);
-        return std::make_unique<EncoderProcess>(arguments, showOutput);
+        auto process = std::make_unique<EncoderProcess>(arguments, showOutput);
+        m_processOf[pass.WavPath] = process.get();
+        return process;
     }
     void EncoderEnded(const EncoderPass& pass) override {
         Log([&] { return "EncoderEnded " + Name(pass.WavPath); });
         --m_running;
+        m_processOf.erase(pass.WavPath);
         if (!failWhenEnded.empty() && pass.WavPath == failWhenEnded)
             throw std::runtime_error("the window failed");
     }
     void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) override {
         // Not logged: how often the run wakes is its own business.
+        if (const auto watched = m_processOf.find(stopOnceEnded);
+            watched != m_processOf.end() &&
+            std::find(running.begin(), running.end(), watched->second) != running.end()) {
+            while (!watched->second->Poll())
+                IRunQueueHost::WaitForEncoders({watched->second}, 10);
+            stopRequested = true;
+            return;
+        }
+        if (!stopOnceEnded.empty() &&
+            std::find(calls.begin(), calls.end(), "EncoderEnded " + Name(stopOnceEnded)) != calls.end()) {
+            stopRequested = true; // it ended before the run waited at all
+            return;
+        }
         if (!stopOnceWritten.empty()) {
             if (AllWritten()) {
                 stopRequested = true;
@@ -211,6 +219,7 @@ private:
     }
 
     int m_running = 0;
+    std::map<std::string, EncoderProcess*> m_processOf; // of each encoder running
 };
 
 } // namespace vellomar::testing

@@ -4,6 +4,7 @@
 // as its encoder, and WAVs written into the folder by name.
 
 #include "RunHostDouble.h"
+#include "WavWriter.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,10 +36,11 @@ protected:
 
     // A file of the test's folder, whether it exists or not.
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-    // A WAV written there (the fake encoder reads no audio).
-    std::string Wav(const std::string& name) {
+    // A short WAV written there; the fake encoder writes an MP3 as long as it.
+    std::string Wav(const std::string& name, double seconds = 0.1) {
         const std::string path = Path(name);
-        std::ofstream(path) << "RIFF";
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_TRUE(WriteToneWav(path, seconds, 8000, 1)) << path;
         return path;
     }
 

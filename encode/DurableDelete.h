@@ -1,0 +1,27 @@
+#pragma once
+
+// The last step of a file's pass: its MP3 reaches the disk before its WAV is
+// unlinked, so a power cut right after cannot leave neither (with delayed
+// allocation an unlink can reach the journal before the new file's blocks).
+// The disk is an interface so a test can see the order of the calls.
+
+#include <string>
+
+namespace vellomar {
+
+class IDisk {
+public:
+    virtual ~IDisk() = default;
+    // Each returns "" on success, else the system's text.
+    virtual std::string FlushFile(const std::string& path) = 0;
+    virtual std::string FlushFolderOf(const std::string& path) = 0;
+    virtual std::string Remove(const std::string& path) = 0;
+};
+
+IDisk& RealDisk();
+
+// Flushes the MP3 and its folder, then removes the WAV; "" when the WAV is
+// gone, else why it is still there.
+std::string DeleteAfterFlushing(IDisk& disk, const std::string& mp3Path, const std::string& wavPath);
+
+} // namespace vellomar

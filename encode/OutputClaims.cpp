@@ -1,0 +1,145 @@
+#include "OutputClaims.h"
+
+#include "TextHelpers.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <locale.h>
+#include <sys/stat.h>
+#include <wctype.h>
+#endif
+
+namespace vellomar {
+namespace {
+
+std::filesystem::path PathOf(const std::string& text) {
+    return std::filesystem::u8path(text);
+}
+
+std::string TextOf(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Links of the folders that exist are followed, so a missing folder below a
+// linked one still names one place.
+std::string NormalisedText(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        full = std::filesystem::absolute(path, error).lexically_normal();
+    std::string text = TextOf(full.lexically_normal());
+#ifdef _WIN32
+    text = FoldCase(text); // Windows' own folders are case-blind
+#endif
+    return text;
+}
+
+std::string IdentityOf(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    const HANDLE handle =
+        ::CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+        ::CloseHandle(handle);
+        if (known)
+            return "id:" + std::to_string(info.dwVolumeSerialNumber) + ":" +
+                   std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                                  info.nFileIndexLow);
+    }
+#else
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0)
+        return "id:" + std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+               std::to_string(static_cast<unsigned long long>(info.st_ino));
+#endif
+    return "path:" + NormalisedText(folder);
+}
+
+#ifndef _WIN32
+// False on bytes that are no UTF-8: such a name is folded as ASCII.
+bool DecodeUtf8(const std::string& text, std::u32string& out) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int more = lead < 0x80           ? 0
+                         : (lead >> 5) == 0x06 ? 1
+                         : (lead >> 4) == 0x0E ? 2
+                         : (lead >> 3) == 0x1E ? 3
+                                               : -1;
+        if (more < 0 || i + static_cast<std::size_t>(more) >= text.size())
+            return false;
+        char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        out.push_back(c);
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+#endif
+
+} // namespace
+
+std::string FoldCase(const std::string& utf8) {
+#ifdef _WIN32
+    const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                           static_cast<int>(utf8.size()), nullptr, 0);
+    if (size <= 0)
+        return LowerCaseAscii(utf8);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string folded(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, folded.data(), length, nullptr, nullptr);
+    return folded;
+#else
+    // The program's own locale may be "C"; case folding must not depend on it.
+    static const locale_t utf8Locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    std::u32string codePoints;
+    if (utf8Locale == static_cast<locale_t>(0) || !DecodeUtf8(utf8, codePoints))
+        return LowerCaseAscii(utf8);
+    std::string folded;
+    for (const char32_t c : codePoints)
+        AppendUtf8(folded, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), utf8Locale)));
+    return folded;
+#endif
+}
+
+ClaimKey ClaimKeyOf(const std::string& path) {
+    std::filesystem::path full = PathOf(path);
+    std::error_code error;
+    if (!full.is_absolute())
+        full = std::filesystem::absolute(full, error);
+    full = full.lexically_normal();
+    return ClaimKey{IdentityOf(full.parent_path()), FoldCase(TextOf(full.filename()))};
+}
+
+std::string FileIdentity(const std::string& path) {
+    return IdentityOf(PathOf(path));
+}
+
+std::optional<std::string> OutputClaims::Holder(const ClaimKey& key) const {
+    const auto held =
+        std::find_if(m_claims.begin(), m_claims.end(), [&](const Claim_& claim) { return claim.Key == key; });
+    if (held == m_claims.end())
+        return std::nullopt;
+    return held->Wav;
+}
+
+void OutputClaims::Claim(const ClaimKey& key, const std::string& byWav) {
+    m_claims.push_back({key, byWav});
+}
+
+} // namespace vellomar
