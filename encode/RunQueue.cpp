@@ -61,6 +61,7 @@ struct Entry {
     std::string Mp3Path;
     std::string WavIdentity;                 // the source as the file system names it, at the start
     std::unique_ptr<EncoderProcess> Process; // while its encoder runs
+    EncoderOutcome Outcome;                  // once it has ended
     FileStamp Before;                        // its output path before the encoder started
     bool Started = false;                    // its pass began (refused entries count as begun)
     bool Done = false;
@@ -90,7 +91,9 @@ public:
                 if (m_host.StopRequested())
                     return Stop();
                 StartMore();
-                Collect(); // an encoder that could not be started has ended already
+                Reap(); // an encoder that could not be started has ended already
+                StartMore();
+                JudgeReaped();
                 BookDone();
                 if (m_booked == m_entries.size()) {
                     ShowClosingNotice();
@@ -148,8 +151,9 @@ private:
 
     // Takes in what the running encoders wrote; each that has ended leaves
     // the running list first (so a throwing host never leaves an entry
-    // without its process behind) and is judged.
-    void Collect() {
+    // without its process behind) and waits to be judged, so that its slot
+    // can take the next encoder before any of that work is done.
+    void Reap() {
         for (auto it = m_running.begin(); it != m_running.end();) {
             Entry& entry = **it;
             entry.Process->Pump(0);
@@ -157,13 +161,26 @@ private:
                 ++it;
                 continue;
             }
-            const EncoderOutcome outcome = entry.Process->Outcome();
+            entry.Outcome = entry.Process->Outcome();
             entry.Process.reset();
             it = m_running.erase(it);
-            entry.Result = Judge(outcome, entry.Mp3Path, entry.Pass.WavPath, entry.Before);
-            entry.Done = true;
+            m_reaped.push_back(&entry);
             m_host.EncoderEnded(entry.Pass);
         }
+    }
+
+    void JudgeReaped() {
+        for (Entry* entry : m_reaped) {
+            entry->Result = Judge(entry->Outcome, entry->Mp3Path, entry->Pass.WavPath, entry->Before);
+            entry->Done = true;
+        }
+        m_reaped.clear();
+    }
+
+    // Takes in the encoders that have ended and judges them.
+    void Collect() {
+        Reap();
+        JudgeReaped();
     }
 
     // Moves every finished entry up to the first unfinished one to the lists.
@@ -270,6 +287,7 @@ private:
     const int m_atOnce;
     std::vector<Entry> m_entries;
     std::vector<Entry*> m_running;
+    std::vector<Entry*> m_reaped; // ended, not yet judged
     OutputClaims m_claims;
     RunTally m_tally;
     std::size_t m_next = 0;   // the first entry not yet started
