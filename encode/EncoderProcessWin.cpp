@@ -1,4 +1,7 @@
-// The encoder process on Windows: CreateProcessW with a quoted command line.
+// The encoder process on Windows: CreateProcessW with a quoted command line,
+// in a job object of its own that ends it once the job's last handle closes.
+// That handle is ours alone, so the encoder ends with this program however it
+// ends, also when it is killed and no destructor runs.
 
 #include "EncoderProcess.h"
 #include "EncoderProcessShared.h"
@@ -122,7 +125,19 @@ bool Drain(HANDLE pipe, const std::function<void(std::string_view)>& onOutput) {
 
 } // namespace
 
+// A job that ends every process in it when its last handle is closed.
+bool CreateKillOnCloseJob(UniqueHandle& job) {
+    *job.Out() = ::CreateJobObjectW(nullptr, nullptr);
+    if (!job.Valid())
+        return false;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    return ::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) !=
+           FALSE;
+}
+
 struct ChildProcess::Handles {
+    UniqueHandle Job;
     UniqueHandle Process;
     UniqueHandle Output;
     bool Reaped = false;
@@ -171,6 +186,11 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
         startError = CannotStart(program, SystemMessage(::GetLastError()));
         return false;
     }
+    UniqueHandle job;
+    if (!CreateKillOnCloseJob(job)) {
+        startError = CannotStart(program, SystemMessage(::GetLastError()));
+        return false;
+    }
     SIZE_T listSize = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
     std::vector<char> listMemory(listSize);
@@ -195,19 +215,29 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
         startup.StartupInfo.hStdOutput = captureOutput ? outputWrite.Get() : nullDevice.Get();
         startup.StartupInfo.hStdError = outputWrite.Get();
         startup.lpAttributeList = list;
-        // Hidden either way: captured output is shown by our own window.
+        // Hidden either way: captured output is shown by our own window. Suspended
+        // until it is in the job, so nothing it starts escapes the job either.
         ok = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                              CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                              &startup.StartupInfo, &info);
+                              CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                              nullptr, &startup.StartupInfo, &info);
     }
-    const DWORD error = ::GetLastError();
+    DWORD error = ::GetLastError();
     ::DeleteProcThreadAttributeList(list);
     if (!ok) {
         startError = CannotStart(program, SystemMessage(error));
         return false;
     }
-    ::CloseHandle(info.hThread);
-    *m_handles->Process.Out() = info.hProcess;
+    UniqueHandle process(info.hProcess), thread(info.hThread);
+    // An encoder that could outlive us is not started at all.
+    if (!::AssignProcessToJobObject(job.Get(), process.Get()) || ::ResumeThread(thread.Get()) == DWORD(-1)) {
+        error = ::GetLastError();
+        ::TerminateProcess(process.Get(), 1);
+        ::WaitForSingleObject(process.Get(), INFINITE);
+        startError = CannotStart(program, SystemMessage(error));
+        return false;
+    }
+    *m_handles->Job.Out() = job.Release();
+    *m_handles->Process.Out() = process.Release();
     // Our copy of the write end must go, or the pipe never reports its end.
     outputWrite.Reset();
     *m_handles->Output.Out() = outputRead.Release();
@@ -261,9 +291,9 @@ bool ChildProcess::Reap(bool block, EncoderOutcome& outcome) {
 
 void ChildProcess::Terminate() {
     // Windows has no polite request a console program without a console
-    // could receive: a stop ends it at once.
-    if (!m_handles->Reaped && m_handles->Process.Valid())
-        ::TerminateProcess(m_handles->Process.Get(), 1);
+    // could receive: a stop ends it at once, with whatever it started.
+    if (!m_handles->Reaped && m_handles->Job.Valid())
+        ::TerminateJobObject(m_handles->Job.Get(), 1);
 }
 
 void ChildProcess::Kill() {

@@ -5,11 +5,12 @@
 // and as CommandLineToArgvW parses the same command line ("shell"), each as
 // hex of its UTF-8 bytes so blanks, quotes and empty arguments stay visible;
 // the start-up flags and show command it was started with; whether it has a
-// console window; and, for each handle number in VELLOMAR_ECHO_PROBE, whether
-// writing to it reached anything ("probe <number> wrote|failed").
+// console window; its process id ("pid"); and, for each handle number in
+// VELLOMAR_ECHO_PROBE, whether writing to it reached anything ("probe <number>
+// wrote|failed"). The report appears whole or not at all.
 // VELLOMAR_ECHO_OUTPUT=1 also prints the arguments to standard output and
 // error. VELLOMAR_ECHO_EXIT gives the exit status ("crash" ends the process
-// with an access violation).
+// with an access violation, "wait" never ends it: it waits to be ended).
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,12 +84,16 @@ int wmain(int argc, wchar_t** argv) {
     report += "flags " + std::to_string(startup.dwFlags) + "\n";
     report += "show " + std::to_string(startup.wShowWindow) + "\n";
     report += std::string("console ") + (GetConsoleWindow() != nullptr ? "1" : "0") + "\n";
+    report += "pid " + std::to_string(GetCurrentProcessId()) + "\n";
 
     const std::wstring reportPath = Variable(L"VELLOMAR_ECHO_REPORT");
     if (!reportPath.empty()) {
-        if (FILE* file = _wfopen(reportPath.c_str(), L"wb")) {
+        // Written beside and renamed, so a tester waiting for it never reads half.
+        const std::wstring partPath = reportPath + L".part";
+        if (FILE* file = _wfopen(partPath.c_str(), L"wb")) {
             std::fwrite(report.data(), 1, report.size(), file);
             std::fclose(file);
+            MoveFileExW(partPath.c_str(), reportPath.c_str(), MOVEFILE_REPLACE_EXISTING);
         }
     }
     if (Variable(L"VELLOMAR_ECHO_OUTPUT") == L"1") {
@@ -100,6 +105,8 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     const std::wstring exitText = Variable(L"VELLOMAR_ECHO_EXIT");
+    if (exitText == L"wait")
+        Sleep(INFINITE);
     if (exitText == L"crash") {
         // A real fault, without the crash dialog or debugger.
         SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);

@@ -1,24 +1,28 @@
 // The Windows half of the process layer, run under Wine: the command line
-// built from an argument list, exit status, start errors, inherited handles
-// and the hidden window. The stand-in encoder is echo-encoder.exe beside this
-// test program.
+// built from an argument list, exit status, start errors, inherited handles,
+// the hidden window, and an encoder that ends with the program. The stand-in
+// encoder is echo-encoder.exe beside this test program, the stand-in program
+// encoder-holder.exe.
 
 #include "EncoderProcess.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <windows.h>
 
 namespace fs = std::filesystem;
 using vellomar::EncoderOutcome;
+using vellomar::EncoderProcess;
 using vellomar::EncoderProcessOptions;
 using vellomar::RunEncoderProcess;
 
@@ -72,6 +76,23 @@ EchoReport ReadReport(const fs::path& path) {
 
 void SetVariable(const wchar_t* name, const std::wstring& value) {
     SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
+}
+
+// Generous limits for what takes a moment under Wine; no test measures time.
+constexpr DWORD kEndLimitMilliseconds = 30000;
+
+// The report of an echo encoder that stays running, once it has written it.
+EchoReport AwaitReport(const fs::path& path) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndLimitMilliseconds);
+    while (!fs::exists(path) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ReadReport(path);
+}
+
+// A handle that can wait for the process with this id, taken while it runs.
+HANDLE OpenRunning(const EchoReport& report) {
+    const auto pid = static_cast<DWORD>(std::stoul(report.Values.at("pid")));
+    return OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
 }
 
 class WindowsProcessTest : public ::testing::Test {
@@ -216,5 +237,88 @@ TEST_F(WindowsProcessTest, ShownOutputComesFromBothStreamsWithoutAConsoleWindow)
         EXPECT_NE(output.find(line), std::string::npos) << line << " in:\n" << output;
     EXPECT_EQ(report.Values.at("console"), "0");
 }
+
+TEST_F(WindowsProcessTest, AStopEndsAnEncoderThatWouldRunOn) {
+    SetVariable(L"VELLOMAR_ECHO_EXIT", L"wait");
+    EncoderProcess encoder({Utf8(m_echo)}, false);
+    ASSERT_TRUE(encoder.Started()) << encoder.Outcome().StartError;
+    const EchoReport report = AwaitReport(m_report);
+    ASSERT_TRUE(report.Values.count("pid")) << "the encoder never reported";
+    HANDLE running = OpenRunning(report);
+    ASSERT_NE(running, nullptr);
+
+    encoder.RequestStop();
+    while (!encoder.Poll())
+        encoder.Pump(20);
+
+    EXPECT_TRUE(encoder.Outcome().Stopped);
+    EXPECT_FALSE(encoder.Outcome().Succeeded());
+    EXPECT_EQ(WaitForSingleObject(running, 0), WAIT_OBJECT_0);
+    CloseHandle(running);
+}
+
+// How the stand-in program ends while its encoder runs, and whether the
+// encoder must end with it.
+struct EndingCase {
+    const char* Name;
+    const wchar_t* Start; // encoder-holder's mode
+    bool Killed;          // TerminateProcess, else it ends by itself (ExitProcess)
+    bool EncoderEnds;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class EncoderEndsWithTheProgram : public WindowsProcessTest,
+                                  public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EncoderEndsWithTheProgram, OrOutlivesItOnlyWhenStartedWithoutTheLayer) {
+    const EndingCase& c = GetParam();
+    const fs::path holder = OwnFolder() / "encoder-holder.exe";
+    ASSERT_TRUE(fs::exists(holder)) << Utf8(holder);
+    const std::wstring eventName = L"vellomar-holder-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE ending = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    ASSERT_NE(ending, nullptr);
+    SetVariable(L"VELLOMAR_ECHO_EXIT", L"wait");
+
+    std::wstring commandLine = L"\"" + holder.wstring() + L"\" " + c.Start + L" \"" + m_echo.wstring() +
+                               L"\" " + eventName;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION program{};
+    ASSERT_TRUE(CreateProcessW(holder.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &program));
+    CloseHandle(program.hThread);
+    const EchoReport report = AwaitReport(m_report);
+    ASSERT_TRUE(report.Values.count("pid")) << "the encoder never reported";
+    HANDLE encoder = OpenRunning(report);
+    ASSERT_NE(encoder, nullptr);
+
+    if (c.Killed)
+        TerminateProcess(program.hProcess, 9);
+    else
+        SetEvent(ending);
+    ASSERT_EQ(WaitForSingleObject(program.hProcess, kEndLimitMilliseconds), WAIT_OBJECT_0);
+    DWORD programStatus = 0;
+    GetExitCodeProcess(program.hProcess, &programStatus);
+    EXPECT_EQ(programStatus, c.Killed ? 9u : 0u) << "the stand-in program ended otherwise than meant";
+
+    const DWORD encoderState = WaitForSingleObject(encoder, c.EncoderEnds ? kEndLimitMilliseconds : 1000);
+    EXPECT_EQ(encoderState, c.EncoderEnds ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+    TerminateProcess(encoder, 1);
+    WaitForSingleObject(encoder, kEndLimitMilliseconds);
+    CloseHandle(encoder);
+    CloseHandle(program.hProcess);
+    CloseHandle(ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EncoderEndsWithTheProgram,
+    ::testing::Values(EndingCase{"KilledProgram", L"layer", true, true},
+                      EndingCase{"ProgramEndingWithoutStoppingIt", L"layer", false, true},
+                      // The contrast: without the job, this system lets the child run on.
+                      EndingCase{"KilledProgramWithAPlainChild", L"plain", true, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
