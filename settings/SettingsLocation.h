@@ -29,6 +29,8 @@ std::filesystem::path XdgSettingsFolder(std::string_view xdgConfigHome, std::str
 // access(2) semantics: whether this process's real user may create files in
 // `folder`. For root that is any folder on a writable file system, whatever
 // its mode bits say, so root keeps the portable place beside the executable.
+// On Windows, whether a file can be created there right now: a file is made
+// and removed again.
 bool FolderWritable(const std::filesystem::path& folder);
 
 } // namespace vellomar
