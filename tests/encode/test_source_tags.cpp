@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 #include "EncoderProcess.h"
+#include "RunQueue.h"
+#include "RunTest.h"
 #include "SourceTags.h"
 #include "WavWriter.h"
 
@@ -12,9 +14,13 @@
 #include <gtest/gtest.h>
 #include <id3v2tag.h>
 #include <infotag.h>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <tag.h>
 #include <unistd.h>
+#include <vector>
 #include <wavfile.h>
 
 using namespace vellomar;
@@ -140,6 +146,11 @@ protected:
     std::string m_path;
 };
 
+// Its name, not a byte dump, wherever the parameter is printed (test lists, failures).
+void PrintTo(const TaggedSource& source, std::ostream* out) {
+    *out << source.name;
+}
+
 std::string ParamName(const ::testing::TestParamInfo<TaggedSource>& info) {
     return info.param.name;
 }
@@ -196,3 +207,176 @@ TEST(SourceTags, UnreadableFilesCarryNone) {
         EXPECT_EQ(ReadSourceTags(path), SourceTags{}) << path;
     fs::remove_all(dir);
 }
+
+namespace {
+
+// Through the whole run with the real encoder, which reads every source
+// itself: the run reads the tags, and the proof judges each MP3.
+class SourceRunTest : public vellomar::testing::RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        ASSERT_TRUE(fs::exists("/usr/bin/lame")) << "the real encoder is installed by the test command";
+        host.settings.Location = "/usr/bin/lame";
+    }
+
+    // A source of the kind kSources names, carrying `tags`, in the test's folder.
+    std::string Source(std::string_view kind, const std::string& fileName, const SourceTags& tags) {
+        const std::string path = Path(fileName);
+        fs::create_directories(fs::path(path).parent_path());
+        for (const TaggedSource& source : kSources)
+            if (kind == source.name) {
+                EXPECT_TRUE(source.make(path, tags)) << "could not make " << path;
+                return path;
+            }
+        ADD_FAILURE() << "no source kind " << kind;
+        return path;
+    }
+    std::string Text(const std::string& fileName) {
+        const std::string path = Path(fileName);
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << "just some text\n";
+        return path;
+    }
+};
+
+// The tags of an MP3 as TagLib reads them back.
+struct Mp3Tags {
+    std::string Title, Artist, Album;
+    unsigned Year = 0;
+    std::string Comment, Genre;
+    unsigned Track = 0;
+
+    bool operator==(const Mp3Tags&) const = default;
+};
+
+void PrintTo(const Mp3Tags& t, std::ostream* out) {
+    *out << "{title \"" << t.Title << "\", artist \"" << t.Artist << "\", album \"" << t.Album << "\", year "
+         << t.Year << ", comment \"" << t.Comment << "\", genre \"" << t.Genre << "\", track " << t.Track
+         << "}";
+}
+
+Mp3Tags TagsOf(const std::string& mp3) {
+    const TagLib::FileRef file(mp3.c_str());
+    if (file.isNull() || !file.tag())
+        return {};
+    const TagLib::Tag& tag = *file.tag();
+    return {tag.title().to8Bit(true),
+            tag.artist().to8Bit(true),
+            tag.album().to8Bit(true),
+            tag.year(),
+            tag.comment().to8Bit(true),
+            tag.genre().to8Bit(true),
+            tag.track()};
+}
+
+std::string Mp3Beside(const std::string& source) {
+    return fs::path(source).replace_extension(".mp3").string();
+}
+
+TEST_F(SourceRunTest, EverySourceKindIsEncodedProvenAndTaggedByPrecedence) {
+    host.settings.ID3TitleByFileName = true;   // the file name wins over the source's title
+    host.settings.ID3ArtistByFileName = false; // nothing typed: the source's artist
+    host.settings.ID3Album = "Typed Album";    // the typed album wins over the source's
+    const struct {
+        const char* kind; // of kSources
+        const char* fileName;
+        const char* genre; // the source's: a table name goes as its number, any other as text
+    } sources[] = {
+        {"flac", "Band - Flac.flac", "Jazz"},
+        {"aiff_id3_chunk", "Band - Aiff.aiff", "Jazz"},
+        {"ogg_vorbis", "Band - Ogg.ogg", "Jazz"},
+        {"opus", "Band - Opus.opus", "Darkwave Folk"},
+    };
+    for (const auto& source : sources) {
+        SourceTags carried = CarriedTags(source.genre);
+        carried.Comment.clear(); // neither typed nor carried: no comment at all
+        host.wavs.push_back(Source(source.kind, source.fileName, carried));
+    }
+    const std::vector<std::string> queued = host.wavs;
+    const RunSummary summary = RunQueue(host);
+
+    // The plain notice alone: every MP3 was proven whole.
+    EXPECT_EQ(host.Boxes(), std::vector<std::string>{std::string("InformationBox ") + kFinishedNotice})
+        << ::testing::PrintToString(host.details);
+    EXPECT_EQ(summary.Encoded, 4);
+    EXPECT_EQ(host.mp3s.size(), 4u);
+    EXPECT_TRUE(host.wavs.empty());
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        SCOPED_TRACE(sources[i].kind);
+        const std::string title = fs::path(queued[i]).stem().string().substr(std::string("Band - ").size());
+        const Mp3Tags expected{title, "Src Artist", "Typed Album", 1999U, "", sources[i].genre, 7U};
+        EXPECT_EQ(TagsOf(Mp3Beside(queued[i])), expected);
+        EXPECT_TRUE(fs::exists(queued[i])) << "delete is off";
+    }
+}
+
+// Only WAV sources go. With every WAV deleted the closing boxes say so; when
+// a file fails, the counts name the FLAC as kept, not as deleted.
+TEST_F(SourceRunTest, DeleteWavFileDeletesTheWavSourcesOnly) {
+    const struct {
+        const char* name;
+        bool withFailure; // a text file named .wav beside them
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"all_through",
+         false,
+         {std::string("InformationBox ") + kFinishedNotice, std::string("InformationBox ") + kDeletedNotice}},
+        {"one_fails",
+         true,
+         {std::string("InformationBoxWithDetails ") + kFinishedNotice +
+          "\nThe encoding of 1 of 3 WAV files did not succeed!\n"
+          "2 WAV files have been encoded, 1 WAV file has been deleted and 2 WAV files have been kept."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vellomar::testing::RunHostDouble run;
+        run.settings = host.settings;
+        run.settings.DeleteWAVFile = true;
+        const std::string folder = std::string(c.name) + "/";
+        const std::string flac = Source("flac", folder + "Band - Lossless.flac", CarriedTags());
+        const std::string wav = Path(folder + "Band - Plain.wav");
+        ASSERT_TRUE(vellomar::testing::WriteToneWav(wav));
+        run.wavs = {flac, wav};
+        if (c.withFailure)
+            run.wavs.push_back(Text(folder + "Not Audio.wav"));
+        RunQueue(run);
+
+        EXPECT_EQ(run.Boxes(), c.boxes) << ::testing::PrintToString(run.details);
+        EXPECT_TRUE(fs::exists(flac));
+        EXPECT_FALSE(fs::exists(wav));
+        EXPECT_TRUE(fs::exists(Mp3Beside(flac)));
+        EXPECT_TRUE(fs::exists(Mp3Beside(wav)));
+    }
+}
+
+// Debian's lame takes a file its sound-file library cannot read as raw
+// samples and exits with success; the proof is what turns it down.
+TEST_F(SourceRunTest, AFlacThatIsTextFailsWithAReasonAndLosesNothing) {
+    host.settings.DeleteWAVFile = true;
+    const std::string text = Text("Band - Text.flac");
+    host.wavs = {text};
+    const RunSummary summary = RunQueue(host);
+
+    EXPECT_EQ(summary.Failed, 1);
+    EXPECT_EQ(summary.StillQueued, 1);
+    EXPECT_EQ(host.wavs, std::vector<std::string>{text});
+    EXPECT_TRUE(host.mp3s.empty());
+    EXPECT_FALSE(fs::exists(Mp3Beside(text))) << "what the pass wrote is removed";
+    std::ifstream kept(text, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "just some text\n");
+    ASSERT_EQ(host.details.size(), 1u);
+    // The sound-file library's own words end the reason.
+    EXPECT_EQ(host.details[0].rfind(text + ": the length of the recording could not be read "
+                                           "(the file is not audio that can be read: ",
+                                    0),
+              0u)
+        << host.details[0];
+    EXPECT_EQ(host.Boxes(), std::vector<std::string>{
+                                std::string("InformationBoxWithDetails ") + kFinishedNotice +
+                                "\nThe encoding of 1 of 1 WAV file did not succeed!\n"
+                                "0 WAV files have been encoded, 0 WAV files have been deleted and 1 WAV "
+                                "file has been kept."});
+}
+
+} // namespace
