@@ -1,9 +1,13 @@
-// How much does "Encodes at once" buy? Six 30-second stereo WAVs encoded by
-// the real lame through the window's run (its start button) at 1 and at 2
-// encoders at once, against the same commands started one after another
-// directly. Everything in one run of this program; prints the figures.
+// What does the window's run cost beside lame itself, and how much does
+// "Encodes at once" buy? WAVs encoded by the real lame through the window's
+// run (its start button) at 1 and at 2 encoders at once, against the same
+// argument lists started one after another directly, all in one run of this
+// program. Three sets: six 30 s WAVs, 100 of 1 s and 1,000 of 0.2 s. Prints
+// the fastest round's times, their ratios to the direct loop, and the
+// window's own processor time per file (the encoders' excluded).
 //
-//   build/bench/bench_parallel_run [rounds]      (offscreen, no display needed)
+//   build/bench/bench_parallel_run [rounds] [set...]   (sets: long short tiny;
+//                                                       offscreen, no display needed)
 //
 // Run it on a quiet machine: other work on the processors shows in every figure.
 
@@ -22,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -31,13 +36,18 @@ using namespace vellomar;
 
 namespace {
 
-constexpr int kFiles = 6;
-constexpr int kSeconds = 30;
 constexpr const char* kLame = "/usr/bin/lame";
 
+struct Set {
+    const char* Name;
+    int Files;
+    double Seconds;
+};
+constexpr Set kSets[] = {{"long", 6, 30.0}, {"short", 100, 1.0}, {"tiny", 1000, 0.2}};
+
 // A tone gliding over noise, so lame has real work on every frame.
-void WriteWav(const fs::path& path, std::uint32_t seed) {
-    const int rate = 44100, channels = 2, frames = rate * kSeconds;
+void WriteWav(const fs::path& path, std::uint32_t seed, double seconds) {
+    const int rate = 44100, channels = 2, frames = static_cast<int>(rate * seconds);
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * channels * 2);
     std::ofstream out(path, std::ios::binary);
     const auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -116,7 +126,20 @@ double DirectLoop(const std::vector<fs::path>& wavs) {
     return Seconds(std::chrono::steady_clock::now() - start);
 }
 
-double WindowRun(const std::vector<fs::path>& wavs, const fs::path& settingsFile, int atOnce) {
+// Processor time of this process alone, its children excluded.
+double OwnCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct WindowFigures {
+    double Seconds = 0;
+    double CpuPerFile = 0; // seconds
+};
+
+WindowFigures WindowRun(const std::vector<fs::path>& wavs, const fs::path& settingsFile, int atOnce) {
     RemoveMp3s(wavs);
     SilentDialogs dialogs;
     TFormMain form(&dialogs);
@@ -129,13 +152,53 @@ double WindowRun(const std::vector<fs::path>& wavs, const fs::path& settingsFile
     Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")->setValue(atOnce);
     for (const fs::path& wav : wavs)
         Control<QListWidget>(u, "ListBox_WAVFiles")->addItem(QString::fromStdString(wav.string()));
+    QCoreApplication::processEvents();
+    const double cpuBefore = OwnCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     form.Button_LAMEemClick();
-    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    if (Control<QListWidget>(u, "ListBox_MP3Files")->count() != kFiles || dialogs.boxes != 1)
+    WindowFigures figures;
+    figures.Seconds = Seconds(std::chrono::steady_clock::now() - start);
+    figures.CpuPerFile = (OwnCpuSeconds() - cpuBefore) / static_cast<double>(wavs.size());
+    if (Control<QListWidget>(u, "ListBox_MP3Files")->count() != static_cast<int>(wavs.size()) ||
+        dialogs.boxes != 1)
         std::fprintf(stderr, "the run did not go through: %d MP3s, %d boxes\n",
                      Control<QListWidget>(u, "ListBox_MP3Files")->count(), dialogs.boxes);
-    return seconds;
+    return figures;
+}
+
+void Measure(const Set& set, int rounds) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("vellomar-bench-" + std::string(set.Name) + "-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<fs::path> wavs;
+    for (int i = 0; i < set.Files; ++i) {
+        wavs.push_back(dir / ("Artist " + std::to_string(i + 1) + " - Title.wav"));
+        WriteWav(wavs.back(), static_cast<std::uint32_t>(i + 1), set.Seconds);
+    }
+    std::printf("\n%s: %d WAVs of %.1f s stereo, %u processors, %d rounds (fastest of each kept)\n", set.Name,
+                set.Files, set.Seconds, std::thread::hardware_concurrency(), rounds);
+
+    double direct = 1e9;
+    WindowFigures one{1e9, 0}, two{1e9, 0};
+    for (int round = 1; round <= rounds; ++round) {
+        const double d = DirectLoop(wavs);
+        const WindowFigures k1 = WindowRun(wavs, dir / "SETTINGS.INI", 1);
+        const WindowFigures k2 = WindowRun(wavs, dir / "SETTINGS.INI", 2);
+        std::printf("round %d: direct %.2f s, window K=1 %.2f s (%.2f ms own CPU per file), "
+                    "window K=2 %.2f s (%.2f ms)\n",
+                    round, d, k1.Seconds, k1.CpuPerFile * 1e3, k2.Seconds, k2.CpuPerFile * 1e3);
+        std::fflush(stdout);
+        direct = std::min(direct, d);
+        if (k1.Seconds < one.Seconds)
+            one = k1;
+        if (k2.Seconds < two.Seconds)
+            two = k2;
+    }
+    std::printf("%s: direct loop %.2f s; K=1 %.2f s (%.3fx the direct loop, %.2f ms own CPU per file); "
+                "K=2 %.2f s (%.3fx, %.2f ms)\n",
+                set.Name, direct, one.Seconds, one.Seconds / direct, one.CpuPerFile * 1e3, two.Seconds,
+                two.Seconds / direct, two.CpuPerFile * 1e3);
+    fs::remove_all(dir);
 }
 
 } // namespace
@@ -145,31 +208,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-
-    const fs::path dir =
-        fs::temp_directory_path() / ("vellomar-bench-parallel-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::vector<fs::path> wavs;
-    for (int i = 0; i < kFiles; ++i) {
-        wavs.push_back(dir / ("Artist " + std::to_string(i + 1) + " - Title.wav"));
-        WriteWav(wavs.back(), static_cast<std::uint32_t>(i + 1));
+    for (const Set& set : kSets) {
+        bool wanted = argc <= 2;
+        for (int i = 2; i < argc; ++i)
+            wanted = wanted || std::string(argv[i]) == set.Name;
+        if (wanted)
+            Measure(set, rounds);
     }
-    std::printf("%d WAVs of %d s stereo, %u processors, %d rounds (fastest of each kept)\n", kFiles, kSeconds,
-                std::thread::hardware_concurrency(), rounds);
-
-    double direct = 1e9, one = 1e9, two = 1e9;
-    for (int round = 1; round <= rounds; ++round) {
-        const double d = DirectLoop(wavs);
-        const double k1 = WindowRun(wavs, dir / "SETTINGS.INI", 1);
-        const double k2 = WindowRun(wavs, dir / "SETTINGS.INI", 2);
-        std::printf("round %d: direct %.2f s, window K=1 %.2f s, window K=2 %.2f s\n", round, d, k1, k2);
-        std::fflush(stdout);
-        direct = std::min(direct, d);
-        one = std::min(one, k1);
-        two = std::min(two, k2);
-    }
-    std::printf("direct loop %.2f s; K=1 %.2f s (%.3fx the direct loop); K=2 %.2f s (%.3fx)\n", direct, one,
-                one / direct, two, two / direct);
-    fs::remove_all(dir);
     return 0;
 }

@@ -1,8 +1,9 @@
-// The encoder process on Linux and other POSIX systems: fork and execve.
+// The encoder process on Linux and other POSIX systems: a vfork-style clone
+// (fork elsewhere) and execve.
 
+#include "EncoderEnvironment.h"
 #include "EncoderProcess.h"
 #include "EncoderProcessShared.h"
-#include "EncoderEnvironment.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,8 @@
 #include <signal.h>
 #include <sys/syscall.h>
 #ifdef __linux__
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #endif
 #include <sys/wait.h>
@@ -96,8 +99,8 @@ void CloseRange(int first, int last, int openMax) {
     ::_exit(127);
 }
 
-[[noreturn]] void RunChild(char* const argv[], char* const envp[], int inFd, int outFd, int errFd, int reportFd, int openMax,
-                           const sigset_t& callerMask, pid_t parent) {
+[[noreturn]] void RunChild(char* const argv[], char* const envp[], int inFd, int outFd, int errFd,
+                           int reportFd, int openMax, const sigset_t& callerMask, pid_t parent) {
 #ifdef __linux__
     // Should the program die without stopping us, the encoder goes with it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -126,7 +129,48 @@ void CloseRange(int first, int last, int openMax) {
     ReportAndExit(reportFd, errno);
 }
 
+struct ChildStart {
+    char* const* Argv;
+    char* const* Envp;
+    int InFd, OutFd, ErrFd, ReportFd, OpenMax;
+    const sigset_t* CallerMask;
+    pid_t Parent;
+};
+
+#ifdef __linux__
+int ChildEntry(void* start) {
+    const ChildStart& c = *static_cast<const ChildStart*>(start);
+    RunChild(c.Argv, c.Envp, c.InFd, c.OutFd, c.ErrFd, c.ReportFd, c.OpenMax, *c.CallerMask, c.Parent);
+}
+#endif
+
 // --- Parent side.
+
+// Starts the child as posix_spawn does on Linux: sharing our memory until it
+// execs (we wait meanwhile), on a stack of its own. A fork would copy the page
+// tables of the whole window first and make every page we then write fault
+// once: milliseconds per encoder, which count in a queue of short files.
+// Returns the child's pid, or -1 with errno set.
+pid_t StartChild(ChildStart& start) {
+#ifdef __linux__
+    constexpr std::size_t kStackBytes = 256 * 1024;
+    void* stack =
+        ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack != MAP_FAILED) {
+        const pid_t pid = ::clone(ChildEntry, static_cast<char*>(stack) + kStackBytes,
+                                  CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+        const int error = errno;
+        ::munmap(stack, kStackBytes);
+        errno = error;
+        return pid;
+    }
+#endif
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        RunChild(start.Argv, start.Envp, start.InFd, start.OutFd, start.ErrFd, start.ReportFd, start.OpenMax,
+                 *start.CallerMask, start.Parent);
+    return pid;
+}
 
 // Hands what is readable now to onOutput (at most a megabyte, so a flood of
 // output cannot hold the caller); returns false at end of data.
@@ -218,11 +262,12 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     sigset_t all, callerMask;
     ::sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &callerMask);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        RunChild(argv.data(), envp.data(), nullDevice.Get(), captureOutput ? outputWrite.Get() : nullDevice.Get(),
-                 outputWrite.Get(), reportWrite.Get(), openMax, callerMask, parent);
+    ChildStart child{argv.data(),       envp.data(),
+                     nullDevice.Get(),  captureOutput ? outputWrite.Get() : nullDevice.Get(),
+                     outputWrite.Get(), reportWrite.Get(),
+                     openMax,           &callerMask,
+                     ::getpid()};
+    const pid_t pid = StartChild(child);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
     if (pid < 0) {
