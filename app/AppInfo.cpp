@@ -2,14 +2,117 @@
 
 #include "Utf8Text.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <cstdio>
 
 namespace vellomar {
+
+namespace {
+
+// Qt's own options as QGuiApplication, QApplication and the X11 platform
+// take them out of the arguments: those followed by a value, then switches.
+constexpr const char* kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                           "qwindowgeometry", "geometry", "qwindowtitle", "title",
+                                           "qwindowicon", "icon", "session", "display", "name", "visual",
+                                           "style", "stylesheet", "qmljsdebugger"};
+constexpr const char* kQtSwitches[] = {"reverse", "widgetcount", "testability", "nograb", "dograb"};
+
+const QCommandLineOption& HelpOption() {
+    static const QCommandLineOption option({QStringLiteral("h"), QStringLiteral("help")},
+                                           QStringLiteral("Show this help and exit."));
+    return option;
+}
+
+const QCommandLineOption& VersionOption() {
+    static const QCommandLineOption option({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Show the version and licence and exit."));
+    return option;
+}
+
+void DeclareOptions(QCommandLineParser& parser) {
+    // Qt's options are single-dash words ("-platform"), which must not be
+    // read as a row of one-letter switches.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Turns WAV, FLAC, AIFF, Ogg Vorbis and Opus recordings into MP3 files\n"
+        "with the LAME encoder. The files named are added to the queue; \"--\"\n"
+        "ends the options. See vellomar(1)."));
+    parser.addOption(HelpOption());
+    parser.addOption(VersionOption());
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Recordings to add to the queue."),
+                                 QStringLiteral("[files...]"));
+    for (const char* name : kQtValueOptions) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : kQtSwitches) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+QString VersionText() {
+    return QStringLiteral("%1\n"
+                          "Copyright (C) 2000-2026 %2\n"
+                          "License %3: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QStringFromUtf8(kApplicationTitle), QStringFromUtf8(kAuthor), QStringFromUtf8(kLicence));
+}
+
+void Write(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
 
 void InitApplication() {
     // Only the application name: an explicit display name would make Qt append
     // " - Vellomar 1.0.2" to every window title on X11 and Wayland.
     QCoreApplication::setApplicationName(QStringFromUtf8(kApplicationTitle));
+}
+
+CommandLineRequest ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    DeclareOptions(parser);
+    CommandLineRequest request;
+    if (!parser.parse(arguments)) {
+        request.kind = CommandLineRequest::Kind::Wrong;
+        request.error = parser.errorText();
+    } else if (parser.isSet(HelpOption())) {
+        request.kind = CommandLineRequest::Kind::Help;
+    } else if (parser.isSet(VersionOption())) {
+        request.kind = CommandLineRequest::Kind::Version;
+    } else {
+        request.files = parser.positionalArguments();
+    }
+    return request;
+}
+
+int AnswerCommandLine(const CommandLineRequest& request) {
+    switch (request.kind) {
+    case CommandLineRequest::Kind::Run:
+        break;
+    case CommandLineRequest::Kind::Help: {
+        QCommandLineParser parser;
+        DeclareOptions(parser);
+        Write(stdout, parser.helpText());
+        break;
+    }
+    case CommandLineRequest::Kind::Version:
+        Write(stdout, VersionText());
+        break;
+    case CommandLineRequest::Kind::Wrong:
+        Write(stderr, QStringLiteral("vellomar: %1\nTry 'vellomar --help' for more information.\n")
+                          .arg(request.error));
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace vellomar

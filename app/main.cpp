@@ -1,18 +1,45 @@
 #include "AppInfo.h"
+#include "RunController.h"
 #include "TFormMain.h"
+#include "UnchosenEnds.h"
 
 #include <QApplication>
 
+namespace {
+
+QStringList ArgumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    // Help, version and a wrong option are answered without a window system,
+    // so they work on a machine without a display (a build chroot, a console).
+    const vellomar::CommandLineRequest early = vellomar::ParseCommandLine(ArgumentsOf(argc, argv));
+    if (early.kind != vellomar::CommandLineRequest::Kind::Run) {
+        QCoreApplication core(argc, argv);
+        return vellomar::AnswerCommandLine(early);
+    }
+
     QApplication application(argc, argv);
     vellomar::InitApplication();
 
     // Lets a desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Vellomar"));
 
+    // Qt has taken its own options out by now; what is left names files.
+    const vellomar::CommandLineRequest request = vellomar::ParseCommandLine(application.arguments());
+    if (request.kind != vellomar::CommandLineRequest::Kind::Run)
+        return vellomar::AnswerCommandLine(request);
+
     vellomar::TFormMain formMain;
+    // A signal or a lost display stops the run as the user's stop does.
+    const vellomar::UnchosenEnds unchosenEnds(formMain.Run());
     formMain.show();
-    // Qt has taken its own options out already; the rest are files.
-    formMain.AddCommandLineFiles(application.arguments().mid(1));
+    formMain.AddCommandLineFiles(request.files);
     return application.exec();
 }
