@@ -12,6 +12,7 @@
 namespace vellomar {
 
 inline constexpr const char* kStopAndQuitQuestion = "Encoding is still running. Stop it and quit?";
+inline constexpr const char* kStopCaption = "Stop";
 inline constexpr const char* kSettingsSaved = "Settings Saved!";
 inline constexpr const char* kOneItemOnlyError =
     "This doesn`t work when you have more than one item selected!";
@@ -51,6 +52,20 @@ inline QString HelpNotStartedError(const QString& command, const QString& reason
 
 inline QString NoHelpTextError(const QString& command) {
     return QStringLiteral("\"%1\" printed no help text.").arg(command);
+}
+
+// The one box of a run the user stopped.
+inline QString StoppedNotice(int encoded, int stillQueued) {
+    const QString done = encoded == 1 ? QStringLiteral("1 file has been encoded")
+                                      : QStringLiteral("%1 files have been encoded").arg(encoded);
+    const QString left = stillQueued == 1 ? QStringLiteral("1 file is still queued")
+                                          : QStringLiteral("%1 files are still queued").arg(stillQueued);
+    return QStringLiteral("Encoding was stopped. %1 and %2.").arg(done, left);
+}
+
+// The window's title while a run encodes.
+inline QString RunTitle(int done, int total) {
+    return QStringLiteral("Vellomar - %1 of %2").arg(done).arg(total);
 }
 
 } // namespace vellomar

@@ -89,6 +89,8 @@ EncoderOutputWindow::EncoderOutputWindow(QWidget* parent, int maxLines)
     m_view->setReadOnly(true);
     // Selecting and copying with the keyboard too, so the output can be kept.
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Nothing can be typed here: no blinking text cursor suggesting otherwise.
+    m_view->setCursorWidth(0);
     m_view->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_view);
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -13,27 +13,20 @@ namespace vellomar {
 
 void WaitForEncodersPainting(const std::vector<EncoderProcess*>& running, int milliseconds,
                              const std::function<bool()>& stop) {
-    std::vector<std::intptr_t> handles;
-    bool everyEndHeard = true;
-    for (const EncoderProcess* encoder : running) {
-        if (encoder->Ended())
-            return;
-        everyEndHeard = encoder->WaitHandles(handles) && everyEndHeard;
-    }
+    const EncoderWaitPlan plan = PlanEncoderWait(running, milliseconds);
+    if (plan.AnyEnded)
+        return;
 #ifdef Q_OS_WIN
-    // Process handles are no sockets: wait on them briefly, then paint.
-    (void)everyEndHeard;
+    // Process handles are no sockets: the core's wait, kept short, then paint.
     (void)stop;
-    WaitForEncoders(running, milliseconds < 0 ? kShortWaitMilliseconds
-                                              : std::min(milliseconds, kShortWaitMilliseconds));
+    WaitForEncoders(running, plan.Milliseconds < 0 ? kShortWaitMilliseconds
+                                                   : std::min(plan.Milliseconds, kShortWaitMilliseconds));
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 #else
-    if (!everyEndHeard)
-        milliseconds =
-            milliseconds < 0 ? kShortWaitMilliseconds : std::min(milliseconds, kShortWaitMilliseconds);
+    // The event loop's own poll watches the plan's handles beside the window's.
     bool woken = false;
     std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
-    for (const std::intptr_t handle : handles) {
+    for (const std::intptr_t handle : plan.Handles) {
         auto notifier =
             std::make_unique<QSocketNotifier>(static_cast<qintptr>(handle), QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, [&woken] { woken = true; });
@@ -42,8 +35,8 @@ void WaitForEncodersPainting(const std::vector<EncoderProcess*>& running, int mi
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, [&woken] { woken = true; });
-    if (milliseconds >= 0)
-        limit.start(milliseconds);
+    if (plan.Milliseconds >= 0)
+        limit.start(plan.Milliseconds);
     // Once a stop is under way the wait is for the stopped encoders to end.
     const bool stopping = stop && stop();
     while (!woken && !(!stopping && stop && stop()))

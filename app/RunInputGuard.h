@@ -5,18 +5,25 @@
 // during a run must not start a second run once the first has ended.
 // The encoder's output window stays usable, so its text can be scrolled,
 // and so does a modal box shown meanwhile (the question asked on closing).
+// The stop control takes its clicks, and Esc in the stop control's window
+// asks for the stop as well.
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 
 namespace vellomar {
 
 class RunInputGuard final : public QObject {
 public:
-    explicit RunInputGuard(const QWidget* stillUsable) : m_stillUsable(stillUsable) {
+    explicit RunInputGuard(const QWidget* stillUsable, const QWidget* stopControl = nullptr,
+                           std::function<void()> onStop = {})
+        : m_stillUsable(stillUsable), m_stopControl(stopControl), m_onStop(std::move(onStop)) {
         qApp->installEventFilter(this);
     }
     ~RunInputGuard() override { qApp->removeEventFilter(this); }
@@ -28,7 +35,20 @@ protected:
         if (!IsUserInput(event->type()))
             return false;
         const QWidget* widget = WidgetOf(watched);
-        return !(Within(widget, m_stillUsable) || Within(widget, QApplication::activeModalWidget()));
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (Within(widget, m_stillUsable) || Within(widget, modal))
+            return false;
+        if (m_stopControl && !modal && widget && widget->window() == m_stopControl->window()) {
+            if (event->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                if (m_onStop)
+                    m_onStop();
+                return true;
+            }
+            if (IsMouseButton(event->type()) && Within(Target(widget, event), m_stopControl))
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -42,6 +62,20 @@ private:
                     return topLevel;
         }
         return nullptr;
+    }
+
+    static bool IsMouseButton(QEvent::Type type) {
+        return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+               type == QEvent::MouseButtonDblClick;
+    }
+
+    // Input at a top-level window is meant for the child under the pointer.
+    static const QWidget* Target(const QWidget* widget, QEvent* event) {
+        if (!widget->isWindow())
+            return widget;
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QWidget* child = widget->childAt(at);
+        return child ? child : widget;
     }
 
     static bool Within(const QWidget* widget, const QWidget* usable) {
@@ -70,6 +104,8 @@ private:
     }
 
     const QWidget* m_stillUsable;
+    const QWidget* m_stopControl;
+    std::function<void()> m_onStop;
 };
 
 } // namespace vellomar

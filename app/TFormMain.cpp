@@ -3,11 +3,9 @@
 #include "AppInfo.h"
 #include "AppMessages.h"
 #include "CaptionFit.h"
-#include "EncoderOutputWindow.h"
-#include "EncoderWait.h"
 #include "FixedWindowPlacement.h"
 #include "QueueKeys.h"
-#include "RunInputGuard.h"
+#include "RunController.h"
 #include "SettingsFile.h"
 #include "TypingLimit.h"
 #include "Utf8Text.h"
@@ -19,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -78,7 +77,6 @@ int ActivationFallbackMs() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ? 0 : 1000;
 }
 
-
 } // namespace
 
 QString StripAccelerators(const QString& caption) {
@@ -114,6 +112,10 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
         QStringLiteral("Vellomar was written by %1 in 2000.").arg(QStringFromUtf8(kAuthor)));
     m_ui->Label_About2->setText(QStringFromUtf8(kHomePage));
     m_ui->Label_WAVDir->setText(QStringLiteral(" ")); // uic drops a text that is only blanks
+    // The installed theme's icon where there is one, else the one built in.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.example.Vellomar"),
+                                   QIcon(QStringLiteral(":/org.example.Vellomar.svg"))));
+    SetAccessibleNames();
 
     ApplyLook();
     GrowCutCaptions(this); // after the fonts are set: the font found decides
@@ -122,8 +124,9 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
         KeepTypingLimit(edit);
     FillLists();
     m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
+    m_run = new RunController(*this, *m_ui->Button_LAMEem, *m_dialogs);
     ConnectHandlers();
-    new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !m_running; });
+    new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !Running(); });
 
     // 600 by 600 with its frame, neither resizable nor maximisable, centred.
     new FixedWindowPlacement(this, m_ui->PageControl, QSize(600, 600));
@@ -160,6 +163,35 @@ void TFormMain::ApplyLook() {
     // Paths are shown as they are, even one that looks like markup.
     for (QLabel* path : {m_ui->Label_Location, m_ui->Label_MP3Dir, m_ui->Label_WAVDir})
         path->setTextFormat(Qt::PlainText);
+}
+
+// A screen reader names a field by the label whose buddy it is; without one
+// it takes the title of the group the field sits in.
+void TFormMain::SetAccessibleNames() {
+    const std::pair<QLabel*, QWidget*> buddies[] = {
+        {m_ui->Label_WAV, m_ui->ListBox_WAVFiles},
+        {m_ui->Label_MP3, m_ui->ListBox_MP3Files},
+        {m_ui->Label_Progress, m_ui->Gauge},
+        {m_ui->Label_Bitrate, m_ui->ComboBox_Bitrate},
+        {m_ui->Label_Output, m_ui->ComboBox_Output},
+        {m_ui->Label_VBRQuality, m_ui->ComboBox_VBRQuality},
+        {m_ui->Label_MinVBR, m_ui->ComboBox_MinVBR},
+        {m_ui->Label_MaxVBR, m_ui->ComboBox_MaxVBR},
+        {m_ui->Label_ID3Title, m_ui->Edit_ID3Title},
+        {m_ui->Label_ID3Artist, m_ui->Edit_ID3Artist},
+        {m_ui->Label_ID3Album, m_ui->Edit_ID3Album},
+        {m_ui->Label_ID3Genre, m_ui->ComboBox_ID3Genre},
+        {m_ui->Label_ID3Year, m_ui->Edit_ID3Year},
+        {m_ui->Label_ID3Comment, m_ui->Edit_ID3Comment},
+        {m_ui->Label_EncodesAtOnce, m_ui->SpinEdit_EncodesAtOnce},
+    };
+    for (const auto& [label, control] : buddies) {
+        label->setBuddy(control);
+        // Lists take no name from a buddy.
+        control->setAccessibleName(StripAccelerators(label->text()));
+    }
+    // The spin button has no caption: it is named by what its tooltip says it does.
+    m_ui->SpinButton->setAccessibleName(m_ui->SpinButton->toolTip().section(u';', 0, 0));
 }
 
 void TFormMain::FillLists() {
@@ -235,49 +267,27 @@ void TFormMain::RunActivationOnce() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (m_encodersStarted > 0 && !m_stopRequested) {
-        // The question is no part of the run: the usual cursor while it is asked.
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const bool stop = m_dialogs->Question(QStringFromUtf8(kStopAndQuitQuestion));
-        QApplication::restoreOverrideCursor();
-        if (stop) {
-            // The encoder is stopped from within its wait; the window closes once the run has unwound.
-            m_stopRequested = true;
-            m_closeRequested = true;
-        }
-        event->ignore();
-        return;
-    }
-    if (m_running) {
-        // The run would go on behind a hidden window: close once it is done.
-        m_closeRequested = true;
+    if (!m_run->TakeClose()) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
 }
 
+bool TFormMain::Running() const {
+    return m_run->Running();
+}
+
+bool TFormMain::StopRequested() const {
+    return m_run->CurrentState() == RunController::State::Stopping;
+}
+
 void TFormMain::Button_LAMEemClick() {
-    if (m_running)
-        return;
-    m_running = true;
-    m_closeRequested = false;
-    m_stopRequested = false;
-    if (m_outputWindow) {
-        m_outputWindow->Clear();
-        m_outputWindow->hide();
-    }
-    try {
-        RunQueue(*this);
-    } catch (const std::exception& error) {
-        // Nothing may leave a slot; report like any other failure.
-        m_dialogs->ErrorBox(QStringFromUtf8(error.what()));
-    }
-    m_running = false;
-    if (m_closeRequested) {
-        m_closeRequested = false;
-        close();
-    }
+    // While a run encodes this button reads "Stop".
+    if (m_run->Running())
+        m_run->RequestStop();
+    else
+        m_run->Run(*this);
 }
 
 std::string TFormMain::ModeCaption() const {
@@ -312,6 +322,7 @@ void TFormMain::SetGauge(int progress, int maximum) {
     // queue shows 0 % instead.
     m_ui->Gauge->setRange(0, std::max(1, maximum));
     m_ui->Gauge->setValue(maximum > 0 ? std::clamp(progress, 0, maximum) : 0);
+    m_run->Progress(progress, maximum);
 }
 
 void TFormMain::ErrorBox(const std::string& text) {
@@ -330,39 +341,17 @@ void TFormMain::PlainBox(const std::string& text) {
     m_dialogs->PlainBox(QStringFromUtf8(text));
 }
 
-EncoderOutputWindow& TFormMain::OutputWindow() {
-    if (!m_outputWindow)
-        m_outputWindow = new EncoderOutputWindow(this);
-    return *m_outputWindow;
-}
-
 std::unique_ptr<EncoderProcess>
 TFormMain::StartEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments, bool showOutput) {
-    std::function<void(std::string_view)> onOutput;
-    if (showOutput) {
-        // Each file writes into a block of its own, so files running side by side stay readable.
-        EncoderOutputWindow& window = OutputWindow();
-        window.show();
-        window.raise();
-        window.BeginFile(pass.Number, QStringFromUtf8(pass.WavPath), pass.Number, pass.Count);
-        onOutput = [&window, job = pass.Number](std::string_view chunk) { window.Append(job, chunk); };
-    }
-    if (m_encodersStarted++ == 0)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    return std::make_unique<EncoderProcess>(arguments, showOutput, std::move(onOutput));
+    return m_run->StartEncoder(pass, arguments, showOutput);
 }
 
 void TFormMain::EncoderEnded(const EncoderPass& pass) {
-    if (m_outputWindow)
-        m_outputWindow->EndFile(pass.Number);
-    if (--m_encodersStarted == 0)
-        QApplication::restoreOverrideCursor();
+    m_run->EncoderEnded(pass);
 }
 
 void TFormMain::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
-    // Keep painting and let a close request through; input is dropped by the guard.
-    const RunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr);
-    WaitForEncodersPainting(running, milliseconds, [this] { return m_stopRequested; });
+    m_run->WaitForEncoders(running, milliseconds);
 }
 
 } // namespace vellomar

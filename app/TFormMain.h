@@ -18,6 +18,7 @@ class TFormMain;
 namespace vellomar {
 
 class EncoderOutputWindow;
+class RunController;
 
 class TFormMain : public QWidget, private IRunQueueHost {
     Q_OBJECT
@@ -41,7 +42,9 @@ public:
     void AddCommandLineFiles(const QStringList& names);
 
     bool Activated() const { return m_activated; } // FormActivate has run
-    bool Running() const { return m_running; }     // a batch run is going on
+    bool Running() const;                          // a batch run is going on
+    // The run's owner: its state, stop and close handling, its observers.
+    RunController& Run() const { return *m_run; }
 
 public slots:
     void FormActivate();
@@ -79,7 +82,7 @@ private:
     // Whether the values put in come from a record (a load) or are the defaults.
     enum class ValuesFrom { Record, Defaults };
     void PutInControls(const TEncodeSettings& s, ValuesFrom from);
-    EncoderOutputWindow& OutputWindow();
+    void SetAccessibleNames();
 
     // IRunQueueHost
     std::string ModeCaption() const override;
@@ -92,7 +95,7 @@ private:
     void InformationBox(const std::string& text) override;
     void InformationBoxWithDetails(const std::string& text, const std::string& details) override;
     void PlainBox(const std::string& text) override;
-    bool StopRequested() const override { return m_stopRequested; }
+    bool StopRequested() const override;
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
                                                  const std::vector<std::string>& arguments,
                                                  bool showOutput) override;
@@ -103,13 +106,9 @@ private:
     std::unique_ptr<QtUserDialogs> m_ownDialogs;
     IUserDialogs* m_dialogs;
     QString m_settingsFilePath;
-    EncoderOutputWindow* m_outputWindow = nullptr;
+    RunController* m_run = nullptr; // a child of the window
     bool m_activationArmed = false;
     bool m_activated = false;
-    bool m_running = false;
-    int m_encodersStarted = 0; // encoders of a run of several at once, started and not yet ended
-    bool m_closeRequested = false;
-    bool m_stopRequested = false; // the user chose to stop the run and quit
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name
 };
 

@@ -98,18 +98,26 @@ bool EncoderProcess::WaitHandles(std::vector<std::intptr_t>& handles) const {
     return m_ended || m_child->AddWaitHandles(handles);
 }
 
-void WaitForEncoders(const std::vector<EncoderProcess*>& encoders, int milliseconds) {
-    std::vector<std::intptr_t> handles;
+EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, int milliseconds) {
+    EncoderWaitPlan plan;
     bool everyEndHeard = true;
     for (const EncoderProcess* encoder : encoders) {
-        if (encoder->Ended())
-            return;
-        everyEndHeard = encoder->WaitHandles(handles) && everyEndHeard;
+        if (encoder->Ended()) {
+            plan.AnyEnded = true;
+            return plan;
+        }
+        everyEndHeard = encoder->WaitHandles(plan.Handles) && everyEndHeard;
     }
-    if (!everyEndHeard)
-        milliseconds =
-            milliseconds < 0 ? kShortWaitMilliseconds : std::min(milliseconds, kShortWaitMilliseconds);
-    process_detail::WaitForHandles(handles, milliseconds);
+    plan.Milliseconds = everyEndHeard || (milliseconds >= 0 && milliseconds < kShortWaitMilliseconds)
+                            ? milliseconds
+                            : kShortWaitMilliseconds;
+    return plan;
+}
+
+void WaitForEncoders(const std::vector<EncoderProcess*>& encoders, int milliseconds) {
+    const EncoderWaitPlan plan = PlanEncoderWait(encoders, milliseconds);
+    if (!plan.AnyEnded)
+        process_detail::WaitForHandles(plan.Handles, plan.Milliseconds);
 }
 
 EncoderOutcome RunEncoderProcess(const std::vector<std::string>& arguments,

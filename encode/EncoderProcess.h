@@ -113,6 +113,18 @@ struct EncoderProcessOptions {
 // cannot be waited for (see WaitForEncoders).
 inline constexpr int kShortWaitMilliseconds = 10;
 
+// What a wait for several encoders blocks on, and for how long at most.
+struct EncoderWaitPlan {
+    bool AnyEnded = false; // one has ended already: no wait at all
+    std::vector<std::intptr_t> Handles;
+    int Milliseconds = -1; // -1: no limit
+};
+
+// The handles of the encoders and the time-out to use: `milliseconds`, cut to
+// kShortWaitMilliseconds where an end has no handle to wait on. Every wait
+// for encoders (the plain one below, a window's) follows this plan.
+EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, int milliseconds);
+
 // Blocks until one of the encoders has output to pump or has ended, or until
 // `milliseconds` have passed (-1: no limit), without looking at any of them
 // in between: on POSIX one poll(2) over their output pipes and pidfds. Where

@@ -2,14 +2,19 @@
 #include "EncoderOutputWindow.h"
 #include "FormControls.h"
 #include "QtTestMain.h"
+#include "RunController.h"
 #include "RunInputGuard.h"
 #include "ShownFormTest.h"
 #include "TFormMain.h"
+#include "UnchosenEnds.h"
+#include "WavHeaderEdits.h"
 #include "WavWriter.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QDir>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleOptionButton>
@@ -18,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <sys/wait.h>
 
@@ -258,6 +264,16 @@ private slots:
     void severalAtOnceShowEachFilesOutputApart();
     void failedRunShowsEachReasonInTheDetails();
     void clicksWhileTheEncoderRunsAreDropped();
+    void stopMidRun_data();
+    void stopMidRun();
+    void closeAnsweredAfterTheEncoderEnded_data();
+    void closeAnsweredAfterTheEncoderEnded();
+    void failedFileStaysQueued_data();
+    void failedFileStaysQueued();
+    void signalToTheProgramStopsTheRun();
+    void accessibleNames_data();
+    void accessibleNames();
+    void windowIcon();
     void runInputGuardDropsInputOutsideTheOutputWindow();
     void showLameWindowShowsEncoderOutput();
     void switchTogglesMode();
@@ -272,6 +288,7 @@ private:
     void SetQueue(const QStringList& paths);
     QStringList QueueToneWavs(const QStringList& names);
     void Press();
+    QStringList Mp3sOf(const QStringList& wavs) const;
 };
 
 void TestFormMain::init() {
@@ -312,6 +329,42 @@ QStringList TestFormMain::QueueToneWavs(const QStringList& names) {
 
 void TestFormMain::Press() {
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_LAMEem"), Qt::LeftButton);
+}
+
+QStringList TestFormMain::Mp3sOf(const QStringList& wavs) const {
+    QStringList mp3s;
+    for (const QString& wav : wavs)
+        mp3s << wav.chopped(4) + QStringLiteral(".mp3");
+    return mp3s;
+}
+
+// Lines the fake encoder logged: one per encoder started.
+static int EncodersStarted(const QString& log) {
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : 0;
+}
+
+// The test's children (the encoders) have all ended, none reaped yet.
+static bool ChildrenEnded(int count) {
+    int ended = 0;
+    for (const QFileInfo& task :
+         QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(task.filePath() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.trimmed())));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            if (line.mid(line.lastIndexOf(')') + 2, 1) != "Z")
+                return false;
+            ++ended;
+        }
+    }
+    return ended == count;
 }
 
 void TestFormMain::controls_data() {
@@ -769,7 +822,7 @@ void TestFormMain::closeWhileTheEncoderRuns() {
     qunsetenv("FAKE_LAME_GATE");
 
     QVERIFY(closed);
-    QCOMPARE(cursorDuringRun, Qt::WaitCursor);
+    QCOMPARE(cursorDuringRun, Qt::BusyCursor);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(m_dialogs->boxes.value(0),
              (FakeUserDialogs::Box{Kind::Question,
@@ -819,26 +872,279 @@ void TestFormMain::failedRunShowsEachReasonInTheDetails() {
 void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
     TFormMain& form = ShownForm();
     QVERIFY(!QueueToneWavs({QStringLiteral("a.wav")}).isEmpty());
-    // The fake encoder takes a while; meanwhile a real click arrives on the start button.
+    // The fake encoder takes a while; meanwhile a real click arrives on "Add WAV file(s)"
+    // (the start button reads "Stop" by then and takes its clicks).
     qputenv("FAKE_LAME_MODE", "sleep");
-    QPushButton* start = Control<QPushButton>(form, "Button_LAMEem");
-    QTimer::singleShot(50, start, [start] {
-        const QPointF centre = QRectF(start->rect()).center();
-        const QPointF global = start->mapToGlobal(centre);
+    QPushButton* add = Control<QPushButton>(form, "Button_AddWAV");
+    QTimer::singleShot(50, add, [add] {
+        const QPointF centre = QRectF(add->rect()).center();
+        const QPointF global = add->mapToGlobal(centre);
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QCoreApplication::postEvent(
-                start, new QMouseEvent(type, centre, global, Qt::LeftButton,
-                                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                       Qt::NoModifier));
+                add, new QMouseEvent(type, centre, global, Qt::LeftButton,
+                                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                     Qt::NoModifier));
         }
     });
     Press();
     qunsetenv("FAKE_LAME_MODE");
     QCoreApplication::processEvents();
 
-    // One run, one finishing box: no second run started after the first, no "D´Oh!".
+    // The run went through undisturbed and no file dialog opened, then or later.
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
+    QVERIFY(m_dialogs->fileRequests.isEmpty());
     QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 1);
+}
+
+void TestFormMain::stopMidRun_data() {
+    QTest::addColumn<int>("atOnce");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("one at once, Stop clicked") << 1 << false;
+    QTest::newRow("one at once, Esc") << 1 << true;
+    QTest::newRow("two at once, Stop clicked") << 2 << false;
+    QTest::newRow("two at once, Esc") << 2 << true;
+}
+
+// As many files as run at once finish, the next as many are stopped while
+// their encoders write, and the last one never starts.
+void TestFormMain::stopMidRun() {
+    QFETCH(int, atOnce);
+    QFETCH(bool, escape);
+    TFormMain& form = ShownForm();
+    QStringList names;
+    for (int i = 0; i < 2 * atOnce + 1; ++i)
+        names << QStringLiteral("%1.wav").arg(QChar(u'a' + i));
+    const QStringList wavs = QueueToneWavs(names);
+    QVERIFY(!wavs.isEmpty());
+    const QStringList mp3s = Mp3sOf(wavs);
+    Control<QCheckBox>(form, "CheckBox_DeleteWAVFile")->setChecked(true);
+    if (atOnce > 1)
+        AllowTwoAtOnce(form);
+    const QString gate = m_dir->filePath(QStringLiteral("gate"));
+    const QString log = m_dir->filePath(QStringLiteral("log"));
+    qputenv("FAKE_LAME_MODE", "gate");
+    qputenv("FAKE_LAME_GATE", gate.toUtf8());
+    qputenv("FAKE_LAME_LOG", log.toUtf8());
+    QPushButton* start = Control<QPushButton>(form, "Button_LAMEem");
+    const QString caption = start->text();
+    const QString title = form.windowTitle();
+    QString captionDuringRun, titleDuringRun;
+    bool stopped = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        if (stopped || !form.Running())
+            return;
+        if (!QFile::exists(gate)) {
+            if (EncodersStarted(log) == atOnce) {
+                // The first encoders may finish; those started after them hang.
+                qputenv("FAKE_LAME_MODE", "hang");
+                QFile(gate).open(QIODevice::WriteOnly);
+            }
+            return;
+        }
+        for (int i = atOnce; i < 2 * atOnce; ++i)
+            if (!QFile::exists(mp3s[i]))
+                return;
+        stopped = true;
+        captionDuringRun = start->text();
+        titleDuringRun = form.windowTitle();
+        if (escape)
+            QTest::keyClick(&form, Qt::Key_Escape);
+        else
+            QTest::mouseClick(start, Qt::LeftButton);
+    });
+    user.start(5);
+    Press();
+    user.stop();
+    for (const char* name : {"FAKE_LAME_MODE", "FAKE_LAME_GATE", "FAKE_LAME_LOG"})
+        qunsetenv(name);
+
+    QVERIFY(stopped);
+    QCOMPARE(captionDuringRun, QStringLiteral("Stop"));
+    QCOMPARE(titleDuringRun, QStringLiteral("Vellomar - %1 of %2").arg(atOnce).arg(wavs.size()));
+    QCOMPARE(start->text(), caption);
+    QCOMPARE(form.windowTitle(), title);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(form.isVisible());
+    errno = 0;
+    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), mp3s.first(atOnce));
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), wavs.mid(atOnce));
+    for (int i = 0; i < wavs.size(); ++i) {
+        const bool finished = i < atOnce;
+        QVERIFY2(QFile::exists(wavs[i]) != finished, qPrintable(wavs[i]));
+        QVERIFY2(QFile::exists(mp3s[i]) == finished, qPrintable(mp3s[i]));
+    }
+    const QString notice = atOnce == 1
+                               ? QStringLiteral("1 file has been encoded and 2 files are still queued.")
+                               : QStringLiteral("2 files have been encoded and 3 files are still queued.");
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{
+                                   {Kind::Information, QStringLiteral("Encoding was stopped. ") + notice}}));
+}
+
+void TestFormMain::closeAnsweredAfterTheEncoderEnded_data() {
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("one at once") << 1;
+    QTest::newRow("two at once") << 2;
+}
+
+// While the close question is up the running encoders finish; Yes then
+// stops nothing that has finished: those files are bookkept as usual.
+void TestFormMain::closeAnsweredAfterTheEncoderEnded() {
+    QFETCH(int, atOnce);
+    TFormMain& form = ShownForm();
+    const QStringList wavs = QueueToneWavs(
+        QStringList{QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")}.first(atOnce +
+                                                                                                     1));
+    QVERIFY(!wavs.isEmpty());
+    const QStringList mp3s = Mp3sOf(wavs);
+    if (atOnce > 1)
+        AllowTwoAtOnce(form);
+    const QString gate = m_dir->filePath(QStringLiteral("gate"));
+    const QString log = m_dir->filePath(QStringLiteral("log"));
+    qputenv("FAKE_LAME_MODE", "gate");
+    qputenv("FAKE_LAME_GATE", gate.toUtf8());
+    qputenv("FAKE_LAME_LOG", log.toUtf8());
+    m_dialogs->questionAnswers = {true};
+    bool encodersEnded = false;
+    m_dialogs->onBox = [&](const FakeUserDialogs::Box& box) {
+        if (box.kind != Kind::Question)
+            return;
+        QFile(gate).open(QIODevice::WriteOnly);
+        for (int tries = 0; tries < 1000 && !encodersEnded; ++tries) {
+            encodersEnded = ChildrenEnded(atOnce);
+            QTest::qSleep(10);
+        }
+    };
+    bool closed = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        if (!closed && form.Running() && EncodersStarted(log) == atOnce) {
+            closed = true;
+            form.close();
+        }
+    });
+    user.start(5);
+    Press();
+    user.stop();
+    for (const char* name : {"FAKE_LAME_MODE", "FAKE_LAME_GATE", "FAKE_LAME_LOG"})
+        qunsetenv(name);
+
+    QVERIFY(encodersEnded);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(m_dialogs->boxes.size(), 1); // the question alone
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), mp3s.first(atOnce));
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), wavs.mid(atOnce));
+    for (int i = 0; i < atOnce; ++i)
+        QVERIFY2(QFileInfo(mp3s[i]).size() > 1000, qPrintable(mp3s[i])); // whole, not removed
+    for (const QString& wav : wavs)
+        QVERIFY(QFile::exists(wav));
+}
+
+void TestFormMain::failedFileStaysQueued_data() {
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("one at once") << 1;
+    QTest::newRow("two at once") << 2;
+}
+
+// The middle file's header claims no audio: its MP3 falls short of the
+// recording and the file does not go through.
+void TestFormMain::failedFileStaysQueued() {
+    QFETCH(int, atOnce);
+    TFormMain& form = ShownForm();
+    const QStringList wavs =
+        QueueToneWavs({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+    QVERIFY(!wavs.isEmpty());
+    QVERIFY(vellomar::testing::SetWavDataSize(wavs[1].toStdString(), 0));
+    if (atOnce > 1)
+        AllowTwoAtOnce(form);
+    Press();
+
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), QStringList{wavs[1]});
+    const QStringList mp3s = Mp3sOf(wavs);
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), (QStringList{mp3s[0], mp3s[2]}));
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 3);
+    QCOMPARE(m_dialogs->boxes.size(), 1);
+    QVERIFY2(m_dialogs->boxes[0].details.startsWith(wavs[1] + QStringLiteral(": ")),
+             qPrintable(m_dialogs->boxes[0].details));
+}
+
+// SIGTERM during a run, as at a logout: the run stops as the user's stop
+// does, without a question or a box, and the window closes.
+void TestFormMain::signalToTheProgramStopsTheRun() {
+    TFormMain& form = ShownForm();
+    const vellomar::UnchosenEnds ends(form.Run());
+    const QStringList wavs = QueueToneWavs({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+    QVERIFY(!wavs.isEmpty());
+    const QStringList mp3s = Mp3sOf(wavs);
+    Control<QCheckBox>(form, "CheckBox_DeleteWAVFile")->setChecked(true);
+    qputenv("FAKE_LAME_MODE", "hang");
+    bool signalled = false;
+    QTimer logout;
+    connect(&logout, &QTimer::timeout, [&] {
+        if (!signalled && QFile::exists(mp3s[0])) {
+            signalled = true;
+            ::kill(::getpid(), SIGTERM);
+        }
+    });
+    logout.start(5);
+    Press();
+    logout.stop();
+    qunsetenv("FAKE_LAME_MODE");
+
+    QVERIFY(signalled);
+    QVERIFY(!form.isVisible());
+    QVERIFY(m_dialogs->boxes.isEmpty());
+    errno = 0;
+    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), wavs);
+    for (int i = 0; i < wavs.size(); ++i) {
+        QVERIFY(QFile::exists(wavs[i]));
+        QVERIFY2(!QFile::exists(mp3s[i]), qPrintable(mp3s[i]));
+    }
+}
+
+void TestFormMain::accessibleNames_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    const std::pair<const char*, const char*> rows[] = {
+        {"ListBox_WAVFiles", "WAV file(s) to encode"},
+        {"ListBox_MP3Files", "Encoded MP3 file(s)"},
+        {"Gauge", "Progress"},
+        {"SpinButton", "Moves the current WAV file up or down"},
+        {"Button_LAMEem", "LAME `em!!"},
+        {"ComboBox_Bitrate", "Bitrate"},
+        {"ComboBox_Output", "Output"},
+        {"SpinEdit_EncodesAtOnce", "Encodes at once"},
+        {"CheckBox_ShowLAMEWindow", "Show LAME Window"},
+        {"ComboBox_VBRQuality", "VBR Quality"},
+        {"ComboBox_MinVBR", "Min VBR"},
+        {"ComboBox_MaxVBR", "Max VBR"},
+        {"Edit_ID3Title", "Title"},
+        {"Edit_ID3Artist", "Artist"},
+        {"Edit_ID3Album", "Album"},
+        {"ComboBox_ID3Genre", "Genre"},
+        {"Edit_ID3Year", "Year"},
+        {"Edit_ID3Comment", "Comment"},
+    };
+    for (const auto& [control, name] : rows)
+        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromUtf8(name);
+}
+
+// What a screen reader calls each control: its caption or its label's text,
+// never the title of the group it sits in.
+void TestFormMain::accessibleNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QWidget* widget = m_form->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestFormMain::windowIcon() {
+    QVERIFY(!m_form->windowIcon().pixmap(32, 32).isNull());
 }
 
 void TestFormMain::runInputGuardDropsInputOutsideTheOutputWindow() {

@@ -1,0 +1,207 @@
+#include "RunController.h"
+
+#include "AppMessages.h"
+#include "BesidePlacement.h"
+#include "EncoderOutputWindow.h"
+#include "EncoderWait.h"
+#include "NameRules.h"
+#include "RunInputGuard.h"
+#include "UserDialogs.h"
+#include "Utf8Text.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace vellomar {
+
+RunController::RunController(QWidget& window, QAbstractButton& stopControl, IUserDialogs& dialogs)
+    : QObject(&window), m_window(window), m_stopControl(stopControl), m_dialogs(dialogs) {}
+
+RunController::~RunController() {
+    if (m_busyShown)
+        QApplication::restoreOverrideCursor();
+}
+
+void RunController::Run(IRunQueueHost& host) {
+    if (m_state != State::Idle)
+        return;
+    m_state = State::Running;
+    m_closeAfter = m_quitAfter = false;
+    m_mp3Dir = host.ReadSettings().MP3Dir;
+    if (m_outputWindow) {
+        m_outputWindow->Clear();
+        m_outputWindow->hide();
+    }
+    RunSummary summary;
+    QString error;
+    try {
+        summary = RunQueue(host);
+    } catch (const std::exception& failure) {
+        // Nothing may leave a slot; report like any other failure, once the window is idle.
+        error = QStringFromUtf8(failure.what());
+    }
+    const bool closeAfter = m_closeAfter;
+    const bool quitAfter = m_quitAfter;
+    BackToIdle(summary);
+    if (!error.isEmpty() && !closeAfter)
+        m_dialogs.ErrorBox(error);
+    else if (summary.Stopped && !closeAfter)
+        m_dialogs.InformationBox(StoppedNotice(summary.Encoded, summary.StillQueued));
+    if (closeAfter)
+        m_window.close();
+    if (quitAfter)
+        QCoreApplication::quit();
+}
+
+void RunController::RequestStop() {
+    if (m_state == State::Running)
+        m_state = State::Stopping;
+}
+
+bool RunController::TakeClose() {
+    if (m_state == State::Idle)
+        return true;
+    if (m_state == State::Running && !m_passes.empty()) {
+        m_asking = true;
+        UpdateCursor();
+        const bool stop = m_dialogs.Question(QStringFromUtf8(kStopAndQuitQuestion));
+        m_asking = false;
+        UpdateCursor();
+        if (!stop && !m_closeAfter)
+            return false;
+        RequestStop();
+    }
+    // Between encoders, during a box of the run or once stopping: the run
+    // would go on behind a hidden window, so the window closes after it.
+    m_closeAfter = true;
+    return false;
+}
+
+void RunController::EndUnasked() {
+    m_closeAfter = m_quitAfter = true;
+    // A box or dialog up now would hold the end back until answered.
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->reject();
+    if (m_state == State::Idle)
+        QCoreApplication::quit();
+    else
+        RequestStop();
+}
+
+void RunController::StopEncodersAtExit() {
+    for (auto& [number, pass] : m_passes)
+        if (!pass.Process->Poll())
+            pass.Process->RequestStop();
+    for (auto& [number, pass] : m_passes) {
+        // Poll kills an encoder that outlasts the grace.
+        while (!pass.Process->Poll())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (pass.Process->Outcome().Stopped && WrittenBetween(pass.Before, StampOf(pass.Mp3Path)) &&
+            !SameFile(pass.Mp3Path, pass.WavPath))
+            RemoveFile(pass.Mp3Path);
+    }
+    m_passes.clear();
+}
+
+void RunController::Progress(int done, int total) {
+    if (!m_encoding)
+        return;
+    m_window.setWindowTitle(RunTitle(done, total));
+    for (IRunObserver* observer : m_observers)
+        observer->FileDone(done, total);
+}
+
+void RunController::BeginEncoding(int total) {
+    m_encoding = true;
+    m_caption = m_stopControl.text();
+    m_title = m_window.windowTitle();
+    m_stopControl.setText(QStringFromUtf8(kStopCaption));
+    for (IRunObserver* observer : m_observers)
+        observer->RunStarted(total);
+    m_window.setWindowTitle(RunTitle(0, total));
+}
+
+void RunController::BackToIdle(const RunSummary& summary) {
+    m_state = State::Idle;
+    m_passes.clear();
+    m_asking = false;
+    UpdateCursor();
+    if (!m_encoding)
+        return;
+    m_encoding = false;
+    m_stopControl.setText(m_caption);
+    m_window.setWindowTitle(m_title);
+    for (IRunObserver* observer : m_observers)
+        observer->RunEnded(summary.Encoded, summary.Failed);
+}
+
+// The one place the busy cursor is shown and taken away: while encoders run
+// and no question of ours waits for an answer.
+void RunController::UpdateCursor() {
+    const bool busy = m_state != State::Idle && !m_passes.empty() && !m_asking;
+    if (busy == m_busyShown)
+        return;
+    m_busyShown = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+EncoderOutputWindow& RunController::ShownOutputWindow() {
+    if (!m_outputWindow)
+        m_outputWindow = new EncoderOutputWindow(&m_window);
+    if (!m_outputWindow->isVisible()) {
+        // Beside the main window, never over its queue.
+        const QScreen* screen = m_window.screen();
+        const QRect frame = m_window.frameGeometry();
+        const QSize margins = frame.size() - m_window.size();
+        const QRect place = PlaceBeside(frame, m_outputWindow->size() + margins, screen->availableGeometry());
+        m_outputWindow->move(place.topLeft());
+        m_outputWindow->show();
+    }
+    m_outputWindow->raise();
+    return *m_outputWindow;
+}
+
+std::unique_ptr<EncoderProcess> RunController::StartEncoder(const EncoderPass& pass,
+                                                            const std::vector<std::string>& arguments,
+                                                            bool showOutput) {
+    if (!m_encoding)
+        BeginEncoding(pass.Count);
+    std::function<void(std::string_view)> onOutput;
+    if (showOutput) {
+        // Each file writes into a block of its own, so files running side by side stay readable.
+        EncoderOutputWindow& window = ShownOutputWindow();
+        window.BeginFile(pass.Number, QStringFromUtf8(pass.WavPath), pass.Number, pass.Count);
+        onOutput = [&window, job = pass.Number](std::string_view chunk) { window.Append(job, chunk); };
+    }
+    Pass running{nullptr, OutputPathFor(pass.WavPath, m_mp3Dir), pass.WavPath, {}};
+    running.Before = StampOf(running.Mp3Path);
+    auto process = std::make_unique<EncoderProcess>(arguments, showOutput, std::move(onOutput));
+    running.Process = process.get();
+    m_passes[pass.Number] = running;
+    UpdateCursor();
+    return process;
+}
+
+void RunController::EncoderEnded(const EncoderPass& pass) {
+    if (m_outputWindow)
+        m_outputWindow->EndFile(pass.Number);
+    m_passes.erase(pass.Number);
+    UpdateCursor();
+}
+
+void RunController::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
+    // Keep painting and let a stop or close request through; other input is dropped by the guard.
+    const RunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr,
+                              &m_stopControl, [this] { RequestStop(); });
+    WaitForEncodersPainting(running, milliseconds, [this] { return m_state == State::Stopping; });
+}
+
+} // namespace vellomar

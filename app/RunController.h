@@ -1,0 +1,101 @@
+#pragma once
+
+// The batch run as the window lives it: the run's state as one value, the
+// start button that reads "Stop" while encoders run, the busy cursor, the
+// input guard, the encoders' output in the output window, the window title
+// counting the files, and stopping and closing. The engine asks it for the
+// process part of its host; the window keeps its lists, gauge and boxes.
+
+#include "OutputFile.h"
+#include "IRunObserver.h"
+#include "RunQueue.h"
+
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+
+namespace vellomar {
+
+class EncoderOutputWindow;
+class IUserDialogs;
+
+class RunController final : public QObject {
+public:
+    enum class State { Idle, Running, Stopping };
+
+    // window: the main window (its title, its closing); stopControl: the
+    // start button, which stops the run while it encodes.
+    RunController(QWidget& window, QAbstractButton& stopControl, IUserDialogs& dialogs);
+    ~RunController() override;
+
+    State CurrentState() const { return m_state; }
+    bool Running() const { return m_state != State::Idle; }
+
+    // Runs the queue of `host` (whose process part is this controller) and
+    // ends with the window idle whatever happens; a run the user stopped ends
+    // in one box with the counts, one stopped for closing in none.
+    void Run(IRunQueueHost& host);
+
+    // The user's stop (the Stop button, Esc): the engine stops the encoders.
+    void RequestStop();
+    // A close request: true when the window may close now. During a run the
+    // user is asked whether to stop; Yes stops it and closes once it is done.
+    bool TakeClose();
+    // An end the program did not choose (a signal): stops a run as the user's
+    // stop does and then quits, without asking and without a box.
+    void EndUnasked();
+    // The program ends at once without unwinding (the display connection is
+    // gone): stops the running encoders and removes their unfinished MP3s,
+    // blocking. An encoder that had finished keeps its MP3.
+    void StopEncodersAtExit();
+
+    // The gauge moved: the title and the observers follow.
+    void Progress(int done, int total);
+    void AddObserver(IRunObserver* observer) { m_observers.push_back(observer); }
+    EncoderOutputWindow* OutputWindow() const { return m_outputWindow; }
+
+    // The process part of the run's host.
+    std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
+                                                 const std::vector<std::string>& arguments, bool showOutput);
+    void EncoderEnded(const EncoderPass& pass);
+    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds);
+
+private:
+    // A running encoder as an end without unwinding must know it.
+    struct Pass {
+        EncoderProcess* Process = nullptr;
+        std::string Mp3Path;
+        std::string WavPath;
+        FileStamp Before;
+    };
+
+    void BeginEncoding(int total);
+    void BackToIdle(const RunSummary& summary);
+    void UpdateCursor();
+    EncoderOutputWindow& ShownOutputWindow();
+
+    QWidget& m_window;
+    QAbstractButton& m_stopControl;
+    IUserDialogs& m_dialogs;
+    std::vector<IRunObserver*> m_observers;
+    EncoderOutputWindow* m_outputWindow = nullptr;
+
+    State m_state = State::Idle;
+    bool m_encoding = false;   // an encoder of this run has started: caption, title and observers follow
+    bool m_closeAfter = false; // the window closes once the run has unwound
+    bool m_quitAfter = false;  // and the program ends
+    bool m_asking = false;     // a question of ours is up: the usual cursor
+    bool m_busyShown = false;
+    std::map<int, Pass> m_passes; // running encoders by pass number
+    std::string m_mp3Dir;
+    QString m_caption; // the start button's and the window's, from before the run
+    QString m_title;
+};
+
+} // namespace vellomar
