@@ -1,0 +1,141 @@
+#include "BesidePlacement.h"
+#include "FakeUserDialogs.h"
+#include "QtTestMain.h"
+#include "RunController.h"
+#include "RunHostDouble.h"
+#include "WavWriter.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/wait.h>
+
+using vellomar::RunController;
+using vellomar::testing::FakeUserDialogs;
+
+namespace {
+
+// The window's side of a run as the window has it: lists and boxes kept by
+// the host double, the process part in the controller. Once a stop is under
+// way the window fails to take in each ended encoder.
+class FailingStopHost final : public vellomar::testing::RunHostDouble {
+public:
+    explicit FailingStopHost(RunController& run) : m_run(run) {}
+
+    bool StopRequested() const override { return m_run.CurrentState() == RunController::State::Stopping; }
+    std::unique_ptr<vellomar::EncoderProcess> StartEncoder(const vellomar::EncoderPass& pass,
+                                                           const std::vector<std::string>& arguments,
+                                                           bool showOutput) override {
+        return m_run.StartEncoder(pass, arguments, showOutput);
+    }
+    void EncoderEnded(const vellomar::EncoderPass& pass) override {
+        m_run.EncoderEnded(pass);
+        if (StopRequested())
+            throw std::runtime_error("the window failed");
+    }
+    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds) override {
+        m_run.WaitForEncoders(running, milliseconds);
+    }
+
+private:
+    RunController& m_run;
+};
+
+} // namespace
+
+class TestRunController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stopWhoseCleanUpThrowsLeavesTheWindowIdle_data();
+    void stopWhoseCleanUpThrowsLeavesTheWindowIdle();
+    void outputWindowGoesBeside_data();
+    void outputWindowGoesBeside();
+};
+
+void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle_data() {
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("one at once") << 1;
+    QTest::newRow("two at once") << 2;
+}
+
+void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle() {
+    QFETCH(int, atOnce);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Vellomar"));
+    auto* start = new QPushButton(QStringLiteral("LAME `em!!"), &window);
+    window.show();
+    FakeUserDialogs dialogs;
+    auto* run = new RunController(window, *start, dialogs); // owned by the window
+
+    FailingStopHost host(*run);
+    host.settings.Location = qEnvironmentVariable("VELLOMAR_FAKE_LAME").toStdString();
+    host.settings.EncodesAtOnce = atOnce;
+    std::vector<QString> mp3s;
+    for (const char* name : {"a", "b", "c"}) {
+        const QString wav = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".wav"));
+        QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
+        host.wavs.push_back(wav.toStdString());
+        mp3s.push_back(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".mp3")));
+    }
+    setenv("FAKE_LAME_MODE", "hang", 1);
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        for (int i = 0; i < atOnce; ++i)
+            if (!QFile::exists(mp3s[static_cast<std::size_t>(i)]))
+                return;
+        run->RequestStop();
+    });
+    user.start(5);
+    run->Run(host);
+    user.stop();
+    unsetenv("FAKE_LAME_MODE");
+
+    QCOMPARE(run->CurrentState(), RunController::State::Idle);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(start->text(), QStringLiteral("LAME `em!!"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vellomar"));
+    QCOMPARE(dialogs.boxes, (QList<FakeUserDialogs::Box>{
+                                {FakeUserDialogs::Kind::Error, QStringLiteral("the window failed")}}));
+    QVERIFY(run->TakeClose()); // closes without asking: nothing runs
+    QCOMPARE(dialogs.boxes.size(), 1);
+    errno = 0;
+    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+}
+
+void TestRunController::outputWindowGoesBeside_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QPoint>("expected");
+    const QRect wide(0, 0, 1920, 1080);
+    QTest::newRow("right where there is room") << wide << QRect(660, 240, 600, 600) << QPoint(1260, 240);
+    QTest::newRow("right, moved up into the screen")
+        << wide << QRect(660, 900, 600, 170) << QPoint(1260, 760);
+    QTest::newRow("left when the right is full") << wide << QRect(1300, 240, 600, 600) << QPoint(660, 240);
+    QTest::newRow("below when neither side has room")
+        << QRect(0, 0, 800, 1080) << QRect(100, 100, 600, 600) << QPoint(100, 700);
+    QTest::newRow("above when below is full")
+        << QRect(0, 0, 800, 1080) << QRect(100, 400, 600, 600) << QPoint(100, 80);
+    QTest::newRow("no room anywhere: as far right as fits")
+        << QRect(0, 0, 800, 600) << QRect(100, 0, 600, 600) << QPoint(160, 0);
+}
+
+void TestRunController::outputWindowGoesBeside() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, main);
+    QFETCH(QPoint, expected);
+    const QSize size(640, 320);
+    const QRect place = vellomar::PlaceBeside(main, size, screen);
+    QCOMPARE(place, QRect(expected, size));
+}
+
+VELLOMAR_QTEST_MAIN(TestRunController)
+
+#include "test_run_controller.moc"
