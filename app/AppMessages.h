@@ -54,6 +54,18 @@ inline QString NoHelpTextError(const QString& command) {
     return QStringLiteral("\"%1\" printed no help text.").arg(command);
 }
 
+// The desktop notification at the end of a long run.
+inline constexpr const char* kRunEndedSummary = "Encoding finished";
+inline constexpr const char* kRaiseWindowAction = "Show Vellomar";
+
+inline QString RunEndedNotificationText(int encoded, int failed) {
+    const QString encodedText =
+        encoded == 1 ? QStringLiteral("1 file encoded") : QStringLiteral("%1 files encoded").arg(encoded);
+    const QString failedText =
+        failed == 0 ? QStringLiteral("none failed") : QStringLiteral("%1 failed").arg(failed);
+    return QStringLiteral("%1, %2.").arg(encodedText, failedText);
+}
+
 // The one box of a run the user stopped.
 inline QString StoppedNotice(int encoded, int stillQueued) {
     const QString done = encoded == 1 ? QStringLiteral("1 file has been encoded")

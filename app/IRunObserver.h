@@ -1,0 +1,19 @@
+#pragma once
+
+// What the window's run tells whoever follows it from outside the window:
+// that a run began, each finished file, and how it ended.
+
+namespace vellomar {
+
+class IRunObserver {
+public:
+    virtual ~IRunObserver() = default;
+
+    virtual void RunStarted(int total) = 0;
+    // done: files finished so far, failed ones included.
+    virtual void FileDone(int done, int total) = 0;
+    // Also after a stop; encoded and failed count the files finished before it.
+    virtual void RunEnded(int encoded, int failed) = 0;
+};
+
+} // namespace vellomar
