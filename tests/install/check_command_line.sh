@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# What the program answers on its command line before any window exists:
+# --help and --version on standard output with status 0, a wrong option on
+# standard error with status 2. Each case runs once on Qt's offscreen platform
+# and once with no display at all, which proves it needs none; a case that
+# opened a window would run into the time limit.
+# Usage: check_command_line.sh <program> <version>
+set -uo pipefail
+PROGRAM=$(realpath "$1")
+VERSION=$2
+
+# shellcheck source=SCRIPTDIR/../e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
+
+WORK=$(mktemp -d /tmp/vellomar-command-line.XXXXXX) || fail "cannot create a scratch folder"
+trap 'rm -rf "$WORK"' EXIT
+
+# arguments | status | standard output holds | standard error holds ("" = stays empty)
+cases=(
+    "--help|0|Usage: .*\[options\] \[files\.\.\.\]|"
+    "-h|0|-v, --version  |"
+    "--version|0|^Vellomar $VERSION\$|"
+    "-v|0|License GPL-3.0-or-later: GNU GPL version 3 or later|"
+    "--bogus a.wav|2||^vellomar: Unknown option 'bogus'\.\$"
+    "-x|2||^Try 'vellomar --help' for more information\.\$"
+    "-platform|2||Missing value after '-platform'"
+    # Qt's own options are no error, even before Qt has taken them out.
+    "-platform offscreen -style fusion --version|0|^Vellomar $VERSION\$|"
+)
+environments=(
+    "offscreen:env QT_QPA_PLATFORM=offscreen"
+    "no display:env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM"
+)
+
+failures=0
+for environment in "${environments[@]}"; do
+    IFS=' ' read -r -a run_in <<<"${environment#*:}"
+    for case in "${cases[@]}"; do
+        IFS='|' read -r arguments status out err <<<"$case"
+        IFS=' ' read -r -a argv <<<"$arguments"
+        label="${environment%%:*}: vellomar $arguments"
+        timeout 30 "${run_in[@]}" XDG_RUNTIME_DIR="$WORK" "$PROGRAM" "${argv[@]}" >"$WORK/out" 2>"$WORK/err"
+        got=$?
+        problems=()
+        ((got == status)) || problems+=("exit status $got, not $status")
+        for stream in out err; do
+            expected=${!stream}
+            if [[ -z "$expected" ]]; then
+                [[ ! -s "$WORK/$stream" ]] || problems+=("std$stream not empty")
+            elif ! grep -Eq -- "$expected" "$WORK/$stream"; then
+                problems+=("std$stream lacks /$expected/")
+            fi
+        done
+        if ((${#problems[@]})); then
+            failures=$((failures + 1))
+            echo "FAIL $label: ${problems[*]}"
+            sed 's/^/  stdout: /' "$WORK/out"
+            sed 's/^/  stderr: /' "$WORK/err"
+        else
+            echo "ok   $label"
+        fi
+    done
+done
+((failures == 0)) || fail "$failures command line case(s) answered wrongly"
+echo "PASS: --help, --version and wrong options answered without a display"
