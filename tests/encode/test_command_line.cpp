@@ -36,6 +36,17 @@ struct BaseCase {
     std::string base; // the text after the location
 };
 
+// Test lists name a case as its test name does ("inverted_flags_off"),
+// rather than by a dump of its bytes.
+void PrintCaseName(const char* name, std::ostream* os) {
+    for (const char* letter = name; *letter; ++letter)
+        *os << (*letter == ' ' ? '_' : *letter);
+}
+
+void PrintTo(const BaseCase& c, std::ostream* os) {
+    PrintCaseName(c.name, os);
+}
+
 class BaseCommand : public ::testing::TestWithParam<BaseCase> {};
 
 TEST_P(BaseCommand, AppendsEachSwitchInItsPlace) {
@@ -251,6 +262,10 @@ struct TagCase {
     std::function<void(TEncodeSettings&, SourceTags&)> change;
     std::string tags; // the text after the quoted output path
 };
+
+void PrintTo(const TagCase& c, std::ostream* os) {
+    PrintCaseName(c.name, os);
+}
 
 class SourceTagCommand : public ::testing::TestWithParam<TagCase> {};
 

@@ -62,6 +62,7 @@ TEST(ReplaceExtension, ChangesOnlyTheFileNamesExtension) {
 }
 
 struct NameCase {
+    const char* name;
     const char* wav;
     const char* mp3Dir;
     char sep;
@@ -70,6 +71,11 @@ struct NameCase {
     const char* title;
     const char* artist;
 };
+
+// Test lists show the case's name rather than its bytes.
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NameDerivation : public ::testing::TestWithParam<NameCase> {};
 
@@ -85,28 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, NameDerivation,
     ::testing::Values(
         // Windows paths hold verbatim with "\".
-        NameCase{"C:\\Music\\Band - Song.wav", "D:\\Out", '\\', "D:\\Out\\Band - Song.mp3",
+        NameCase{"WindowsIntoOutputFolder", "C:\\Music\\Band - Song.wav", "D:\\Out", '\\',
+                 "D:\\Out\\Band - Song.mp3", "C:\\Music\\Band - Song.mp3", "Song", "Band"},
+        NameCase{"WindowsBesideTheWav", "C:\\Music\\Band - Song.wav", "", '\\', "C:\\Music\\Band - Song.mp3",
                  "C:\\Music\\Band - Song.mp3", "Song", "Band"},
-        NameCase{"C:\\Music\\Band - Song.wav", "", '\\', "C:\\Music\\Band - Song.mp3",
-                 "C:\\Music\\Band - Song.mp3", "Song", "Band"},
-        NameCase{"C:\\Music\\A - B - C.wav", "", '\\', "C:\\Music\\A - B - C.mp3", "C:\\Music\\A - B - C.mp3",
-                 "C", "A - B"},
+        NameCase{"WindowsTwoDashes", "C:\\Music\\A - B - C.wav", "", '\\', "C:\\Music\\A - B - C.mp3",
+                 "C:\\Music\\A - B - C.mp3", "C", "A - B"},
         // No " - ": the title runs from position 3, the artist is empty.
-        NameCase{"C:\\Music\\Song.wav", "", '\\', "C:\\Music\\Song.mp3", "C:\\Music\\Song.mp3",
-                 "\\Music\\Song", ""},
+        NameCase{"WindowsNoDash", "C:\\Music\\Song.wav", "", '\\', "C:\\Music\\Song.mp3",
+                 "C:\\Music\\Song.mp3", "\\Music\\Song", ""},
         // A folder that already ends in the separator doubles it.
-        NameCase{"C:\\Music\\Band - Song.wav", "D:\\Out\\", '\\', "D:\\Out\\\\Band - Song.mp3",
-                 "C:\\Music\\Band - Song.mp3", "Song", "Band"},
+        NameCase{"WindowsFolderEndingInSeparator", "C:\\Music\\Band - Song.wav", "D:\\Out\\", '\\',
+                 "D:\\Out\\\\Band - Song.mp3", "C:\\Music\\Band - Song.mp3", "Song", "Band"},
         // The same with "/".
-        NameCase{"/music/Band - Song.wav", "/out", '/', "/out/Band - Song.mp3", "/music/Band - Song.mp3",
-                 "Song", "Band"},
-        NameCase{"/music/A - B - C.wav", "", '/', "/music/A - B - C.mp3", "/music/A - B - C.mp3", "C",
-                 "A - B"},
-        NameCase{"/music/Song.wav", "", '/', "/music/Song.mp3", "/music/Song.mp3", "usic/Song", ""},
-        NameCase{"/music/x.WAV", "/out", '/', "/out/x.mp3", "/music/x.mp3", "usic/x", ""},
+        NameCase{"PosixIntoOutputFolder", "/music/Band - Song.wav", "/out", '/', "/out/Band - Song.mp3",
+                 "/music/Band - Song.mp3", "Song", "Band"},
+        NameCase{"PosixTwoDashes", "/music/A - B - C.wav", "", '/', "/music/A - B - C.mp3",
+                 "/music/A - B - C.mp3", "C", "A - B"},
+        NameCase{"PosixNoDash", "/music/Song.wav", "", '/', "/music/Song.mp3", "/music/Song.mp3", "usic/Song",
+                 ""},
+        NameCase{"PosixUpperCaseExtension", "/music/x.WAV", "/out", '/', "/out/x.mp3", "/music/x.mp3",
+                 "usic/x", ""},
         // A file without an extension in a dotted folder keeps its own name in the output folder.
-        NameCase{"/dir.old/Band - Song", "/out", '/', "/out/Band - Song.mp3", "/dir.old/Band - Song.mp3", "",
-                 "Band"}));
+        NameCase{"PosixDottedFolderNoExtension", "/dir.old/Band - Song", "/out", '/', "/out/Band - Song.mp3",
+                 "/dir.old/Band - Song.mp3", "", "Band"}));
 
 TEST(FolderOf, KeepsTheTrailingSeparator) {
     EXPECT_EQ(FolderOf("c:\\tools\\lame.exe", '\\'), "c:\\tools\\");

@@ -1,5 +1,6 @@
 #include "EncodeSettings.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -32,6 +33,13 @@ struct RowCase {
     int row;
     std::string expected;
 };
+
+// Test lists name a case "bitrate_value_row_-1" rather than by its bytes.
+void PrintTo(const RowCase& c, std::ostream* os) {
+    std::string table = c.table;
+    std::replace(table.begin(), table.end(), ' ', '_');
+    *os << table << "_row_" << c.row;
+}
 
 class RowLookup : public ::testing::TestWithParam<RowCase> {};
 
