@@ -12,11 +12,10 @@ namespace {
 
 // Qt's own options as QGuiApplication, QApplication and the X11 platform
 // take them out of the arguments: those followed by a value, then switches.
-constexpr const char* kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                           "qwindowgeometry", "geometry", "qwindowtitle", "title",
-                                           "qwindowicon", "icon", "session", "display", "name", "visual",
-                                           "style", "stylesheet", "qmljsdebugger"};
-constexpr const char* kQtSwitches[] = {"reverse", "widgetcount", "testability", "nograb", "dograb"};
+constexpr const char* kQtValueOptions = "platform platformpluginpath platformtheme plugin qwindowgeometry "
+                                        "geometry qwindowtitle title qwindowicon icon session display name "
+                                        "visual style stylesheet qmljsdebugger";
+constexpr const char* kQtSwitches = "reverse widgetcount testability nograb dograb";
 
 const QCommandLineOption& HelpOption() {
     static const QCommandLineOption option({QStringLiteral("h"), QStringLiteral("help")},
@@ -34,24 +33,22 @@ void DeclareOptions(QCommandLineParser& parser) {
     // Qt's options are single-dash words ("-platform"), which must not be
     // read as a row of one-letter switches.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Turns WAV, FLAC, AIFF, Ogg Vorbis and Opus recordings into MP3 files\n"
-        "with the LAME encoder. The files named are added to the queue; \"--\"\n"
-        "ends the options. See vellomar(1)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Turns WAV, FLAC, AIFF, Ogg Vorbis and Opus recordings into MP3 files\n"
+                       "with the LAME encoder. The files named are added to the queue; \"--\"\n"
+                       "ends the options. See vellomar(1)."));
     parser.addOption(HelpOption());
     parser.addOption(VersionOption());
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Recordings to add to the queue."),
                                  QStringLiteral("[files...]"));
-    for (const char* name : kQtValueOptions) {
-        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    const auto addHidden = [&parser](QCommandLineOption option) {
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
-    }
-    for (const char* name : kQtSwitches) {
-        QCommandLineOption option(QString::fromLatin1(name));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
+    };
+    for (const QString& name : QString::fromLatin1(kQtValueOptions).split(u' '))
+        addHidden(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    for (const QString& name : QString::fromLatin1(kQtSwitches).split(u' '))
+        addHidden(QCommandLineOption(name));
 }
 
 QString VersionText() {
@@ -108,8 +105,9 @@ int AnswerCommandLine(const CommandLineRequest& request) {
         Write(stdout, VersionText());
         break;
     case CommandLineRequest::Kind::Wrong:
-        Write(stderr, QStringLiteral("vellomar: %1\nTry 'vellomar --help' for more information.\n")
-                          .arg(request.error));
+        Write(
+            stderr,
+            QStringLiteral("vellomar: %1\nTry 'vellomar --help' for more information.\n").arg(request.error));
         return 2;
     }
     return 0;
