@@ -79,20 +79,20 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     DeclareOptions(parser);
     CommandLineRequest request;
     if (!parser.parse(arguments)) {
-        request.kind = CommandLineRequest::Kind::Wrong;
-        request.error = parser.errorText();
+        request.Asks = CommandLineRequest::Kind::Wrong;
+        request.Error = parser.errorText();
     } else if (parser.isSet(HelpOption())) {
-        request.kind = CommandLineRequest::Kind::Help;
+        request.Asks = CommandLineRequest::Kind::Help;
     } else if (parser.isSet(VersionOption())) {
-        request.kind = CommandLineRequest::Kind::Version;
+        request.Asks = CommandLineRequest::Kind::Version;
     } else {
-        request.files = parser.positionalArguments();
+        request.Files = parser.positionalArguments();
     }
     return request;
 }
 
 int AnswerCommandLine(const CommandLineRequest& request) {
-    switch (request.kind) {
+    switch (request.Asks) {
     case CommandLineRequest::Kind::Run:
         break;
     case CommandLineRequest::Kind::Help: {
@@ -107,7 +107,7 @@ int AnswerCommandLine(const CommandLineRequest& request) {
     case CommandLineRequest::Kind::Wrong:
         Write(
             stderr,
-            QStringLiteral("vellomar: %1\nTry 'vellomar --help' for more information.\n").arg(request.error));
+            QStringLiteral("vellomar: %1\nTry 'vellomar --help' for more information.\n").arg(request.Error));
         return 2;
     }
     return 0;

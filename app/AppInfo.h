@@ -23,9 +23,9 @@ void InitApplication();
 // version text, or nothing because an option is wrong.
 struct CommandLineRequest {
     enum class Kind { Run, Help, Version, Wrong };
-    Kind kind = Kind::Run;
-    QStringList files;
-    QString error;
+    Kind Asks = Kind::Run;
+    QStringList Files;
+    QString Error;
 };
 
 // arguments[0] is the program. Needs no application object, so help, version

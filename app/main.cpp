@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     // Help, version and a wrong option are answered without a window system,
     // so they work on a machine without a display (a build chroot, a console).
     const vellomar::CommandLineRequest early = vellomar::ParseCommandLine(ArgumentsOf(argc, argv));
-    if (early.kind != vellomar::CommandLineRequest::Kind::Run) {
+    if (early.Asks != vellomar::CommandLineRequest::Kind::Run) {
         QCoreApplication core(argc, argv);
         return vellomar::AnswerCommandLine(early);
     }
@@ -33,13 +33,13 @@ int main(int argc, char* argv[]) {
 
     // Qt has taken its own options out by now; what is left names files.
     const vellomar::CommandLineRequest request = vellomar::ParseCommandLine(application.arguments());
-    if (request.kind != vellomar::CommandLineRequest::Kind::Run)
+    if (request.Asks != vellomar::CommandLineRequest::Kind::Run)
         return vellomar::AnswerCommandLine(request);
 
     vellomar::TFormMain formMain;
     // A signal or a lost display stops the run as the user's stop does.
     const vellomar::UnchosenEnds unchosenEnds(formMain.Run());
     formMain.show();
-    formMain.AddCommandLineFiles(request.files);
+    formMain.AddCommandLineFiles(request.Files);
     return application.exec();
 }
