@@ -1,0 +1,186 @@
+// The audio libraries as the Windows build links them (libsndfile, libmpg123
+// and TagLib built from Debian's sources), run under Wine: a recording's
+// length, the proof of an MP3 the real encoder wrote, and a source's tags,
+// all by names beyond ASCII. The encoder is lame.exe beside this program,
+// which hands the work to /usr/bin/lame.
+
+#include "EncoderProcess.h"
+#include "Mp3Proof.h"
+#include "RecordingLength.h"
+#include "SourceTags.h"
+#include "WavHeaderEdits.h"
+#include "WavWriter.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <string>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+#include <vector>
+#include <windows.h>
+
+namespace fs = std::filesystem;
+using vellomar::LengthOfRecording;
+using vellomar::ProveMp3;
+using vellomar::RecordingLength;
+
+namespace {
+
+// 16-bit stereo at 44.1 kHz, as WriteToneWav writes by default.
+constexpr std::uint32_t kBytesPerSecond = 44100 * 4;
+
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path OwnFolder() {
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    buffer.resize(length);
+    return fs::path(buffer).parent_path();
+}
+
+class WindowsAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("vellomar-audio-" + std::to_string(GetCurrentProcessId()));
+        fs::create_directories(m_dir);
+        m_lame = OwnFolder() / "lame.exe";
+        ASSERT_TRUE(fs::exists(m_lame)) << Utf8(m_lame);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    // A tone WAV by a name beyond ASCII, its data size field set to
+    // `claimedBytes` unless that is negative. WriteToneWav takes a narrow
+    // name, which Windows reads in its ANSI code page: it writes an ASCII one.
+    fs::path ToneWav(double seconds, std::int64_t claimedBytes = -1, int sampleRate = 44100, int channels = 2) {
+        const std::string ascii = Utf8(m_dir / "tone.wav");
+        EXPECT_TRUE(vellomar::testing::WriteToneWav(ascii, seconds, sampleRate, channels));
+        if (claimedBytes >= 0) {
+            EXPECT_TRUE(vellomar::testing::SetWavDataSize(ascii, static_cast<std::uint32_t>(claimedBytes)));
+        }
+        const fs::path wav = m_dir / fs::path(u8"Sängerin - Лебедь.wav");
+        fs::rename(ascii, wav);
+        return wav;
+    }
+
+    bool Encode(const std::vector<std::string>& switches, const fs::path& wav, const fs::path& mp3) {
+        std::vector<std::string> arguments{Utf8(m_lame), "--quiet"};
+        arguments.insert(arguments.end(), switches.begin(), switches.end());
+        arguments.insert(arguments.end(), {Utf8(wav), Utf8(mp3)});
+        const vellomar::EncoderOutcome outcome = vellomar::RunEncoderProcess(arguments);
+        EXPECT_TRUE(outcome.Succeeded()) << outcome.StartError << " exit " << outcome.ExitCode;
+        return outcome.Succeeded() && fs::exists(mp3);
+    }
+
+    fs::path m_dir, m_lame;
+};
+
+TEST_F(WindowsAudioTest, RecordingLengthIsWhatTheFileHolds) {
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make;
+        bool known;
+        std::int64_t frames;
+        int sampleRate;
+    };
+    const Case cases[] = {
+        {"honest WAV", [&] { return ToneWav(2.0); }, true, 88200, 44100},
+        {"WAV claiming 0.5 s of 2 s", [&] { return ToneWav(2.0, kBytesPerSecond / 2); }, true, 88200, 44100},
+        {"AIFF, read by libsndfile",
+         [&] {
+             const fs::path aiff = m_dir / fs::path(u8"Öresund - Jóga.aiff");
+             SF_INFO info{};
+             info.samplerate = 22050;
+             info.channels = 1;
+             info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+             SNDFILE* file = sf_wchar_open(aiff.c_str(), SFM_WRITE, &info);
+             EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+             const std::vector<short> silence(11025, 0);
+             EXPECT_EQ(sf_writef_short(file, silence.data(), 11025), 11025);
+             sf_close(file);
+             return aiff;
+         },
+         true, 11025, 22050},
+        {"text named .aiff",
+         [&] {
+             const fs::path text = m_dir / fs::path(u8"東京.aiff");
+             std::ofstream(text) << "not audio at all\n";
+             return text;
+         },
+         false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordingLength length = LengthOfRecording(Utf8(c.make()));
+        EXPECT_EQ(length.Known, c.known) << length.Error;
+        if (c.known) {
+            EXPECT_EQ(length.Frames, c.frames);
+            EXPECT_EQ(length.SampleRate, c.sampleRate);
+        } else {
+            EXPECT_FALSE(length.Error.empty());
+        }
+    }
+}
+
+TEST_F(WindowsAudioTest, TheRealEncodersMp3IsProvedOrRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches;
+        std::int64_t claimedBytes;                 // of a 3 s WAV; negative: honest
+        std::function<void(const fs::path&)> damage; // applied to the MP3, when set
+        bool whole;
+        const char* reasonPart;
+    };
+    const auto cutInHalf = [](const fs::path& mp3) { fs::resize_file(mp3, fs::file_size(mp3) / 2); };
+    const Case cases[] = {
+        {"CBR", {"-b", "128"}, -1, {}, true, ""},
+        {"VBR without LAME tag", {"-V", "4", "-t"}, -1, {}, true, ""},
+        {"mono, resampled", {"-m", "m", "-b", "32"}, -1, {}, true, ""},
+        {"WAV claiming 1 s of 3 s", {"-b", "128"}, kBytesPerSecond, {}, false,
+         "the MP3 holds 1.0 s of a 3.0 s recording"},
+        {"MP3 cut in half", {"-b", "128"}, -1, cutInHalf, false, "of a 3.0 s recording"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path wav = ToneWav(3.0, c.claimedBytes);
+        const fs::path mp3 = m_dir / fs::path(u8"Sängerin - Лебедь.mp3");
+        ASSERT_TRUE(Encode(c.switches, wav, mp3));
+        if (c.damage)
+            c.damage(mp3);
+
+        const vellomar::Mp3Proof proof = ProveMp3(Utf8(mp3), LengthOfRecording(Utf8(wav)));
+
+        EXPECT_EQ(proof.Whole, c.whole) << proof.Reason;
+        EXPECT_NE(proof.Reason.find(c.reasonPart), std::string::npos) << proof.Reason;
+        fs::remove(mp3);
+    }
+}
+
+TEST_F(WindowsAudioTest, ASourcesTagsAreReadByItsWideName) {
+    const fs::path wav = ToneWav(0.5);
+    {
+        TagLib::FileRef file(wav.c_str());
+        ASSERT_FALSE(file.isNull());
+        file.tag()->setTitle(TagLib::String("Jóga", TagLib::String::UTF8));
+        file.tag()->setArtist(TagLib::String("Öresund", TagLib::String::UTF8));
+        file.tag()->setTrack(7);
+        ASSERT_TRUE(file.save());
+    }
+    const vellomar::SourceTags tags = vellomar::ReadSourceTags(Utf8(wav));
+    EXPECT_EQ(tags.Title, "Jóga");
+    EXPECT_EQ(tags.Artist, "Öresund");
+    EXPECT_EQ(tags.Track, 7);
+}
+
+} // namespace
