@@ -89,6 +89,25 @@ EchoReport AwaitReport(const fs::path& path) {
     return ReadReport(path);
 }
 
+// A process of the test's own, ended and closed however the test ends.
+class OwnedProcess {
+public:
+    explicit OwnedProcess(HANDLE process) : m_process(process) {}
+    OwnedProcess(const OwnedProcess&) = delete;
+    OwnedProcess& operator=(const OwnedProcess&) = delete;
+    ~OwnedProcess() {
+        if (m_process == nullptr)
+            return;
+        TerminateProcess(m_process, 1);
+        WaitForSingleObject(m_process, kEndLimitMilliseconds);
+        CloseHandle(m_process);
+    }
+    HANDLE Get() const { return m_process; }
+
+private:
+    HANDLE m_process;
+};
+
 // A handle that can wait for the process with this id, taken while it runs.
 HANDLE OpenRunning(const EchoReport& report) {
     const auto pid = static_cast<DWORD>(std::stoul(report.Values.at("pid")));
@@ -110,8 +129,14 @@ protected:
         for (const wchar_t* name : {L"VELLOMAR_ECHO_REPORT", L"VELLOMAR_ECHO_EXIT", L"VELLOMAR_ECHO_PROBE",
                                     L"VELLOMAR_ECHO_OUTPUT"})
             SetVariable(name, L"");
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
+        // A killed encoder's files close a moment after its end: retry until
+        // the folder is gone, so the next test starts without them.
+        std::error_code error;
+        for (int attempt = 0; attempt < 100 && fs::exists(m_dir); ++attempt) {
+            fs::remove_all(m_dir, error);
+            if (fs::exists(m_dir))
+                Sleep(50);
+        }
     }
 
     EchoReport Run(const std::vector<std::string>& arguments, const EncoderProcessOptions& options = {}) {
@@ -240,12 +265,13 @@ TEST_F(WindowsProcessTest, ShownOutputComesFromBothStreamsWithoutAConsoleWindow)
 
 TEST_F(WindowsProcessTest, AStopEndsAnEncoderThatWouldRunOn) {
     SetVariable(L"VELLOMAR_ECHO_EXIT", L"wait");
+    ASSERT_FALSE(fs::exists(m_report));
     EncoderProcess encoder({Utf8(m_echo)}, false);
     ASSERT_TRUE(encoder.Started()) << encoder.Outcome().StartError;
     const EchoReport report = AwaitReport(m_report);
     ASSERT_TRUE(report.Values.count("pid")) << "the encoder never reported";
-    HANDLE running = OpenRunning(report);
-    ASSERT_NE(running, nullptr);
+    const OwnedProcess running(OpenRunning(report));
+    ASSERT_NE(running.Get(), nullptr);
 
     encoder.RequestStop();
     while (!encoder.Poll())
@@ -253,8 +279,7 @@ TEST_F(WindowsProcessTest, AStopEndsAnEncoderThatWouldRunOn) {
 
     EXPECT_TRUE(encoder.Outcome().Stopped);
     EXPECT_FALSE(encoder.Outcome().Succeeded());
-    EXPECT_EQ(WaitForSingleObject(running, 0), WAIT_OBJECT_0);
-    CloseHandle(running);
+    EXPECT_EQ(WaitForSingleObject(running.Get(), 0), WAIT_OBJECT_0);
 }
 
 // How the stand-in program ends while its encoder runs, and whether the
@@ -281,6 +306,8 @@ TEST_P(EncoderEndsWithTheProgram, OrOutlivesItOnlyWhenStartedWithoutTheLayer) {
     HANDLE ending = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
     ASSERT_NE(ending, nullptr);
     SetVariable(L"VELLOMAR_ECHO_EXIT", L"wait");
+    // A report left by an earlier case would name an encoder long gone.
+    ASSERT_FALSE(fs::exists(m_report));
 
     std::wstring commandLine = L"\"" + holder.wstring() + L"\" " + c.Start + L" \"" + m_echo.wstring() +
                                L"\" " + eventName;
@@ -290,26 +317,23 @@ TEST_P(EncoderEndsWithTheProgram, OrOutlivesItOnlyWhenStartedWithoutTheLayer) {
     ASSERT_TRUE(CreateProcessW(holder.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                                nullptr, nullptr, &startup, &program));
     CloseHandle(program.hThread);
+    const OwnedProcess standIn(program.hProcess);
     const EchoReport report = AwaitReport(m_report);
     ASSERT_TRUE(report.Values.count("pid")) << "the encoder never reported";
-    HANDLE encoder = OpenRunning(report);
-    ASSERT_NE(encoder, nullptr);
+    const OwnedProcess encoder(OpenRunning(report));
+    ASSERT_NE(encoder.Get(), nullptr);
 
     if (c.Killed)
-        TerminateProcess(program.hProcess, 9);
+        TerminateProcess(standIn.Get(), 9);
     else
         SetEvent(ending);
-    ASSERT_EQ(WaitForSingleObject(program.hProcess, kEndLimitMilliseconds), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(standIn.Get(), kEndLimitMilliseconds), WAIT_OBJECT_0);
     DWORD programStatus = 0;
-    GetExitCodeProcess(program.hProcess, &programStatus);
+    GetExitCodeProcess(standIn.Get(), &programStatus);
     EXPECT_EQ(programStatus, c.Killed ? 9u : 0u) << "the stand-in program ended otherwise than meant";
 
-    const DWORD encoderState = WaitForSingleObject(encoder, c.EncoderEnds ? kEndLimitMilliseconds : 1000);
+    const DWORD encoderState = WaitForSingleObject(encoder.Get(), c.EncoderEnds ? kEndLimitMilliseconds : 1000);
     EXPECT_EQ(encoderState, c.EncoderEnds ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
-    TerminateProcess(encoder, 1);
-    WaitForSingleObject(encoder, kEndLimitMilliseconds);
-    CloseHandle(encoder);
-    CloseHandle(program.hProcess);
     CloseHandle(ending);
 }
 
