@@ -133,6 +133,26 @@ TEST_F(WindowsAudioTest, RecordingLengthIsWhatTheFileHolds) {
     }
 }
 
+// The Windows libsndfile is built without FLAC and Ogg: the length of such a
+// recording is unknown there, with the reason, so the proof refuses every MP3
+// made from one and the recording is kept. Never a weaker check.
+TEST_F(WindowsAudioTest, FlacAndOggRecordingsHaveNoKnownLength) {
+    wchar_t samples[4096];
+    const DWORD length = GetEnvironmentVariableW(L"VELLOMAR_LINUX_SAMPLES", samples, 4096);
+    ASSERT_TRUE(length > 0 && length < 4096) << "VELLOMAR_LINUX_SAMPLES names no folder";
+    for (const char* name : {"tone.flac", "tone.ogg"}) {
+        SCOPED_TRACE(name);
+        const fs::path sample = fs::path(std::wstring(samples, length)) / name;
+        ASSERT_TRUE(fs::exists(sample)) << Utf8(sample);
+        const RecordingLength recording = LengthOfRecording(Utf8(sample));
+        EXPECT_FALSE(recording.Known);
+        EXPECT_FALSE(recording.Error.empty());
+        const vellomar::Mp3Proof proof = ProveMp3(Utf8(sample), recording);
+        EXPECT_FALSE(proof.Whole);
+        EXPECT_NE(proof.Reason.find(recording.Error), std::string::npos) << proof.Reason;
+    }
+}
+
 TEST_F(WindowsAudioTest, TheRealEncodersMp3IsProvedOrRefused) {
     struct Case {
         const char* name;
