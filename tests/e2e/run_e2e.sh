@@ -10,7 +10,12 @@
 #      and leaves no unfinished MP3;
 #   4. with "Show LAME Window" on as well, the encoder's output window shows
 #      lame's progress display as a terminal does: no escape characters and
-#      one progress line, under the file's header, with 100% in its title.
+#      one progress line, under the file's header, with 100% in its title;
+#   5. a real click on "Stop" during a long real encode ends it: one box, no
+#      encoder left, the WAV kept and still queued, no unfinished MP3, the
+#      start button's caption and the window title back (twice in a row);
+#   6. SIGTERM during a long encode ends the program the same way;
+#   7. so does the loss of the display (the X server killed), last.
 # Usage: run_e2e.sh <vellomar executable> <work folder>
 # Screenshots of the phases are left in the work folder.
 set -uo pipefail
@@ -237,8 +242,118 @@ phase4() {
     close_program
 }
 
+# Starts a long real encode of a fresh WAV in phase `name`. Sets PHASE_DIR,
+# LONG_WAV, LONG_MP3, LONG_SIZE and LAME_PID.
+start_long_encode() {
+    prepare_phase "$1" '[Primary Settings]' 'Location of LAME.EXE=/usr/bin/lame' \
+        '[Secondary Settings]' 'Delete WAV File=1'
+    LONG_WAV="$PHASE_MUSIC/Long - Recording.wav" LONG_MP3="$PHASE_MUSIC/Long - Recording.mp3"
+    # Fifteen minutes: lame takes some seconds even on a fast machine.
+    write_wav "$LONG_WAV" 900
+    LONG_SIZE=$(stat -c %s "$LONG_WAV")
+    open_program "$PHASE_DIR"
+    add_wav "$LONG_WAV"
+    run_long_encode
+}
+
+# The program's lame child, found at once (lame is quick: no scan of /proc).
+lame_child() {
+    local pid
+    for pid in $(cat /proc/"$APP_PID"/task/*/children 2>/dev/null); do
+        [[ "$(cat /proc/"$pid"/comm 2>/dev/null)" == lame ]] && echo "$pid"
+    done
+    return 0
+}
+
+# Presses the start button and waits until lame writes the MP3. Sets LAME_PID.
+run_long_encode() {
+    step "press \"LAME \`em!!\" and wait for lame to write"
+    click_control "$MAIN_WID" 4 500 181 41
+    # Off the button: a move with --sync to where the pointer already is
+    # waits for a motion that never comes.
+    xdotool mousemove $((WIN_X + WIN_W + 60)) $((WIN_Y + 20))
+    poll 10 test -n "$(lame_child)" || fail "no lame process started within 10 s"
+    LAME_PID=$(lame_child)
+    poll 10 test -s "$LONG_MP3" || fail "lame wrote nothing to $LONG_MP3 within 10 s"
+}
+
+# After a stop of any kind: no encoder, the WAV whole, no unfinished MP3.
+expect_stopped_cleanly() {
+    ! kill -0 "$LAME_PID" 2>/dev/null || fail "lame ($LAME_PID) outlived the stop"
+    [[ -z "$(children_named "$APP_PID" lame)" ]] || fail "a lame process is left"
+    [[ -f "$LONG_WAV" && $(stat -c %s "$LONG_WAV") == "$LONG_SIZE" ]] || fail "the WAV was not kept whole"
+    [[ ! -e "$LONG_MP3" ]] || fail "the unfinished MP3 was left at $LONG_MP3"
+}
+
+# The start button's caption area as shown now, the pointer away from it.
+button_caption_image() {
+    window_geometry "$MAIN_WID"
+    xdotool mousemove $((WIN_X + WIN_W + 50)) $((WIN_Y + 10))
+    sleep 0.3
+    import -window root -crop "165x25+$((WIN_X + PAGE_DX + 12))+$((WIN_Y + PAGE_DY + 508))" "$1" 2>/dev/null ||
+        fail "could not capture the start button"
+}
+
+same_image() {
+    [[ "$(compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1)" == 0 ]]
+}
+
+phase5() {
+    echo "== Phase 5: a real click on \"Stop\" during a long encode"
+    start_long_encode phase5
+    local idle_title round title
+    title=$(xdotool getwindowname "$MAIN_WID")
+    [[ "$title" == "Vellomar - 0 of 1" ]] || fail "the title during the run should read 'Vellomar - 0 of 1', found '$title'"
+    button_caption_image "$WORK/phase5-stop-caption.png"
+    for round in 1 2; do
+        step "click \"Stop\" (round $round)"
+        click_control "$MAIN_WID" 4 500 181 41
+        expect_box information 10 "$WORK/phase5-stopped-$round.png" "the box after the stop"
+        expect_stopped_cleanly
+        dismiss_box
+        focus_window "$MAIN_WID"
+        idle_title=$(xdotool getwindowname "$MAIN_WID")
+        [[ "$idle_title" == Vellomar\ *\ by\ * ]] || fail "the title did not come back after the stop: '$idle_title'"
+        button_caption_image "$WORK/phase5-idle-caption-$round.png"
+        ! same_image "$WORK/phase5-stop-caption.png" "$WORK/phase5-idle-caption-$round.png" ||
+            fail "the start button still reads \"Stop\" after the stop"
+        # The WAV is still queued and the button starts again.
+        ((round == 2)) || run_long_encode
+    done
+    same_image "$WORK/phase5-idle-caption-1.png" "$WORK/phase5-idle-caption-2.png" ||
+        fail "the start button's caption differs after the second stop"
+    step "close the program"
+    close_program
+    rm -f "$LONG_WAV"
+}
+
+phase6() {
+    echo "== Phase 6: SIGTERM during a long encode, as at a logout"
+    start_long_encode phase6
+    step "send SIGTERM to the program"
+    kill -TERM "$APP_PID"
+    wait_exit "$APP_PID" 10 0
+    expect_stopped_cleanly
+    rm -f "$LONG_WAV"
+}
+
+phase7() {
+    echo "== Phase 7: the display goes away during a long encode"
+    start_long_encode phase7
+    step "kill the X server"
+    kill -KILL "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+    poll 10 app_ended "$APP_PID" || fail "the program outlived its display by 10 s"
+    expect_stopped_cleanly
+    rm -f "$LONG_WAV"
+}
+
 phase1
 phase2
 phase3
 phase4
+phase5
+phase6
+phase7
 echo "PASS: all end-to-end phases"

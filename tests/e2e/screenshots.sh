@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the README screenshots (docs/screenshots/main.png, settings.png,
-# about.png) from the built program on a private Xvfb display.
+# about.png, and run.png: a run with the encoder's output window beside the
+# main window) from the built program on a private Xvfb display.
 # Usage: screenshots.sh <vellomar executable> [output folder]
 set -uo pipefail
 
@@ -16,7 +17,10 @@ OUT=$(realpath -m "${2:-$ROOT/docs/screenshots}")
 source "$(dirname "$0")/lib.sh"
 
 [[ -x "$EXE" ]] || fail "no executable at $EXE"
-need_tools Xvfb xdotool import convert sox
+need_tools Xvfb xdotool import convert sox /usr/bin/lame
+# Wide enough for the output window to open beside the main window.
+SCREEN_W=1920
+SCREEN_H=1080
 mkdir -p "$OUT" || fail "cannot create $OUT"
 E2E_TMP=$(mktemp -d /tmp/vellomar-shots.XXXXXX) || fail "cannot create a scratch folder"
 trap 'cleanup; rm -rf "$E2E_TMP"' EXIT
@@ -57,4 +61,39 @@ for page in main about settings; do
     xdotool key ctrl+shift+Tab
 done
 
+close_program
+
+# A run: the first file done, the second (two minutes long) being encoded,
+# its output beside the main window.
+sox -n -r 44100 -c 2 -b 16 "$music/Band - Long Song.wav" synth 120 sine 440 || fail "sox failed"
+run="$E2E_TMP/run"
+mkdir -p "$run"
+cat >"$run/SETTINGS.INI" <<EOF
+[Primary Settings]
+Location of LAME.EXE=/usr/bin/lame
+Input Directory of WAVs=$music
+Show LAME Window=1
+EOF
+start_app "$EXE" "$run"
+wait_main_window
+add_through_file_dialog '"Band - Another Song.wav" "Band - Long Song.wav" "Other Band - Intro.wav"'
+focus_window "$MAIN_WID"
+click_control "$MAIN_WID" 4 500 181 41
+out=$(wait_window "$APP_PID" '^LAME - file 2 of 3 ' 30 "the output window of the second file") || exit 1
+window_geometry "$MAIN_WID"
+xdotool mousemove --sync $((WIN_X + 300)) $((WIN_Y + 150))
+left=$WIN_X top=$WIN_Y right=$((WIN_X + WIN_W)) bottom=$((WIN_Y + WIN_H))
+window_geometry "$out"
+((WIN_X < left)) && left=$WIN_X
+((WIN_Y < top)) && top=$WIN_Y
+((WIN_X + WIN_W > right)) && right=$((WIN_X + WIN_W))
+((WIN_Y + WIN_H > bottom)) && bottom=$((WIN_Y + WIN_H))
+sleep 3 # a few of lame's progress lines
+import -display "$DISPLAY" -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+    "$OUT/run.png" 2>/dev/null || fail "cannot take a screenshot into $OUT/run.png"
+echo "wrote $OUT/run.png"
+
+click_control "$MAIN_WID" 4 500 181 41 # Stop
+expect_box information 10 "$E2E_TMP/stopped.png" "the box after the stop"
+dismiss_box
 close_program
