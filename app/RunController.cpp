@@ -68,10 +68,10 @@ bool RunController::TakeClose() {
         return true;
     if (m_state == State::Running && !m_passes.empty()) {
         m_asking = true;
-        UpdateCursor();
+        UpdateLook();
         const bool stop = m_dialogs.Question(QStringFromUtf8(kStopAndQuitQuestion));
         m_asking = false;
-        UpdateCursor();
+        UpdateLook();
         if (!stop && !m_closeAfter)
             return false;
         RequestStop();
@@ -120,7 +120,6 @@ void RunController::BeginEncoding(int total) {
     m_encoding = true;
     m_caption = m_stopControl.text();
     m_title = m_window.windowTitle();
-    m_stopControl.setText(QStringFromUtf8(kStopCaption));
     for (IRunObserver* observer : m_observers)
         observer->RunStarted(total);
     m_window.setWindowTitle(RunTitle(0, total));
@@ -130,20 +129,23 @@ void RunController::BackToIdle(const RunSummary& summary) {
     m_state = State::Idle;
     m_passes.clear();
     m_asking = false;
-    UpdateCursor();
+    UpdateLook();
     if (!m_encoding)
         return;
     m_encoding = false;
-    m_stopControl.setText(m_caption);
     m_window.setWindowTitle(m_title);
     for (IRunObserver* observer : m_observers)
         observer->RunEnded(summary.Encoded, summary.Failed);
 }
 
-// The one place the busy cursor is shown and taken away: while encoders run
-// and no question of ours waits for an answer.
-void RunController::UpdateCursor() {
-    const bool busy = m_state != State::Idle && !m_passes.empty() && !m_asking;
+// The one place the start button's caption and the busy cursor follow the
+// run: "Stop" while encoders run (not while the closing notice is up), the
+// busy cursor too unless a question of ours waits for an answer.
+void RunController::UpdateLook() {
+    const bool encoding = m_state != State::Idle && !m_passes.empty();
+    if (m_encoding)
+        m_stopControl.setText(encoding ? QStringFromUtf8(kStopCaption) : m_caption);
+    const bool busy = encoding && !m_asking;
     if (busy == m_busyShown)
         return;
     m_busyShown = busy;
@@ -186,7 +188,7 @@ std::unique_ptr<EncoderProcess> RunController::StartEncoder(const EncoderPass& p
     auto process = std::make_unique<EncoderProcess>(arguments, showOutput, std::move(onOutput));
     running.Process = process.get();
     m_passes[pass.Number] = running;
-    UpdateCursor();
+    UpdateLook();
     return process;
 }
 
@@ -194,7 +196,7 @@ void RunController::EncoderEnded(const EncoderPass& pass) {
     if (m_outputWindow)
         m_outputWindow->EndFile(pass.Number);
     m_passes.erase(pass.Number);
-    UpdateCursor();
+    UpdateLook();
 }
 
 void RunController::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {

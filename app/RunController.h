@@ -6,8 +6,8 @@
 // counting the files, and stopping and closing. The engine asks it for the
 // process part of its host; the window keeps its lists, gauge and boxes.
 
-#include "OutputFile.h"
 #include "IRunObserver.h"
+#include "OutputFile.h"
 #include "RunQueue.h"
 
 #include <QObject>
@@ -77,7 +77,7 @@ private:
 
     void BeginEncoding(int total);
     void BackToIdle(const RunSummary& summary);
-    void UpdateCursor();
+    void UpdateLook();
     EncoderOutputWindow& ShownOutputWindow();
 
     QWidget& m_window;

@@ -63,9 +63,9 @@ done
 
 close_program
 
-# A run: the first file done, the second (two minutes long) being encoded,
+# A run: the first file done, the second (fifteen minutes long) being encoded,
 # its output beside the main window.
-sox -n -r 44100 -c 2 -b 16 "$music/Band - Long Song.wav" synth 120 sine 440 || fail "sox failed"
+sox -n -r 44100 -c 2 -b 16 "$music/Band - Long Song.wav" synth 900 sine 440 || fail "sox failed"
 run="$E2E_TMP/run"
 mkdir -p "$run"
 cat >"$run/SETTINGS.INI" <<EOF
@@ -81,16 +81,16 @@ focus_window "$MAIN_WID"
 click_control "$MAIN_WID" 4 500 181 41
 out=$(wait_window "$APP_PID" '^LAME - file 2 of 3 ' 30 "the output window of the second file") || exit 1
 window_geometry "$MAIN_WID"
-xdotool mousemove --sync $((WIN_X + 300)) $((WIN_Y + 150))
-left=$WIN_X top=$WIN_Y right=$((WIN_X + WIN_W)) bottom=$((WIN_Y + WIN_H))
+xdotool mousemove $((WIN_X + 300)) $((WIN_Y + 150))
+main_right=$((WIN_X + WIN_W))
 window_geometry "$out"
-((WIN_X < left)) && left=$WIN_X
-((WIN_Y < top)) && top=$WIN_Y
-((WIN_X + WIN_W > right)) && right=$((WIN_X + WIN_W))
-((WIN_Y + WIN_H > bottom)) && bottom=$((WIN_Y + WIN_H))
-sleep 3 # a few of lame's progress lines
-import -display "$DISPLAY" -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
-    "$OUT/run.png" 2>/dev/null || fail "cannot take a screenshot into $OUT/run.png"
+((WIN_X >= main_right)) || fail "the output window opened over the main window (at x $WIN_X)"
+sleep 1 # a few of lame's progress lines
+# The two windows side by side as they stand, on a plain background.
+screenshot_window "$MAIN_WID" "$E2E_TMP/run-main.png"
+screenshot_window "$out" "$E2E_TMP/run-output.png"
+convert "$E2E_TMP/run-main.png" "$E2E_TMP/run-output.png" -background '#e8e8e8' -gravity North +append \
+    "$OUT/run.png" || fail "cannot write $OUT/run.png"
 echo "wrote $OUT/run.png"
 
 click_control "$MAIN_WID" 4 500 181 41 # Stop
