@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleOptionButton>
@@ -1144,6 +1145,8 @@ void TestFormMain::accessibleNames() {
 }
 
 void TestFormMain::windowIcon() {
+    if (!QImageReader::supportedImageFormats().contains("svg"))
+        QSKIP("Qt's SVG plugin (Debian: libqt6svg6) is not installed");
     QVERIFY(!m_form->windowIcon().pixmap(32, 32).isNull());
 }
 
