@@ -305,16 +305,15 @@ std::string TFormMain::WavAt(int index) const {
 
 void TFormMain::RemoveWavAt(int index) {
     QListWidget* list = m_ui->ListBox_WAVFiles;
+    // Painted on the next turn of the event loop, which comes within a frame
+    // while encoders run: a synchronous repaint per file would hold up the
+    // next encoder of a queue of short files.
     delete list->takeItem(index);
-    list->doItemsLayout();
-    list->repaint();
 }
 
 void TFormMain::AppendMp3(const std::string& name) {
     QListWidget* list = m_ui->ListBox_MP3Files;
     list->addItem(QStringFromUtf8(name));
-    list->doItemsLayout();
-    list->repaint();
 }
 
 void TFormMain::SetGauge(int progress, int maximum) {

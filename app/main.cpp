@@ -1,9 +1,11 @@
 #include "AppInfo.h"
+#include "DesktopRunObserver.h"
 #include "RunController.h"
 #include "TFormMain.h"
 #include "UnchosenEnds.h"
 
 #include <QApplication>
+#include <memory>
 
 namespace {
 
@@ -36,7 +38,12 @@ int main(int argc, char* argv[]) {
     if (request.Asks != vellomar::CommandLineRequest::Kind::Run)
         return vellomar::AnswerCommandLine(request);
 
+    // Outlives the window, whose run reports to it until the window is gone.
+    std::unique_ptr<vellomar::DesktopRunObserver> desktop;
     vellomar::TFormMain formMain;
+    // The dock shows the run's progress; a long run's end is told to the desktop.
+    desktop = std::make_unique<vellomar::DesktopRunObserver>(&formMain);
+    formMain.Run().AddObserver(desktop.get());
     // A signal or a lost display stops the run as the user's stop does.
     const vellomar::UnchosenEnds unchosenEnds(formMain.Run());
     formMain.show();

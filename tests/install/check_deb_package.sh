@@ -28,7 +28,7 @@ echo "package: $deb"
 
 depends=$(dpkg-deb -f "$deb" Depends) || fail "cannot read the control data of $deb"
 echo "Depends: $depends"
-for package in lame libqt6widgets6 qt6-qpa-plugins libc6; do
+for package in lame libqt6widgets6 qt6-qpa-plugins libqt6svg6 libc6; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "the package does not depend on $package"
 done
 
