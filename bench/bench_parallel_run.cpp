@@ -12,7 +12,6 @@
 // Run it on a quiet machine: other work on the processors shows in every figure.
 
 #include "CommandLine.h"
-#include "EncoderProcess.h"
 #include "FormControls.h"
 #include "TFormMain.h"
 #include "UserDialogs.h"
@@ -23,10 +22,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -111,19 +113,35 @@ void RemoveMp3s(const std::vector<fs::path>& wavs) {
         fs::remove(fs::path(wav).replace_extension(".mp3"));
 }
 
+// lame alone: each argument list started with posix_spawn and waited for
+// with waitpid, its output to the null device, as a shell loop would.
 double DirectLoop(const std::vector<fs::path>& wavs) {
     RemoveMp3s(wavs);
     TEncodeSettings settings;
     settings.Location = kLame;
     const EncoderCommand base = BuildBaseCommand(settings);
+    std::vector<std::vector<std::string>> commands;
+    for (const fs::path& wav : wavs)
+        commands.push_back(BuildFileCommand(base, wav.string(), settings).Arguments());
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    for (const fs::path& wav : wavs) {
-        const EncoderOutcome outcome =
-            RunEncoderProcess(BuildFileCommand(base, wav.string(), settings).Arguments());
-        if (!outcome.Succeeded())
-            std::fprintf(stderr, "lame failed on %s\n", wav.c_str());
+    for (const std::vector<std::string>& command : commands) {
+        std::vector<char*> argv;
+        for (const std::string& argument : command)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, kLame, &quiet, nullptr, argv.data(), environ) != 0 ||
+            ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::fprintf(stderr, "lame failed on %s\n", command.at(command.size() > 6 ? 6 : 0).c_str());
     }
-    return Seconds(std::chrono::steady_clock::now() - start);
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    posix_spawn_file_actions_destroy(&quiet);
+    return seconds;
 }
 
 // Processor time of this process alone, its children excluded.

@@ -32,6 +32,11 @@ struct HandleCloser {
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleCloser>;
 
+struct StreamCloser {
+    void operator()(mpg123_handle* handle) const { mpg123_close(handle); }
+};
+using OpenStream = std::unique_ptr<mpg123_handle, StreamCloser>;
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -62,6 +67,33 @@ bool InitialiseLibrary() {
     // Before libmpg123 1.27 this must run once, before any handle, on one thread.
     static const bool ok = mpg123_init() == MPG123_OK;
     return ok;
+}
+
+// Setting a decoder up costs about a millisecond, more than decoding a
+// one-second MP3 does: each thread keeps one and only opens and closes
+// streams on it.
+mpg123_handle* ThreadDecoder(int& error) {
+    thread_local const Handle decoder = [&error] {
+        Handle made(InitialiseLibrary() ? mpg123_new(nullptr, &error) : nullptr);
+        if (!made)
+            return made;
+        mpg123_handle* mh = made.get();
+        // Every frame is decoded, so a damaged one is found; only the output is
+        // made cheaper (one channel, 16 bits: a tenth less time), since nothing
+        // listens to it. Down-sampling would save a little more, but a quarter of
+        // the low rates has no output format and the MP3 would not decode.
+        mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_MONO_MIX, 0.0);
+        mpg123_format_none(mh);
+        const long* rates = nullptr;
+        std::size_t rateCount = 0;
+        mpg123_rates(&rates, &rateCount);
+        for (std::size_t i = 0; i < rateCount; ++i)
+            mpg123_format(mh, rates[i], MPG123_MONO, MPG123_ENC_SIGNED_16);
+        return made;
+    }();
+    if (!decoder && error == MPG123_OK)
+        error = MPG123_ERR;
+    return decoder.get();
 }
 
 // With a decimal point whatever the locale (the window sets the user's).
@@ -97,24 +129,12 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
     }
     std::setvbuf(file.get(), nullptr, _IOFBF, 64 * 1024);
     int error = MPG123_OK;
-    Handle handle(InitialiseLibrary() ? mpg123_new(nullptr, &error) : nullptr);
-    if (!handle) {
+    mpg123_handle* mh = ThreadDecoder(error);
+    if (!mh) {
         decoded.Error = CannotDecodeMp3(mpg123_plain_strerror(error));
         return decoded;
     }
-    mpg123_handle* mh = handle.get();
-    // Every frame is decoded, so a damaged one is found; only the output is
-    // made cheaper (one channel, 16 bits: a tenth less time), since nothing
-    // listens to it. Down-sampling would save a little more, but a quarter of
-    // the low rates has no output format and the MP3 would not decode.
-    mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_MONO_MIX, 0.0);
-    mpg123_format_none(mh);
-    const long* rates = nullptr;
-    std::size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (std::size_t i = 0; i < rateCount; ++i)
-        mpg123_format(mh, rates[i], MPG123_MONO, MPG123_ENC_SIGNED_16);
-
+    const OpenStream stream(mh); // closed again however this ends
     if (mpg123_replace_reader_handle(mh, ReadFrom, SeekIn, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh, file.get()) != MPG123_OK) {
         decoded.Error = CannotDecodeMp3(mpg123_strerror(mh));
@@ -123,24 +143,31 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
     std::vector<unsigned char> buffer(64 * 1024);
     long rate = 0;
     std::int64_t samples = 0; // at `rate`
+    // The stream's format: asked for at once, since a reused decoder tells of
+    // a new format only where it differs from the last stream's.
+    const auto takeFormat = [&] {
+        long newRate = 0;
+        int channels = 0;
+        int encoding = 0;
+        if (mpg123_getformat(mh, &newRate, &channels, &encoding) != MPG123_OK || newRate == rate)
+            return;
+        // A rate change within the stream: close the count at the old rate.
+        if (rate > 0)
+            decoded.Seconds += static_cast<double>(samples) / static_cast<double>(rate);
+        samples = 0;
+        rate = newRate;
+        mpg123_frameinfo info{};
+        if (mpg123_info(mh, &info) == MPG123_OK && info.rate > 0)
+            decoded.FrameSeconds = static_cast<double>(mpg123_spf(mh)) / static_cast<double>(info.rate);
+    };
+    takeFormat();
     int result = MPG123_OK;
     for (;;) {
         std::size_t done = 0;
         result = mpg123_read(mh, buffer.data(), buffer.size(), &done);
         samples += static_cast<std::int64_t>(done / sizeof(std::int16_t)); // one channel
         if (result == MPG123_NEW_FORMAT) {
-            // A rate change within the stream: close the count at the old rate.
-            long newRate = 0;
-            int channels = 0;
-            int encoding = 0;
-            mpg123_getformat(mh, &newRate, &channels, &encoding);
-            if (rate > 0)
-                decoded.Seconds += static_cast<double>(samples) / static_cast<double>(rate);
-            samples = 0;
-            rate = newRate;
-            mpg123_frameinfo info{};
-            if (mpg123_info(mh, &info) == MPG123_OK && info.rate > 0)
-                decoded.FrameSeconds = static_cast<double>(mpg123_spf(mh)) / static_cast<double>(info.rate);
+            takeFormat();
             continue;
         }
         if (result != MPG123_OK)
