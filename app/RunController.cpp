@@ -4,7 +4,6 @@
 #include "BesidePlacement.h"
 #include "EncoderOutputWindow.h"
 #include "EncoderWait.h"
-#include "NameRules.h"
 #include "RunInputGuard.h"
 #include "UserDialogs.h"
 #include "Utf8Text.h"
@@ -32,7 +31,6 @@ void RunController::Run(IRunQueueHost& host) {
         return;
     m_state = State::Running;
     m_closeAfter = m_quitAfter = false;
-    m_mp3Dir = host.ReadSettings().MP3Dir;
     if (m_outputWindow) {
         m_outputWindow->Clear();
         m_outputWindow->hide();
@@ -101,9 +99,8 @@ void RunController::StopEncodersAtExit() {
         // Poll kills an encoder that outlasts the grace.
         while (!pass.Process->Poll())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (pass.Process->Outcome().Stopped && WrittenBetween(pass.Before, StampOf(pass.Mp3Path)) &&
-            !SameFile(pass.Mp3Path, pass.WavPath))
-            RemoveFile(pass.Mp3Path);
+        if (pass.Process->Outcome().Stopped)
+            RemoveWhatThePassWrote(pass.Of.Mp3Path, pass.Of.WavPath, pass.Of.Before);
     }
     m_passes.clear();
 }
@@ -183,11 +180,8 @@ std::unique_ptr<EncoderProcess> RunController::StartEncoder(const EncoderPass& p
         window.BeginFile(pass.Number, QStringFromUtf8(pass.WavPath), pass.Number, pass.Count);
         onOutput = [&window, job = pass.Number](std::string_view chunk) { window.Append(job, chunk); };
     }
-    Pass running{nullptr, OutputPathFor(pass.WavPath, m_mp3Dir), pass.WavPath, {}};
-    running.Before = StampOf(running.Mp3Path);
     auto process = std::make_unique<EncoderProcess>(arguments, showOutput, std::move(onOutput));
-    running.Process = process.get();
-    m_passes[pass.Number] = running;
+    m_passes[pass.Number] = Pass{process.get(), pass};
     UpdateLook();
     return process;
 }

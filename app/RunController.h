@@ -7,7 +7,6 @@
 // process part of its host; the window keeps its lists, gauge and boxes.
 
 #include "IRunObserver.h"
-#include "OutputFile.h"
 #include "RunQueue.h"
 
 #include <QObject>
@@ -70,9 +69,7 @@ private:
     // A running encoder as an end without unwinding must know it.
     struct Pass {
         EncoderProcess* Process = nullptr;
-        std::string Mp3Path;
-        std::string WavPath;
-        FileStamp Before;
+        EncoderPass Of;
     };
 
     void BeginEncoding(int total);
@@ -93,8 +90,7 @@ private:
     bool m_asking = false;     // a question of ours is up: the usual cursor
     bool m_busyShown = false;
     std::map<int, Pass> m_passes; // running encoders by pass number
-    std::string m_mp3Dir;
-    QString m_caption; // the start button's and the window's, from before the run
+    QString m_caption;            // the start button's and the window's, from before the run
     QString m_title;
 };
 

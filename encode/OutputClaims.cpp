@@ -63,32 +63,6 @@ std::string IdentityOf(const std::filesystem::path& folder) {
     return "path:" + NormalisedText(folder);
 }
 
-#ifndef _WIN32
-// False on bytes that are no UTF-8: such a name is folded as ASCII.
-bool DecodeUtf8(const std::string& text, std::u32string& out) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int more = lead < 0x80           ? 0
-                         : (lead >> 5) == 0x06 ? 1
-                         : (lead >> 4) == 0x0E ? 2
-                         : (lead >> 3) == 0x1E ? 3
-                                               : -1;
-        if (more < 0 || i + static_cast<std::size_t>(more) >= text.size())
-            return false;
-        char32_t c = more == 0 ? lead : lead & (0x3F >> more);
-        for (int k = 1; k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        out.push_back(c);
-        i += static_cast<std::size_t>(more) + 1;
-    }
-    return true;
-}
-#endif
-
 } // namespace
 
 std::string FoldCase(const std::string& utf8) {
@@ -107,12 +81,17 @@ std::string FoldCase(const std::string& utf8) {
 #else
     // The program's own locale may be "C"; case folding must not depend on it.
     static const locale_t utf8Locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    std::u32string codePoints;
-    if (utf8Locale == static_cast<locale_t>(0) || !DecodeUtf8(utf8, codePoints))
+    if (utf8Locale == static_cast<locale_t>(0))
         return LowerCaseAscii(utf8);
     std::string folded;
-    for (const char32_t c : codePoints)
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t at = i;
+        const char32_t c = NextCodePoint(utf8, i);
+        // Bytes that are no UTF-8: the name is folded as ASCII.
+        if (c == 0xFFFD && i == at + 1)
+            return LowerCaseAscii(utf8);
         AppendUtf8(folded, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), utf8Locale)));
+    }
     return folded;
 #endif
 }

@@ -103,4 +103,10 @@ bool RemoveFile(const std::string& path) {
     return !error && !std::filesystem::exists(PathOf(path), error);
 }
 
+void RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& sourcePath,
+                            const FileStamp& before) {
+    if (WrittenBetween(before, StampOf(mp3Path)) && !SameFile(mp3Path, sourcePath))
+        RemoveFile(mp3Path);
+}
+
 } // namespace vellomar

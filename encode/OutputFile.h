@@ -38,4 +38,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // Removes the file, quietly; true when it is gone.
 bool RemoveFile(const std::string& path);
 
+// Removes what a failed or stopped pass wrote at its output path: an MP3 it
+// found there and did not touch stays, and the source itself is never touched.
+void RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& sourcePath,
+                            const FileStamp& before);
+
 } // namespace vellomar

@@ -23,17 +23,10 @@ struct PassResult {
     std::string Reason;   // why not, when not encoded
 };
 
-// Removes what a failed or stopped pass wrote at its output path; an MP3 it
-// found there and did not touch stays, and the source itself is never touched.
-void RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& wavPath, const FileStamp& before) {
-    if (WrittenBetween(before, StampOf(mp3Path)) && !SameFile(mp3Path, wavPath))
-        RemoveFile(mp3Path);
-}
-
 // What a pass whose encoder has ended comes to. An encoder that ended by
 // itself with success before a stop reached it is judged like any other.
-PassResult Judge(EncoderOutcome outcome, const std::string& mp3Path, const std::string& wavPath,
-                 const FileStamp& before) {
+PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
+    const std::string& mp3Path = pass.Mp3Path;
     if (outcome.Stopped && outcome.ExitedNormally && outcome.ExitCode == 0)
         outcome.Stopped = false;
     PassResult result;
@@ -41,28 +34,26 @@ PassResult Judge(EncoderOutcome outcome, const std::string& mp3Path, const std::
         result.Stopped = true;
     } else if (!outcome.Succeeded()) {
         result.Reason = EncoderFailureReason(outcome);
-    } else if (!WrittenBetween(before, StampOf(mp3Path))) {
+    } else if (!WrittenBetween(pass.Before, StampOf(mp3Path))) {
         result.Reason = kNoMp3Reason;
     } else if (!BeginsLikeMp3(mp3Path)) {
         result.Reason = kNotMp3Reason;
-    } else if (const Mp3Proof proof = ProveMp3(mp3Path, LengthOfRecording(wavPath)); !proof.Whole) {
+    } else if (const Mp3Proof proof = ProveMp3(mp3Path, LengthOfRecording(pass.WavPath)); !proof.Whole) {
         result.Reason = proof.Reason;
     } else {
         result.Encoded = true;
     }
     if (!result.Encoded)
-        RemoveWhatThePassWrote(mp3Path, wavPath, before);
+        RemoveWhatThePassWrote(mp3Path, pass.WavPath, pass.Before);
     return result;
 }
 
 // One queue entry of the run.
 struct Entry {
     EncoderPass Pass;
-    std::string Mp3Path;
     std::string WavIdentity;                 // the source as the file system names it, at the start
     std::unique_ptr<EncoderProcess> Process; // while its encoder runs
     EncoderOutcome Outcome;                  // once it has ended
-    FileStamp Before;                        // its output path before the encoder started
     bool Started = false;                    // its pass began (refused entries count as begun)
     bool Done = false;
     PassResult Result;
@@ -78,8 +69,10 @@ public:
         m_entries.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             Entry& entry = m_entries[static_cast<std::size_t>(i)];
-            entry.Pass = EncoderPass{host.WavAt(i), i + 1, count};
-            entry.Mp3Path = OutputPathFor(entry.Pass.WavPath, settings.MP3Dir);
+            entry.Pass.WavPath = host.WavAt(i);
+            entry.Pass.Number = i + 1;
+            entry.Pass.Count = count;
+            entry.Pass.Mp3Path = OutputPathFor(entry.Pass.WavPath, settings.MP3Dir);
             entry.WavIdentity = FileIdentity(entry.Pass.WavPath);
         }
         m_tally.Passes = count;
@@ -121,7 +114,7 @@ private:
                 entry.Done = true;
                 continue;
             }
-            entry.Before = StampOf(entry.Mp3Path);
+            entry.Pass.Before = StampOf(entry.Pass.Mp3Path);
             const std::string& source = entry.Pass.WavPath;
             entry.Process = m_host.StartEncoder(
                 entry.Pass, BuildFileCommand(m_base, source, m_settings, ReadSourceTags(source)).Arguments(),
@@ -140,10 +133,10 @@ private:
                 return std::string(kQueuedTwiceReason);
             }
         }
-        const ClaimKey output = ClaimKeyOf(entry.Mp3Path);
+        const ClaimKey output = ClaimKeyOf(entry.Pass.Mp3Path);
         if (const std::optional<std::string> holder = m_claims.Holder(output))
             return NameUsedReason(*holder);
-        if (output == ClaimKeyOf(entry.Pass.WavPath) || SameFile(entry.Mp3Path, entry.Pass.WavPath))
+        if (output == ClaimKeyOf(entry.Pass.WavPath) || SameFile(entry.Pass.Mp3Path, entry.Pass.WavPath))
             return std::string(kOwnWavReason);
         m_claims.Claim(output, entry.Pass.WavPath);
         return std::nullopt;
@@ -171,7 +164,7 @@ private:
 
     void JudgeReaped() {
         for (Entry* entry : m_reaped) {
-            entry->Result = Judge(entry->Outcome, entry->Mp3Path, entry->Pass.WavPath, entry->Before);
+            entry->Result = Judge(entry->Outcome, entry->Pass);
             entry->Done = true;
         }
         m_reaped.clear();
@@ -214,7 +207,7 @@ private:
         if (!m_settings.DeleteWAVFile || !IsWavSource(wav))
             return;
         ++m_wavSourcesEncoded;
-        if (const std::string error = DeleteAfterFlushing(m_disk, entry.Mp3Path, wav); error.empty())
+        if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty())
             ++m_tally.Deleted;
         else
             m_tally.Failed.push_back({wav, NotDeletedReason(error), true});

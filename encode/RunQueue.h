@@ -9,6 +9,7 @@
 #include "EncodeMessages.h"
 #include "EncodeSettings.h"
 #include "EncoderProcess.h"
+#include "OutputFile.h"
 
 #include <memory>
 #include <string>
@@ -16,11 +17,14 @@
 
 namespace vellomar {
 
-// Which file a pass encodes, for whatever shows the encoder's progress.
+// Which file a pass encodes, for whatever shows the encoder's progress or
+// must clean up after it.
 struct EncoderPass {
     std::string WavPath;
-    int Number = 0; // 1-based position of this pass in the run
-    int Count = 0;  // passes in the run
+    int Number = 0;      // 1-based position of this pass in the run
+    int Count = 0;       // passes in the run
+    std::string Mp3Path; // where the encoder writes
+    FileStamp Before;    // the output path just before the encoder started
 };
 
 class IRunQueueHost {

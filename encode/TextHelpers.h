@@ -19,4 +19,8 @@ std::string LowerCaseAscii(std::string_view text);
 // The UTF-8 bytes of one code point (lone surrogates included) added to out.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// The code point of the UTF-8 sequence at text[i], advancing i; U+FFFD and
+// one byte for anything that is no complete sequence.
+char32_t NextCodePoint(std::string_view text, std::size_t& i);
+
 } // namespace vellomar
