@@ -55,7 +55,11 @@ EncoderProcess::~EncoderProcess() {
     }
 }
 
+// At least this much in one look: the writer may be waiting on a full pipe.
+constexpr std::size_t kBusyOutputBytes = 4096;
+
 void EncoderProcess::Deliver(std::string_view chunk) {
+    m_delivered += chunk.size();
     m_screen.Feed(chunk);
     if (m_onOutput)
         m_onOutput(chunk);
@@ -64,7 +68,9 @@ void EncoderProcess::Deliver(std::string_view chunk) {
 void EncoderProcess::Pump(int milliseconds) {
     if (!m_outcome.Started)
         return;
+    m_delivered = 0;
     m_child->Read(std::max(0, milliseconds), [this](std::string_view chunk) { Deliver(chunk); });
+    m_outputBusy = m_delivered >= kBusyOutputBytes;
 }
 
 bool EncoderProcess::Poll() {
@@ -94,23 +100,39 @@ void EncoderProcess::RequestStop(int graceMilliseconds) {
     m_child->Terminate();
 }
 
-bool EncoderProcess::WaitHandles(std::vector<std::intptr_t>& handles) const {
-    return m_ended || m_child->AddWaitHandles(handles);
+EncoderHeard EncoderProcess::WaitHandles(std::vector<std::intptr_t>& handles) const {
+    if (m_ended)
+        return EncoderHeard::Fully;
+    const bool watchOutput = m_onOutput || m_outputBusy;
+    if (!m_child->AddWaitHandles(handles, watchOutput))
+        return EncoderHeard::NotAll;
+    return watchOutput || !m_child->OutputOpen() ? EncoderHeard::Fully : EncoderHeard::EndOnly;
 }
 
 EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, int milliseconds) {
     EncoderWaitPlan plan;
-    bool everyEndHeard = true;
+    plan.Milliseconds = milliseconds;
+    const auto atMost = [&plan](int limit) {
+        if (plan.Milliseconds < 0 || plan.Milliseconds > limit)
+            plan.Milliseconds = limit;
+    };
     for (const EncoderProcess* encoder : encoders) {
         if (encoder->Ended()) {
+            plan = EncoderWaitPlan{};
             plan.AnyEnded = true;
             return plan;
         }
-        everyEndHeard = encoder->WaitHandles(plan.Handles) && everyEndHeard;
+        switch (encoder->WaitHandles(plan.Handles)) {
+        case EncoderHeard::Fully:
+            break;
+        case EncoderHeard::EndOnly:
+            atMost(kOutputLookMilliseconds);
+            break;
+        case EncoderHeard::NotAll:
+            atMost(kShortWaitMilliseconds);
+            break;
+        }
     }
-    plan.Milliseconds = everyEndHeard || (milliseconds >= 0 && milliseconds < kShortWaitMilliseconds)
-                            ? milliseconds
-                            : kShortWaitMilliseconds;
     return plan;
 }
 

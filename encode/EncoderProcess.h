@@ -38,6 +38,13 @@ namespace process_detail {
 class ChildProcess;
 }
 
+// How a wait hears of one encoder.
+enum class EncoderHeard {
+    Fully,   // its output and its end wake the wait
+    EndOnly, // its end wakes the wait; its output is only looked at now and then
+    NotAll,  // its end cannot wake the wait (or, on Windows, its open output): look often
+};
+
 // One started encoder that is not waited for: its owner pumps the output and
 // polls for the end from its own loop, so several can run side by side on
 // one thread. Destroying it while the child still runs stops the child
@@ -62,9 +69,12 @@ public:
     // Poll() has seen the end (or the program never started).
     bool Ended() const { return m_ended; }
     // Adds what a wait for this encoder blocks on (POSIX: file descriptors of
-    // its output pipe and its end; Windows: its process handle). False when
-    // its end or its output cannot be waited for: wait briefly then.
-    bool WaitHandles(std::vector<std::intptr_t>& handles) const;
+    // its output pipe and its end; Windows: its process handle). Output that
+    // nobody follows (no onOutput) is left out while it only trickles: lame
+    // redraws its progress a dozen times for even a short file, and a wake for
+    // each costs more than the file's own bookkeeping. It is still read at
+    // every wake, and a pipe that came back full is waited on again.
+    EncoderHeard WaitHandles(std::vector<std::intptr_t>& handles) const;
 
     // Hands what the child has written to onOutput, waiting at most
     // `milliseconds` for the first byte. Should onOutput throw, the exception
@@ -90,6 +100,8 @@ private:
     // progress display with carriage returns and cursor moves.
     ConsoleScreen m_screen{kScreenLines};
     bool m_ended = false;
+    bool m_outputBusy = false; // the last Pump found at least a pipe buffer's worth
+    std::size_t m_delivered = 0;
     bool m_stopRequested = false;
     bool m_killed = false;
     std::chrono::steady_clock::time_point m_killAt;
@@ -112,6 +124,9 @@ struct EncoderProcessOptions {
 // How long a wait for several encoders lasts at most where the end of one
 // cannot be waited for (see WaitForEncoders).
 inline constexpr int kShortWaitMilliseconds = 10;
+// How long at most where the output of one is not waited for: its pipe holds
+// 64 KiB, which lame's progress display does not fill in minutes.
+inline constexpr int kOutputLookMilliseconds = 250;
 
 // What a wait for several encoders blocks on, and for how long at most.
 struct EncoderWaitPlan {
@@ -121,15 +136,18 @@ struct EncoderWaitPlan {
 };
 
 // The handles of the encoders and the time-out to use: `milliseconds`, cut to
-// kShortWaitMilliseconds where an end has no handle to wait on. Every wait
-// for encoders (the plain one below, a window's) follows this plan.
+// kShortWaitMilliseconds where an end has no handle to wait on and to
+// kOutputLookMilliseconds where an output is not waited on. Every wait for
+// encoders (the plain one below, a window's) follows this plan.
 EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, int milliseconds);
 
 // Blocks until one of the encoders has output to pump or has ended, or until
 // `milliseconds` have passed (-1: no limit), without looking at any of them
 // in between: on POSIX one poll(2) over their output pipes and pidfds. Where
 // an end has no handle to wait on (a kernel without pidfd; on Windows while
-// an output pipe is open) a wait lasts at most kShortWaitMilliseconds.
+// an output pipe is open) a wait lasts at most kShortWaitMilliseconds; where
+// an output is not waited on (see EncoderProcess::WaitHandles), at most
+// kOutputLookMilliseconds.
 // Returns at once when one of them has already ended.
 void WaitForEncoders(const std::vector<EncoderProcess*>& encoders, int milliseconds);
 

@@ -85,11 +85,29 @@ void CloseRange(int first, int last, int openMax) {
         ::close(fd);
 }
 
-[[noreturn]] void ReportAndExit(int reportFd, int error) {
+struct ChildStart {
+    char* const* Argv;
+    char* const* Envp;
+    int InFd, OutFd, ErrFd;
+    int OpenMax;
+    const sigset_t* CallerMask;
+    pid_t Parent;
+    // Where the child leaves the errno of a failed exec: in our own memory
+    // when it shares it (we are suspended until it has exec'd or ended),
+    // else written to the report pipe, which a successful exec closes empty.
+    int* SharedError = nullptr;
+    int ReportFd = -1;
+};
+
+[[noreturn]] void ReportAndExit(const ChildStart& c, int error) {
+    if (c.SharedError != nullptr) {
+        *c.SharedError = error;
+        ::_exit(127);
+    }
     const char* bytes = reinterpret_cast<const char*>(&error);
     std::size_t done = 0;
     while (done < sizeof error) {
-        const ssize_t written = ::write(reportFd, bytes + done, sizeof error - done);
+        const ssize_t written = ::write(c.ReportFd, bytes + done, sizeof error - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -99,15 +117,12 @@ void CloseRange(int first, int last, int openMax) {
     ::_exit(127);
 }
 
-[[noreturn]] void RunChild(char* const argv[], char* const envp[], int inFd, int outFd, int errFd,
-                           int reportFd, int openMax, const sigset_t& callerMask, pid_t parent) {
+[[noreturn]] void RunChild(const ChildStart& c) {
 #ifdef __linux__
     // Should the program die without stopping us, the encoder goes with it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent)
+    if (::getppid() != c.Parent)
         ::_exit(127);
-#else
-    (void)parent;
 #endif
     // A signal arriving before exec must not run one of our handlers in here.
     for (int sig = 1; sig < NSIG; ++sig) {
@@ -119,28 +134,42 @@ void CloseRange(int first, int last, int openMax) {
             ::sigaction(sig, &reset, nullptr);
         }
     }
-    if (::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
-        ReportAndExit(reportFd, errno);
-    // Only 0, 1, 2 go to the encoder; the report pipe closes itself on exec.
-    CloseRange(3, reportFd - 1, openMax);
-    CloseRange(reportFd + 1, INT_MAX, openMax);
-    ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
-    ::execve(argv[0], argv, envp);
-    ReportAndExit(reportFd, errno);
+    if (::dup2(c.InFd, 0) < 0 || ::dup2(c.OutFd, 1) < 0 || ::dup2(c.ErrFd, 2) < 0)
+        ReportAndExit(c, errno);
+    // Only 0, 1, 2 go to the encoder; a report pipe closes itself on exec.
+    if (c.ReportFd >= 0) {
+        CloseRange(3, c.ReportFd - 1, c.OpenMax);
+        CloseRange(c.ReportFd + 1, INT_MAX, c.OpenMax);
+    } else {
+        CloseRange(3, INT_MAX, c.OpenMax);
+    }
+    ::pthread_sigmask(SIG_SETMASK, c.CallerMask, nullptr);
+    ::execve(c.Argv[0], c.Argv, c.Envp);
+    ReportAndExit(c, errno);
 }
-
-struct ChildStart {
-    char* const* Argv;
-    char* const* Envp;
-    int InFd, OutFd, ErrFd, ReportFd, OpenMax;
-    const sigset_t* CallerMask;
-    pid_t Parent;
-};
 
 #ifdef __linux__
 int ChildEntry(void* start) {
-    const ChildStart& c = *static_cast<const ChildStart*>(start);
-    RunChild(c.Argv, c.Envp, c.InFd, c.OutFd, c.ErrFd, c.ReportFd, c.OpenMax, *c.CallerMask, c.Parent);
+    RunChild(*static_cast<const ChildStart*>(start));
+}
+
+// The stack a cloned child runs on until its exec. Each thread keeps one:
+// mapping and unmapping it for every encoder cost more than the rest of the
+// start (page faults, and a flush of every processor's address cache). This
+// thread is suspended until its child has exec'd or ended, so one is enough.
+constexpr std::size_t kCloneStackBytes = 256 * 1024;
+
+char* ThreadCloneStack() {
+    struct Stack {
+        void* Base = ::mmap(nullptr, kCloneStackBytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        ~Stack() {
+            if (Base != MAP_FAILED)
+                ::munmap(Base, kCloneStackBytes);
+        }
+    };
+    thread_local const Stack stack;
+    return stack.Base == MAP_FAILED ? nullptr : static_cast<char*>(stack.Base);
 }
 #endif
 
@@ -150,26 +179,44 @@ int ChildEntry(void* start) {
 // execs (we wait meanwhile), on a stack of its own. A fork would copy the page
 // tables of the whole window first and make every page we then write fault
 // once: milliseconds per encoder, which count in a queue of short files.
-// Returns the child's pid, or -1 with errno set.
-pid_t StartChild(ChildStart& start) {
+// Returns the child's pid, or -1 with errno set; childError is the errno of
+// its failed exec, 0 when it runs the program.
+pid_t StartChild(ChildStart& start, int& childError) {
+    childError = 0;
 #ifdef __linux__
-    constexpr std::size_t kStackBytes = 256 * 1024;
-    void* stack =
-        ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack != MAP_FAILED) {
-        const pid_t pid = ::clone(ChildEntry, static_cast<char*>(stack) + kStackBytes,
-                                  CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
-        const int error = errno;
-        ::munmap(stack, kStackBytes);
-        errno = error;
+    if (char* stack = ThreadCloneStack()) {
+        int sharedError = 0;
+        start.SharedError = &sharedError;
+        const pid_t pid = ::clone(ChildEntry, stack + kCloneStackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+        if (pid > 0)
+            childError = sharedError;
         return pid;
     }
 #endif
+    UniqueFd reportRead, reportWrite;
+    if (!MakePipe(reportRead, reportWrite))
+        return -1;
+    start.ReportFd = reportWrite.Get();
     const pid_t pid = ::fork();
     if (pid == 0)
-        RunChild(start.Argv, start.Envp, start.InFd, start.OutFd, start.ErrFd, start.ReportFd, start.OpenMax,
-                 *start.CallerMask, start.Parent);
+        RunChild(start);
+    if (pid < 0)
+        return -1;
+    reportWrite.Reset();
+    ssize_t got;
+    while ((got = ::read(reportRead.Get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    if (got != static_cast<ssize_t>(sizeof childError))
+        childError = 0;
     return pid;
+}
+
+int OpenMax() {
+    static const int openMax = [] {
+        const long value = ::sysconf(_SC_OPEN_MAX);
+        return (value > 0 && value < INT_MAX) ? static_cast<int>(value) : 65536;
+    }();
+    return openMax;
 }
 
 // Hands what is readable now to onOutput (at most a megabyte, so a flood of
@@ -237,9 +284,6 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     for (const std::string& entry : environment)
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    const long openMaxValue = ::sysconf(_SC_OPEN_MAX);
-    const int openMax = (openMaxValue > 0 && openMaxValue < INT_MAX) ? static_cast<int>(openMaxValue) : 65536;
-
     UniqueFd nullDevice(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (!nullDevice.Valid() || !LiftAboveStandard(nullDevice)) {
         startError = CannotStart(program, NullDeviceReason(std::strerror(errno)));
@@ -247,12 +291,6 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     }
     UniqueFd outputRead, outputWrite;
     if (!MakePipe(outputRead, outputWrite)) {
-        startError = CannotStart(program, std::strerror(errno));
-        return false;
-    }
-    // The child writes its exec errno here; a successful exec closes it empty.
-    UniqueFd reportRead, reportWrite;
-    if (!MakePipe(reportRead, reportWrite)) {
         startError = CannotStart(program, std::strerror(errno));
         return false;
     }
@@ -264,10 +302,10 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     ::pthread_sigmask(SIG_SETMASK, &all, &callerMask);
     ChildStart child{argv.data(),       envp.data(),
                      nullDevice.Get(),  captureOutput ? outputWrite.Get() : nullDevice.Get(),
-                     outputWrite.Get(), reportWrite.Get(),
-                     openMax,           &callerMask,
-                     ::getpid()};
-    const pid_t pid = StartChild(child);
+                     outputWrite.Get(), OpenMax(),
+                     &callerMask,       ::getpid()};
+    int childError = 0;
+    const pid_t pid = StartChild(child, childError);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
     if (pid < 0) {
@@ -275,15 +313,10 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
         return false;
     }
     m_handles->Pid = pid;
-    reportWrite.Reset();
     outputWrite.Reset();
     nullDevice.Reset();
 
-    int childError = 0;
-    ssize_t got;
-    while ((got = ::read(reportRead.Get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
-    }
-    if (got == static_cast<ssize_t>(sizeof childError)) {
+    if (childError != 0) {
         EncoderOutcome ignored;
         Reap(true, ignored);
         startError = CannotStart(program, std::strerror(childError));
@@ -349,8 +382,8 @@ void ChildProcess::Kill() {
         ::kill(m_handles->Pid, SIGKILL);
 }
 
-bool ChildProcess::AddWaitHandles(std::vector<std::intptr_t>& handles) const {
-    if (m_handles->Output.Valid())
+bool ChildProcess::AddWaitHandles(std::vector<std::intptr_t>& handles, bool withOutput) const {
+    if (withOutput && m_handles->Output.Valid())
         handles.push_back(m_handles->Output.Get());
     if (m_handles->Pid <= 0)
         return true;
@@ -358,6 +391,10 @@ bool ChildProcess::AddWaitHandles(std::vector<std::intptr_t>& handles) const {
         return false;
     handles.push_back(m_handles->End.Get());
     return true;
+}
+
+bool ChildProcess::OutputOpen() const {
+    return m_handles->Output.Valid();
 }
 
 void WaitForHandles(const std::vector<std::intptr_t>& handles, int milliseconds) {

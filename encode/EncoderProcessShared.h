@@ -44,10 +44,12 @@ public:
     void Kill();      // ends it
 
     // Adds what a waiter can block on for this child: POSIX the output pipe
-    // while open and a pidfd for its end; Windows the process handle. False
-    // when something it would need to hear about has no handle (no pidfd on an
-    // old kernel, an open pipe on Windows): the waiter then keeps its waits short.
-    bool AddWaitHandles(std::vector<std::intptr_t>& handles) const;
+    // while open (when `withOutput`) and a pidfd for its end; Windows the
+    // process handle. False when something it would need to hear about has no
+    // handle (no pidfd on an old kernel, an open pipe on Windows): the waiter
+    // then keeps its waits short.
+    bool AddWaitHandles(std::vector<std::intptr_t>& handles, bool withOutput) const;
+    bool OutputOpen() const;
 
 private:
     struct Handles;

@@ -300,11 +300,15 @@ void ChildProcess::Kill() {
     Terminate();
 }
 
-bool ChildProcess::AddWaitHandles(std::vector<std::intptr_t>& handles) const {
+bool ChildProcess::AddWaitHandles(std::vector<std::intptr_t>& handles, bool /*withOutput*/) const {
     if (!m_handles->Reaped && m_handles->Process.Valid())
         handles.push_back(reinterpret_cast<std::intptr_t>(m_handles->Process.Get()));
     // An anonymous pipe cannot be waited on: its output is only seen by looking.
     return !m_handles->Output.Valid();
+}
+
+bool ChildProcess::OutputOpen() const {
+    return m_handles->Output.Valid();
 }
 
 void WaitForHandles(const std::vector<std::intptr_t>& handles, int milliseconds) {

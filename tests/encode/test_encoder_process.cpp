@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -388,6 +390,43 @@ TEST_F(EncoderProcessTest, WaitingForSeveralWakesOnlyForOutputOrAnEnd) {
     // Its progress display, the end of its pipe and its end: a busy wait would come round thousands of times.
     EXPECT_LE(wakes, 8);
     vellomar::WaitForEncoders({&ending, &waiting}, -1); // returns at once: one has ended
+}
+
+TEST_F(EncoderProcessTest, OutputNobodyFollowsIsWaitedOnOnlyWhileItFillsThePipe) {
+    const long probe = ::syscall(SYS_pidfd_open, ::getpid(), 0);
+    if (probe < 0)
+        GTEST_SKIP() << "no pidfd: every wait is short here";
+    ::close(static_cast<int>(probe));
+    const std::vector<std::string> call = FakeCall(m_fake);
+    struct Case {
+        const char* mode;
+        bool followed;
+        bool pipeWatched;
+    };
+    // A progress display that only trickles does not wake a wait unless
+    // somebody shows it; a writer that fills the pipe is always heard.
+    const Case cases[] = {
+        {"hang", true, true},
+        {"hang", false, false},
+        {"flood", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.followed ? ", followed" : ", not followed"));
+        ::setenv("FAKE_LAME_MODE", c.mode, 1);
+        std::function<void(std::string_view)> follow;
+        if (c.followed)
+            follow = [](std::string_view) {};
+        {
+            EncoderProcess encoder(call, false, follow);
+            ASSERT_TRUE(encoder.Started());
+            encoder.Pump(200); // its first output, or the first megabyte of a flood
+            const vellomar::EncoderWaitPlan plan = vellomar::PlanEncoderWait({&encoder}, -1);
+            EXPECT_FALSE(plan.AnyEnded);
+            EXPECT_EQ(plan.Handles.size(), c.pipeWatched ? 2U : 1U); // the pipe, and the end
+            EXPECT_EQ(plan.Milliseconds, c.pipeWatched ? -1 : vellomar::kOutputLookMilliseconds);
+        }
+        ExpectNothingLeft();
+    }
 }
 
 TEST_F(EncoderProcessTest, OutputLargerThanThePipeIsReadWhileRunning) {
