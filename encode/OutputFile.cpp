@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include <chrono>
 #include <fstream>
 #include <system_error>
 
@@ -51,6 +52,7 @@ bool FrameHeader(const unsigned char* b, std::size_t size) {
 
 FileStamp StampOf(const std::string& path) {
     FileStamp stamp;
+#ifdef _WIN32
     std::error_code error;
     const std::filesystem::path file = PathOf(path);
     if (!std::filesystem::is_regular_file(file, error) || error)
@@ -58,12 +60,18 @@ FileStamp StampOf(const std::string& path) {
     stamp.Exists = true;
     stamp.Size = std::filesystem::file_size(file, error);
     stamp.Modified = std::filesystem::last_write_time(file, error);
-#ifndef _WIN32
+#else
+    // One stat for all of it: a run takes two stamps of every MP3.
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        stamp.Device = static_cast<std::uint64_t>(info.st_dev);
-        stamp.Inode = static_cast<std::uint64_t>(info.st_ino);
-    }
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return stamp;
+    stamp.Exists = true;
+    stamp.Size = static_cast<std::uintmax_t>(info.st_size);
+    const std::chrono::nanoseconds sinceEpoch =
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    stamp.Modified = std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(sinceEpoch));
+    stamp.Device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.Inode = static_cast<std::uint64_t>(info.st_ino);
 #endif
     return stamp;
 }
@@ -77,7 +85,9 @@ bool BeginsLikeMp3Bytes(const unsigned char* bytes, std::size_t size) {
 }
 
 bool BeginsLikeMp3(const std::string& path) {
-    std::ifstream file(PathOf(path), std::ios::binary);
+    std::ifstream file;
+    file.rdbuf()->pubsetbuf(nullptr, 0); // ten bytes are read, not a buffer's worth
+    file.open(PathOf(path), std::ios::binary);
     unsigned char head[10] = {};
     file.read(reinterpret_cast<char*>(head), sizeof head);
     return BeginsLikeMp3Bytes(head, static_cast<std::size_t>(file.gcount()));

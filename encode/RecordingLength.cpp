@@ -188,7 +188,11 @@ double RecordingLength::Seconds() const {
 
 RecordingLength LengthOfRecording(const std::string& path) {
     const std::filesystem::path fsPath = std::filesystem::u8path(path);
-    std::ifstream file(fsPath, std::ios::binary);
+    // Unbuffered: the reader jumps from chunk header to chunk header, and a
+    // buffer would be filled anew (8 KiB) for each few bytes it takes.
+    std::ifstream file;
+    file.rdbuf()->pubsetbuf(nullptr, 0);
+    file.open(fsPath, std::ios::binary);
     if (!file) {
         RecordingLength length;
         length.Error = CannotOpenRecording(std::strerror(errno));

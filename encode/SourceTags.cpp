@@ -4,6 +4,7 @@
 
 #include <fileref.h>
 #include <tag.h>
+#include <tfilestream.h>
 #include <tstring.h>
 #include <wavfile.h>
 
@@ -61,7 +62,10 @@ SourceTags ReadSourceTags(const std::string& path) {
     // A WAV may carry an id3 chunk and LIST INFO at once: the id3 chunk is the
     // richer one, LIST INFO fills what it leaves empty.
     if (IsWavSource(path)) {
-        TagLib::RIFF::WAV::File wav(name.c_str(), false);
+        // Read-only: TagLib would otherwise open the recording for writing
+        // first (and only fall back where that is refused).
+        TagLib::FileStream stream(name.c_str(), true);
+        TagLib::RIFF::WAV::File wav(&stream, false);
         if (wav.isValid()) {
             if (wav.hasID3v2Tag())
                 FillFrom(tags, wav.ID3v2Tag());

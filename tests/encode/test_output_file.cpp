@@ -85,6 +85,8 @@ TEST_F(OutputFileTest, WrittenBetweenSeesCreationAndChange) {
     File("a.mp3", "first");
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
     const FileStamp older = StampOf(path);
+    EXPECT_EQ(older.Modified, fs::last_write_time(path));
+    EXPECT_EQ(older.Size, 5U);
     EXPECT_TRUE(WrittenBetween(missing, older)) << "created";
     EXPECT_FALSE(WrittenBetween(older, StampOf(path))) << "untouched";
 
