@@ -190,7 +190,20 @@ void RunController::EncoderEnded(const EncoderPass& pass) {
     if (m_outputWindow)
         m_outputWindow->EndFile(pass.Number);
     m_passes.erase(pass.Number);
-    UpdateLook();
+    // The next file's encoder starts at once as a rule: the button and the
+    // cursor follow on the next turn of the event loop, so that they do not
+    // flip to idle and back between two files (which also cost each file a
+    // cursor change of every window). A box at the run's end runs that turn.
+    if (m_passes.empty() && !m_lookPending) {
+        m_lookPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_lookPending = false;
+                UpdateLook();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void RunController::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {

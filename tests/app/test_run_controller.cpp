@@ -6,6 +6,7 @@
 #include "WavWriter.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,35 @@ private:
     RunController& m_run;
 };
 
+// A host whose window side is the controller; it notes how the window looks
+// each time a further file's encoder is about to start.
+class LookingHost final : public vellomar::testing::RunHostDouble {
+public:
+    LookingHost(RunController& run, QAbstractButton& start) : m_run(run), m_start(start) {}
+
+    std::unique_ptr<vellomar::EncoderProcess> StartEncoder(const vellomar::EncoderPass& pass,
+                                                           const std::vector<std::string>& arguments,
+                                                           bool showOutput) override {
+        if (pass.Number > 1) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            looks.push_back(m_start.text() + QStringLiteral(", ") +
+                            (cursor && cursor->shape() == Qt::BusyCursor ? QStringLiteral("busy")
+                                                                          : QStringLiteral("idle")));
+        }
+        return m_run.StartEncoder(pass, arguments, showOutput);
+    }
+    void EncoderEnded(const vellomar::EncoderPass& pass) override { m_run.EncoderEnded(pass); }
+    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds) override {
+        m_run.WaitForEncoders(running, milliseconds);
+    }
+
+    QStringList looks;
+
+private:
+    RunController& m_run;
+    QAbstractButton& m_start;
+};
+
 } // namespace
 
 class TestRunController : public QObject {
@@ -54,6 +84,8 @@ class TestRunController : public QObject {
 private slots:
     void stopWhoseCleanUpThrowsLeavesTheWindowIdle_data();
     void stopWhoseCleanUpThrowsLeavesTheWindowIdle();
+    void windowStaysBusyBetweenFiles_data();
+    void windowStaysBusyBetweenFiles();
     void outputWindowGoesBeside_data();
     void outputWindowGoesBeside();
 };
@@ -108,6 +140,42 @@ void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle() {
     QCOMPARE(dialogs.boxes.size(), 1);
     errno = 0;
     QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+}
+
+void TestRunController::windowStaysBusyBetweenFiles_data() {
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("one at once") << 1;
+    QTest::newRow("two at once") << 2;
+}
+
+// The next encoder starts as soon as one ends: the button must not read
+// "LAME `em!!" and the cursor must not turn idle in between.
+void TestRunController::windowStaysBusyBetweenFiles() {
+    QFETCH(int, atOnce);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QWidget window;
+    auto* start = new QPushButton(QStringLiteral("LAME `em!!"), &window);
+    window.show();
+    FakeUserDialogs dialogs;
+    auto* run = new RunController(window, *start, dialogs); // owned by the window
+
+    LookingHost host(*run, *start);
+    host.settings.Location = qEnvironmentVariable("VELLOMAR_FAKE_LAME").toStdString();
+    host.settings.EncodesAtOnce = atOnce;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        const QString wav = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".wav"));
+        QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
+        host.wavs.push_back(wav.toStdString());
+    }
+    run->Run(host);
+
+    QCOMPARE(host.looks.size(), 3);
+    for (const QString& look : host.looks)
+        QCOMPARE(look, QStringLiteral("Stop, busy"));
+    QCOMPARE(run->CurrentState(), RunController::State::Idle);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(start->text(), QStringLiteral("LAME `em!!"));
 }
 
 void TestRunController::outputWindowGoesBeside_data() {
