@@ -2,7 +2,6 @@
 
 #include "TextHelpers.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -110,15 +109,14 @@ std::string FileIdentity(const std::string& path) {
 }
 
 std::optional<std::string> OutputClaims::Holder(const ClaimKey& key) const {
-    const auto held =
-        std::find_if(m_claims.begin(), m_claims.end(), [&](const Claim_& claim) { return claim.Key == key; });
+    const auto held = m_claims.find(key);
     if (held == m_claims.end())
         return std::nullopt;
-    return held->Wav;
+    return held->second;
 }
 
 void OutputClaims::Claim(const ClaimKey& key, const std::string& byWav) {
-    m_claims.push_back({key, byWav});
+    m_claims.emplace(key, byWav); // the first claim stands
 }
 
 } // namespace vellomar

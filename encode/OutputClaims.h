@@ -7,9 +7,10 @@
 // share), can never both be written in one run. Conservative on purpose:
 // x.mp3 and X.MP3 in one folder collide on a case-sensitive disk too.
 
+#include <compare>
+#include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace vellomar {
 
@@ -17,7 +18,7 @@ struct ClaimKey {
     std::string Folder; // device and inode of an existing folder, else its normalised path
     std::string Name;   // the file name, case folded
 
-    bool operator==(const ClaimKey&) const = default;
+    auto operator<=>(const ClaimKey&) const = default;
 };
 
 ClaimKey ClaimKeyOf(const std::string& path);
@@ -37,11 +38,7 @@ public:
     void Claim(const ClaimKey& key, const std::string& byWav);
 
 private:
-    struct Claim_ {
-        ClaimKey Key;
-        std::string Wav;
-    };
-    std::vector<Claim_> m_claims;
+    std::map<ClaimKey, std::string> m_claims; // looked up once per file: no scan of the whole queue
 };
 
 } // namespace vellomar

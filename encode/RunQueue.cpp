@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 #include <system_error>
 
 namespace vellomar {
@@ -51,7 +52,6 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
 // One queue entry of the run.
 struct Entry {
     EncoderPass Pass;
-    std::string WavIdentity;                 // the source as the file system names it, at the start
     std::unique_ptr<EncoderProcess> Process; // while its encoder runs
     EncoderOutcome Outcome;                  // once it has ended
     bool Started = false;                    // its pass began (refused entries count as begun)
@@ -67,13 +67,16 @@ public:
         : m_host(host), m_disk(disk), m_settings(settings), m_base(base), m_atOnce(atOnce) {
         // Nothing else changes the queue during a run: the entries are known now.
         m_entries.resize(static_cast<std::size_t>(count));
+        std::unordered_map<std::string, const Entry*> firstOfSource;
         for (int i = 0; i < count; ++i) {
             Entry& entry = m_entries[static_cast<std::size_t>(i)];
             entry.Pass.WavPath = host.WavAt(i);
             entry.Pass.Number = i + 1;
             entry.Pass.Count = count;
             entry.Pass.Mp3Path = OutputPathFor(entry.Pass.WavPath, settings.MP3Dir);
-            entry.WavIdentity = FileIdentity(entry.Pass.WavPath);
+            const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
+            if (!isFirst)
+                entry.Twin = first->second;
         }
         m_tally.Passes = count;
     }
@@ -124,15 +127,9 @@ private:
     }
 
     // Why this entry may not run, or nothing; claims its output when it may.
-    std::optional<std::string> Refusal(Entry& entry) {
-        for (const Entry& earlier : m_entries) {
-            if (&earlier == &entry)
-                break;
-            if (earlier.WavIdentity == entry.WavIdentity) {
-                entry.Twin = &earlier;
-                return std::string(kQueuedTwiceReason);
-            }
-        }
+    std::optional<std::string> Refusal(const Entry& entry) {
+        if (entry.Twin)
+            return std::string(kQueuedTwiceReason);
         const ClaimKey output = ClaimKeyOf(entry.Pass.Mp3Path);
         if (const std::optional<std::string> holder = m_claims.Holder(output))
             return NameUsedReason(*holder);
