@@ -157,6 +157,22 @@ std::optional<RecordingLength> LengthOfWav(std::ifstream& file, std::uint64_t fi
     return length;
 }
 
+// Chunks that hold audio or describe it, or pad the file.
+bool AudioChunk(const ChunkHeader& header) {
+    for (const char* id : {"fmt ", "fact", "data", "JUNK", "junk", "PAD ", "FLLR"})
+        if (IdIs(header, id))
+            return true;
+    return false;
+}
+
+bool OpenUnbuffered(std::ifstream& file, const std::filesystem::path& path) {
+    // The readers jump from chunk header to chunk header, and a buffer would
+    // be filled anew (8 KiB) for each few bytes they take.
+    file.rdbuf()->pubsetbuf(nullptr, 0);
+    file.open(path, std::ios::binary);
+    return static_cast<bool>(file);
+}
+
 RecordingLength LengthThroughSndfile(const std::string& path) {
     SF_INFO info{};
 #ifdef _WIN32
@@ -188,12 +204,8 @@ double RecordingLength::Seconds() const {
 
 RecordingLength LengthOfRecording(const std::string& path) {
     const std::filesystem::path fsPath = std::filesystem::u8path(path);
-    // Unbuffered: the reader jumps from chunk header to chunk header, and a
-    // buffer would be filled anew (8 KiB) for each few bytes it takes.
     std::ifstream file;
-    file.rdbuf()->pubsetbuf(nullptr, 0);
-    file.open(fsPath, std::ios::binary);
-    if (!file) {
+    if (!OpenUnbuffered(file, fsPath)) {
         RecordingLength length;
         length.Error = CannotOpenRecording(std::strerror(errno));
         return length;
@@ -204,6 +216,27 @@ RecordingLength LengthOfRecording(const std::string& path) {
         if (auto wav = LengthOfWav(file, fileSize))
             return *wav;
     return LengthThroughSndfile(path);
+}
+
+bool WavHoldsOnlyAudio(const std::string& path) {
+    const std::filesystem::path fsPath = std::filesystem::u8path(path);
+    std::ifstream file;
+    std::error_code error;
+    const std::uintmax_t fileSize = std::filesystem::file_size(fsPath, error);
+    unsigned char riff[12];
+    if (error || !OpenUnbuffered(file, fsPath) || !ReadAt(file, 0, riff, sizeof riff) ||
+        std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return false;
+    for (std::uint64_t offset = 12; offset < fileSize;) {
+        const auto header = ChunkAt(file, offset);
+        // A chunk cut short, or a data size a writer never filled in, hides
+        // what follows: a tag may be there.
+        if (!header || !AudioChunk(*header) || !PlausibleChunk(*header, offset, fileSize) ||
+            (IdIs(*header, "data") && header->Size == 0))
+            return false;
+        offset += 8 + Padded(header->Size);
+    }
+    return true;
 }
 
 } // namespace vellomar

@@ -23,4 +23,8 @@ struct RecordingLength {
 // every other format (and WAV variants not taken here) through libsndfile.
 RecordingLength LengthOfRecording(const std::string& path);
 
+// A RIFF/WAVE file of nothing but audio, its description and padding, every
+// chunk whole: no tag chunk (LIST, id3) anywhere. False when in doubt.
+bool WavHoldsOnlyAudio(const std::string& path);
+
 } // namespace vellomar

@@ -1,6 +1,7 @@
 #include "SourceTags.h"
 
 #include "AudioFiles.h"
+#include "RecordingLength.h"
 
 #include <fileref.h>
 #include <tag.h>
@@ -62,6 +63,10 @@ SourceTags ReadSourceTags(const std::string& path) {
     // A WAV may carry an id3 chunk and LIST INFO at once: the id3 chunk is the
     // richer one, LIST INFO fills what it leaves empty.
     if (IsWavSource(path)) {
+        // Most WAVs carry no tags: a look at their chunk list spares TagLib
+        // reading the whole of their structure for each file of a run.
+        if (WavHoldsOnlyAudio(path))
+            return tags;
         // Read-only: TagLib would otherwise open the recording for writing
         // first (and only fall back where that is refused).
         TagLib::FileStream stream(name.c_str(), true);

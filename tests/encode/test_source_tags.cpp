@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 #include "EncoderProcess.h"
 #include "RunQueue.h"
+#include "RecordingLength.h"
 #include "RunTest.h"
 #include "SourceTags.h"
+#include "WavHeaderEdits.h"
 #include "WavWriter.h"
 
 #include <aifffile.h>
@@ -205,6 +207,51 @@ TEST(SourceTags, UnreadableFilesCarryNone) {
          {untagged, write("text.flac", "just some text\n"), write("text.wav", "RIFF....WAVEjunk"),
           write("empty.opus", ""), (dir / "missing.ogg").string()})
         EXPECT_EQ(ReadSourceTags(path), SourceTags{}) << path;
+    fs::remove_all(dir);
+}
+
+// A WAV spares TagLib only when its chunk list plainly holds no tag.
+TEST(SourceTags, OnlyWavsOfNothingButAudioSkipTheTagReader) {
+    const fs::path dir = fs::temp_directory_path() / ("vellomar-plainwav-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    using vellomar::testing::AppendToFile;
+    using vellomar::testing::SetWavDataSize;
+    const std::string junkChunk = std::string("JUNK\x04\0\0\0", 8) + std::string(4, '\0');
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> edit; // applied to a plain tone WAV
+        bool onlyAudio;
+    };
+    const Case cases[] = {
+        {"plain", [](const std::string&) { return true; }, true},
+        {"padding after the audio", [&](const std::string& p) { return AppendToFile(p, junkChunk); }, true},
+        {"LIST INFO",
+         [](const std::string& p) {
+             TagLib::RIFF::WAV::File file(p.c_str());
+             file.InfoTag()->setTitle("T");
+             return file.save(TagLib::RIFF::WAV::File::Info);
+         },
+         false},
+        {"id3 chunk",
+         [](const std::string& p) {
+             TagLib::RIFF::WAV::File file(p.c_str());
+             file.ID3v2Tag()->setTitle("T");
+             return file.save(TagLib::RIFF::WAV::File::ID3v2);
+         },
+         false},
+        {"data size never filled in", [](const std::string& p) { return SetWavDataSize(p, 0); }, false},
+        {"data size cut short", [](const std::string& p) { return SetWavDataSize(p, 1000); }, false},
+        {"a chunk cut off", [](const std::string& p) { return AppendToFile(p, "LIS"); }, false},
+        {"no RIFF", [](const std::string& p) { return static_cast<bool>(std::ofstream(p) << "not a WAV"); }, false},
+        {"missing", [](const std::string& p) { return fs::remove(p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "a.wav").string();
+        ASSERT_TRUE(vellomar::testing::WriteToneWav(path, 0.2));
+        ASSERT_TRUE(c.edit(path));
+        EXPECT_EQ(vellomar::WavHoldsOnlyAudio(path), c.onlyAudio);
+    }
     fs::remove_all(dir);
 }
 
