@@ -76,6 +76,38 @@ private:
     QAbstractButton& m_start;
 };
 
+// A main window as the controller has it: a title and a start button.
+struct ControlledWindow {
+    QWidget window;
+    QPushButton* start = new QPushButton(QStringLiteral("LAME `em!!"), &window);
+    FakeUserDialogs dialogs;
+    RunController* run = new RunController(window, *start, dialogs); // owned by the window
+
+    ControlledWindow() {
+        window.setWindowTitle(QStringLiteral("Vellomar"));
+        window.show();
+    }
+};
+
+// Short tone WAVs a.wav, b.wav, ... in `dir`, queued with the fake encoder.
+bool QueueToneWavs(vellomar::testing::RunHostDouble& host, const QTemporaryDir& dir, int count, int atOnce) {
+    host.settings.Location = qEnvironmentVariable("VELLOMAR_FAKE_LAME").toStdString();
+    host.settings.EncodesAtOnce = atOnce;
+    for (int i = 0; i < count; ++i) {
+        const std::string wav = dir.filePath(QChar(u'a' + i) + QStringLiteral(".wav")).toStdString();
+        if (!vellomar::testing::WriteToneWav(wav, 0.1))
+            return false;
+        host.wavs.push_back(wav);
+    }
+    return true;
+}
+
+void AtOnceRows() {
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("one at once") << 1;
+    QTest::newRow("two at once") << 2;
+}
+
 } // namespace
 
 class TestRunController : public QObject {
@@ -91,32 +123,24 @@ private slots:
 };
 
 void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle_data() {
-    QTest::addColumn<int>("atOnce");
-    QTest::newRow("one at once") << 1;
-    QTest::newRow("two at once") << 2;
+    AtOnceRows();
 }
 
 void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle() {
     QFETCH(int, atOnce);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Vellomar"));
-    auto* start = new QPushButton(QStringLiteral("LAME `em!!"), &window);
-    window.show();
-    FakeUserDialogs dialogs;
-    auto* run = new RunController(window, *start, dialogs); // owned by the window
+    ControlledWindow w;
+    RunController* run = w.run;
+    QPushButton* start = w.start;
+    QWidget& window = w.window;
+    FakeUserDialogs& dialogs = w.dialogs;
 
     FailingStopHost host(*run);
-    host.settings.Location = qEnvironmentVariable("VELLOMAR_FAKE_LAME").toStdString();
-    host.settings.EncodesAtOnce = atOnce;
+    QVERIFY(QueueToneWavs(host, dir, 3, atOnce));
     std::vector<QString> mp3s;
-    for (const char* name : {"a", "b", "c"}) {
-        const QString wav = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".wav"));
-        QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
-        host.wavs.push_back(wav.toStdString());
+    for (const char* name : {"a", "b", "c"})
         mp3s.push_back(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".mp3")));
-    }
     setenv("FAKE_LAME_MODE", "hang", 1);
     QTimer user;
     connect(&user, &QTimer::timeout, [&] {
@@ -143,9 +167,7 @@ void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle() {
 }
 
 void TestRunController::windowStaysBusyBetweenFiles_data() {
-    QTest::addColumn<int>("atOnce");
-    QTest::newRow("one at once") << 1;
-    QTest::newRow("two at once") << 2;
+    AtOnceRows();
 }
 
 // The next encoder starts as soon as one ends: the button must not read
@@ -154,28 +176,17 @@ void TestRunController::windowStaysBusyBetweenFiles() {
     QFETCH(int, atOnce);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QWidget window;
-    auto* start = new QPushButton(QStringLiteral("LAME `em!!"), &window);
-    window.show();
-    FakeUserDialogs dialogs;
-    auto* run = new RunController(window, *start, dialogs); // owned by the window
-
-    LookingHost host(*run, *start);
-    host.settings.Location = qEnvironmentVariable("VELLOMAR_FAKE_LAME").toStdString();
-    host.settings.EncodesAtOnce = atOnce;
-    for (const char* name : {"a", "b", "c", "d"}) {
-        const QString wav = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".wav"));
-        QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
-        host.wavs.push_back(wav.toStdString());
-    }
-    run->Run(host);
+    ControlledWindow w;
+    LookingHost host(*w.run, *w.start);
+    QVERIFY(QueueToneWavs(host, dir, 4, atOnce));
+    w.run->Run(host);
 
     QCOMPARE(host.looks.size(), 3);
     for (const QString& look : host.looks)
         QCOMPARE(look, QStringLiteral("Stop, busy"));
-    QCOMPARE(run->CurrentState(), RunController::State::Idle);
+    QCOMPARE(w.run->CurrentState(), RunController::State::Idle);
     QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(start->text(), QStringLiteral("LAME `em!!"));
+    QCOMPARE(w.start->text(), QStringLiteral("LAME `em!!"));
 }
 
 void TestRunController::outputWindowGoesBeside_data() {
