@@ -4,7 +4,9 @@
 // argument lists started one after another directly, all in one run of this
 // program. Three sets: six 30 s WAVs, 100 of 1 s and 1,000 of 0.2 s. Prints
 // the fastest round's times, their ratios to the direct loop, and the
-// window's own processor time per file (the encoders' excluded).
+// window's own processor time per file (the encoders' excluded). The same
+// lists started two at a time directly show how far two processors carry
+// lame alone: short files do not halve, since starting a process does not.
 //
 //   build/bench/bench_parallel_run [rounds] [set...]   (sets: long short tiny;
 //                                                       offscreen, no display needed)
@@ -114,8 +116,10 @@ void RemoveMp3s(const std::vector<fs::path>& wavs) {
 }
 
 // lame alone: each argument list started with posix_spawn and waited for
-// with waitpid, its output to the null device, as a shell loop would.
-double DirectLoop(const std::vector<fs::path>& wavs) {
+// with waitpid, its output to the null device, as a shell loop would; with
+// atOnce 2 as `xargs -P2` would, which shows what two processors give lame
+// itself.
+double DirectLoop(const std::vector<fs::path>& wavs, int atOnce) {
     RemoveMp3s(wavs);
     TEncodeSettings settings;
     settings.Location = kLame;
@@ -127,18 +131,29 @@ double DirectLoop(const std::vector<fs::path>& wavs) {
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    int running = 0;
+    const auto waitOne = [&running] {
+        int status = 0;
+        if (::waitpid(-1, &status, 0) <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::fprintf(stderr, "lame failed\n");
+        --running;
+    };
     const auto start = std::chrono::steady_clock::now();
     for (const std::vector<std::string>& command : commands) {
         std::vector<char*> argv;
         for (const std::string& argument : command)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
+        if (running == atOnce)
+            waitOne();
         pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, kLame, &quiet, nullptr, argv.data(), environ) != 0 ||
-            ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            std::fprintf(stderr, "lame failed on %s\n", command.at(command.size() > 6 ? 6 : 0).c_str());
+        if (posix_spawn(&pid, kLame, &quiet, nullptr, argv.data(), environ) != 0)
+            std::fprintf(stderr, "lame could not be started\n");
+        else
+            ++running;
     }
+    while (running > 0)
+        waitOne();
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
     posix_spawn_file_actions_destroy(&quiet);
     return seconds;
@@ -196,26 +211,28 @@ void Measure(const Set& set, int rounds) {
     std::printf("\n%s: %d WAVs of %.1f s stereo, %u processors, %d rounds (fastest of each kept)\n", set.Name,
                 set.Files, set.Seconds, std::thread::hardware_concurrency(), rounds);
 
-    double direct = 1e9;
+    double direct = 1e9, directTwo = 1e9;
     WindowFigures one{1e9, 0}, two{1e9, 0};
     for (int round = 1; round <= rounds; ++round) {
-        const double d = DirectLoop(wavs);
+        const double d = DirectLoop(wavs, 1);
+        const double d2 = DirectLoop(wavs, 2);
         const WindowFigures k1 = WindowRun(wavs, dir / "SETTINGS.INI", 1);
         const WindowFigures k2 = WindowRun(wavs, dir / "SETTINGS.INI", 2);
-        std::printf("round %d: direct %.2f s, window K=1 %.2f s (%.2f ms own CPU per file), "
+        std::printf("round %d: direct %.2f s (2 at once %.2f s), window K=1 %.2f s (%.2f ms own CPU per file), "
                     "window K=2 %.2f s (%.2f ms)\n",
-                    round, d, k1.Seconds, k1.CpuPerFile * 1e3, k2.Seconds, k2.CpuPerFile * 1e3);
+                    round, d, d2, k1.Seconds, k1.CpuPerFile * 1e3, k2.Seconds, k2.CpuPerFile * 1e3);
         std::fflush(stdout);
         direct = std::min(direct, d);
+        directTwo = std::min(directTwo, d2);
         if (k1.Seconds < one.Seconds)
             one = k1;
         if (k2.Seconds < two.Seconds)
             two = k2;
     }
     std::printf("%s: direct loop %.2f s; K=1 %.2f s (%.3fx the direct loop, %.2f ms own CPU per file); "
-                "K=2 %.2f s (%.3fx, %.2f ms)\n",
+                "K=2 %.2f s (%.3fx, %.2f ms); lame alone 2 at once %.3fx\n",
                 set.Name, direct, one.Seconds, one.Seconds / direct, one.CpuPerFile * 1e3, two.Seconds,
-                two.Seconds / direct, two.CpuPerFile * 1e3);
+                two.Seconds / direct, two.CpuPerFile * 1e3, directTwo / direct);
     fs::remove_all(dir);
 }
 
