@@ -1,9 +1,10 @@
 #pragma once
 
 // The window's wait for several encoders at once: the user-interface thread
-// sleeps in the event loop's own poll, which also watches the encoders'
-// output pipes and ends, so it wakes for a paint, a close request or an
-// encoder, and never looks at the encoders in between.
+// sleeps in the event loop's own poll, which also watches the encoders' ends
+// and the output pipes the plan names (those the output window shows), so it
+// wakes for a paint, a close request or an encoder, and never looks at the
+// encoders in between.
 
 #include <functional>
 #include <vector>
