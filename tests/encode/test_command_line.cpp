@@ -13,6 +13,15 @@ using namespace vellomar;
 
 namespace {
 
+// A case's name as a test name: blanks become underscores.
+const auto CaseName = [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return name;
+};
+
 TEncodeSettings WindowsDefaults() {
     TEncodeSettings s;
     s.Location = "C:\\Lame\\lame.exe";
@@ -110,13 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    s.Bitrate = -1;
                                },
                                " -h -m  -b "}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (c == ' ')
-                c = '_';
-        return name;
-    });
+    CaseName);
 
 TEST(CommandLine, TagsFollowTheirFlagsAndTexts) {
     TEncodeSettings s = WindowsDefaults();
@@ -323,13 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 " --tg \"Darkwave Folk\""},
         TagCase{"nothing anywhere", [](TEncodeSettings&, SourceTags& t) { t = SourceTags{}; }, ""}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (c == ' ')
-                c = '_';
-        return name;
-    });
+    CaseName);
 
 TEST(CommandLine, EmptySourceTagsChangeNothing) {
     TEncodeSettings s = WindowsDefaults();

@@ -8,6 +8,7 @@
 #include "Mp3Proof.h"
 #include "RecordingLength.h"
 #include "SourceTags.h"
+#include "TestPaths.h"
 #include "WavHeaderEdits.h"
 #include "WavWriter.h"
 
@@ -34,18 +35,6 @@ namespace {
 
 // 16-bit stereo at 44.1 kHz, as WriteToneWav writes by default.
 constexpr std::uint32_t kBytesPerSecond = 44100 * 4;
-
-std::string Utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path OwnFolder() {
-    std::wstring buffer(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    buffer.resize(length);
-    return fs::path(buffer).parent_path();
-}
 
 class WindowsAudioTest : public ::testing::Test {
 protected:

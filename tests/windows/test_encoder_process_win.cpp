@@ -5,6 +5,7 @@
 // encoder-holder.exe.
 
 #include "EncoderProcess.h"
+#include "TestPaths.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -27,18 +28,6 @@ using vellomar::EncoderProcessOptions;
 using vellomar::RunEncoderProcess;
 
 namespace {
-
-std::string Utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path OwnFolder() {
-    std::wstring buffer(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    buffer.resize(length);
-    return fs::path(buffer).parent_path();
-}
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
