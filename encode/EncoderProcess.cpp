@@ -59,7 +59,6 @@ EncoderProcess::~EncoderProcess() {
 constexpr std::size_t kBusyOutputBytes = 4096;
 
 void EncoderProcess::Deliver(std::string_view chunk) {
-    m_delivered += chunk.size();
     m_screen.Feed(chunk);
     if (m_onOutput)
         m_onOutput(chunk);
@@ -68,9 +67,12 @@ void EncoderProcess::Deliver(std::string_view chunk) {
 void EncoderProcess::Pump(int milliseconds) {
     if (!m_outcome.Started)
         return;
-    m_delivered = 0;
-    m_child->Read(std::max(0, milliseconds), [this](std::string_view chunk) { Deliver(chunk); });
-    m_outputBusy = m_delivered >= kBusyOutputBytes;
+    std::size_t delivered = 0;
+    m_child->Read(std::max(0, milliseconds), [this, &delivered](std::string_view chunk) {
+        delivered += chunk.size();
+        Deliver(chunk);
+    });
+    m_outputBusy = delivered >= kBusyOutputBytes;
 }
 
 bool EncoderProcess::Poll() {

@@ -101,7 +101,6 @@ private:
     ConsoleScreen m_screen{kScreenLines};
     bool m_ended = false;
     bool m_outputBusy = false; // the last Pump found at least a pipe buffer's worth
-    std::size_t m_delivered = 0;
     bool m_stopRequested = false;
     bool m_killed = false;
     std::chrono::steady_clock::time_point m_killAt;
