@@ -320,7 +320,7 @@ QStringList TestFormMain::QueueToneWavs(const QStringList& names) {
     QStringList wavs;
     for (const QString& name : names) {
         wavs << m_dir->filePath(name);
-        if (!vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1))
+        if (!vellomar::testing::WriteSilentWav(wavs.constLast().toStdString(), 0.1))
             return {};
     }
     Control<QLabel>(*m_form, "Label_Location")->setText(FakeLame());

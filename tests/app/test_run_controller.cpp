@@ -95,7 +95,7 @@ bool QueueToneWavs(vellomar::testing::RunHostDouble& host, const QTemporaryDir& 
     host.settings.EncodesAtOnce = atOnce;
     for (int i = 0; i < count; ++i) {
         const std::string wav = dir.filePath(QChar(u'a' + i) + QStringLiteral(".wav")).toStdString();
-        if (!vellomar::testing::WriteToneWav(wav, 0.1))
+        if (!vellomar::testing::WriteSilentWav(wav, 0.1))
             return false;
         host.wavs.push_back(wav);
     }

@@ -75,7 +75,8 @@ TEST_F(RealLameRunTest, WholeMp3sOfEveryKindLetTheirWavGo) {
 }
 
 // A WAV whose header claims less than it holds is encoded by lame only as far
-// as claimed, and lame exits 0; the WAV must stay, with both lengths named.
+// as claimed, and lame exits 0; the WAV must stay, with both lengths named
+// (a size of 0 libsndfile takes at its word, so the two readings are named).
 TEST_F(RealLameRunTest, AWavWhoseHeaderClaimsTooLittleIsKept) {
     const std::string zero = Tone("claims nothing.wav", 3.0);
     const std::string oneOfThree = Tone("claims one second.wav", 3.0);
@@ -88,8 +89,10 @@ TEST_F(RealLameRunTest, AWavWhoseHeaderClaimsTooLittleIsKept) {
     EXPECT_TRUE(fs::exists(oneOfThree));
     EXPECT_EQ(host.wavs, (std::vector<std::string>{zero, oneOfThree}));
     ASSERT_EQ(host.details.size(), 1u);
-    EXPECT_NE(host.details[0].find(zero + ": the MP3 holds 0"), std::string::npos) << host.details[0];
-    EXPECT_NE(host.details[0].find(oneOfThree + ": the MP3 holds 1.0 s of a 3.0 s recording"),
+    EXPECT_NE(host.details[0].find(zero + ": the WAV's chunks and libsndfile read it differently"),
+              std::string::npos)
+        << host.details[0];
+    EXPECT_NE(host.details[0].find(oneOfThree + ": the header says 1.0 s, the file holds 3.0 s"),
               std::string::npos)
         << host.details[0];
 }
