@@ -193,6 +193,52 @@ TEST_F(Mp3ProofTest, RecordingLengthIsWhatTheFileHoldsWhereBothReadersAgree) {
          "the header says 3.0 s, the file holds 1.5 s"},
         {"odd data without its pad byte, then an id3 chunk",
          made("a.wav", [](auto p) { return WriteUnpaddedOddDataWithId3(p, 2.0); }), 88201, 44100},
+        // Every chunk must end inside the file: the edge, exactly.
+        {"a chunk after the data ending at the end of the file",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)},
+                                       {"LIST", "INFOabcd", true, 8}});
+              }),
+         44100, 44100},
+        {"a chunk after the data running a byte past the end of the file",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)},
+                                       {"LIST", "INFOabcd", true, 9}});
+              }),
+         -1, 0, "the header says 176400 bytes of audio, the file holds 176416"},
+        {"a chunk of no printable name after the data",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)},
+                                       {std::string("LI\x01T", 4), "INFOabcd"}});
+              }),
+         -1, 0, "the header says 176400 bytes of audio, the file holds 176416"},
+        {"a chunk before the data running a byte past the end of the file",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"LIST", "INFOabcd", true, 8 + 8 + 176400 + 1},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)}});
+              }),
+         -1, 0,
+         "the WAV's chunks and libsndfile read it differently: its chunks: its chunk \"LIST\" at byte 36 "
+         "runs "
+         "past the end of the file; libsndfile: "},
+        {"the same chunk ending at the end of the file",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"LIST", "INFOabcd", true, 8 + 8 + 176400},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)}});
+              }),
+         -1, 0,
+         "the WAV's chunks and libsndfile read it differently: its chunks: it has no data chunk; "
+         "libsndfile: "},
         {"wrong block align", made("a.wav", [](auto p) { return WriteWrongBlockAlign(p, 2.0); }), 88200,
          44100},
         {"text file named .flac",
