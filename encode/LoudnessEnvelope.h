@@ -20,8 +20,10 @@ public:
     void SetRate(int sampleRate);
     // Interleaved samples of full scale 1.0, mixed to one channel.
     void AddFloat(const float* samples, std::size_t frames, int channels);
+    // Interleaved 16-bit samples, mixed to one channel.
+    void Add16(const std::int16_t* samples, std::size_t frames, int channels);
     // One channel of 16-bit samples.
-    void AddMono16(const std::int16_t* samples, std::size_t count);
+    void AddMono16(const std::int16_t* samples, std::size_t count) { Add16(samples, count, 1); }
     // Closes the last hop, however short.
     void Finish();
 
@@ -29,7 +31,8 @@ public:
     const std::vector<float>& Hops() const { return m_hops; }
 
 private:
-    void Take(double square);
+    template <typename SquareOf> void Take(std::size_t count, SquareOf squareOf);
+    void CloseHop();
 
     std::vector<float> m_hops;
     int m_rate = 0;

@@ -119,15 +119,26 @@ RecordingLength LengthOfRecording(const std::string& path) {
         length.Error = UnknownRecordingLength(UnreadableRecording(kNoRateOrChannels));
         return length;
     }
-    // Every sample, once: the true length and the envelope, whatever the header says.
+    // Every sample, once: the true length and the envelope, whatever the
+    // header says. Samples of 16 bits and fewer are read as they are, which
+    // spares a conversion to floating point.
     length.Envelope.SetRate(info.samplerate);
-    std::vector<float> buffer(static_cast<std::size_t>(info.channels) * 4096);
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    const bool narrow =
+        subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8;
+    constexpr sf_count_t kFrames = 4096;
+    std::vector<float> floats(narrow ? 0 : static_cast<std::size_t>(info.channels) * kFrames);
+    std::vector<short> shorts(narrow ? static_cast<std::size_t>(info.channels) * kFrames : 0);
     std::int64_t frames = 0;
     for (;;) {
-        const sf_count_t got = sf_readf_float(file.get(), buffer.data(), 4096);
+        const sf_count_t got = narrow ? sf_readf_short(file.get(), shorts.data(), kFrames)
+                                      : sf_readf_float(file.get(), floats.data(), kFrames);
         if (got <= 0)
             break;
-        length.Envelope.AddFloat(buffer.data(), static_cast<std::size_t>(got), info.channels);
+        if (narrow)
+            length.Envelope.Add16(shorts.data(), static_cast<std::size_t>(got), info.channels);
+        else
+            length.Envelope.AddFloat(floats.data(), static_cast<std::size_t>(got), info.channels);
         frames += got;
     }
     length.Envelope.Finish();
