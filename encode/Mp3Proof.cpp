@@ -218,7 +218,7 @@ Mp3Proof ProveMp3(const std::string& mp3Path, const RecordingLength& recording) 
         proof.Reason = Mp3SoundDiffers(static_cast<int>(std::lround(100.0 * match.MismatchShare)));
         return proof;
     }
-    if (std::abs(match.GainDb) > kMostGainDb) {
+    if (recording.LevelComparable && std::abs(match.GainDb) > kMostGainDb) {
         proof.Reason = Mp3LevelDiffers(match.GainDb);
         return proof;
     }

@@ -159,6 +159,7 @@ RecordingLength LengthOfRecording(const std::string& path) {
         }
     }
     length.Known = true;
+    length.LevelComparable = wav.IsRiffWave;
     length.Frames = frames;
     length.SampleRate = info.samplerate;
     return length;

@@ -20,6 +20,10 @@ struct RecordingLength {
     int SampleRate = 0;
     std::string Error; // why the length is not known: the reason the recording is kept
     LoudnessEnvelope Envelope;
+    // Read by the same library, through the same path, as lame reads it: a
+    // WAV. Other formats (an Opus file) libsndfile may decode at another
+    // level than lame's own reading, so only their envelope's shape counts.
+    bool LevelComparable = false;
 
     double Seconds() const;
 };
