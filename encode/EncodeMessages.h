@@ -28,9 +28,9 @@ inline std::string FailureCountsNotice(int failed, int passes, int encoded, int 
     };
     const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
     // Every file encoded but a WAV that could not be deleted: the counts alone.
-    const std::string failures =
-        failed > 0 ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
-                   : std::string();
+    const std::string failures = failed > 0 ? "The encoding of " + std::to_string(failed) + " of " +
+                                                  files(passes) + " did not succeed!\n"
+                                            : std::string();
     return failures + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
 }
@@ -65,6 +65,15 @@ inline std::string SignalReason(int signal, const char* signalName) {
 // code: the exit code as the system shows it, e.g. "0xC0000005".
 inline std::string AbnormalEndReason(std::string_view code) {
     return "the encoder ended abnormally (code " + std::string(code) + ")";
+}
+
+// Why a source's cover did not go into its MP3; the file itself went through.
+inline constexpr const char* kPictureFormatReason =
+    "its cover picture was left out: the encoder takes JPEG, PNG and GIF pictures only";
+inline constexpr const char* kPictureSizeReason =
+    "its cover picture was left out: it is larger than an ID3v2 tag can hold";
+inline std::string PictureNotWrittenReason(const std::string& systemText) {
+    return "its cover picture was left out: it could not be written to a temporary file: " + systemText;
 }
 
 inline constexpr const char* kQueuedTwiceReason = "the same WAV file is queued twice";
