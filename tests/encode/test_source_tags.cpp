@@ -809,3 +809,23 @@ TEST_F(PictureRunTest, EachPictureLivesAsLongAsItsEncoder) {
         EXPECT_TRUE(fs::is_empty(m_tmp));
     }
 }
+
+// A cover that cannot be written out costs the MP3 its cover, not the file.
+TEST_F(PictureRunTest, ACoverThatCannotBeWrittenOutIsLeftOutWithItsReason) {
+    fs::remove_all(m_tmp); // the temporary folder is gone
+    const std::string source = Path("Band - Song.flac");
+    ASSERT_TRUE(MakeSource("flac", source, {{}, {{true, kJpeg}}}));
+    host.wavs = {source};
+    const RunSummary summary = RunQueue(host);
+
+    EXPECT_EQ(summary.Encoded, 1);
+    EXPECT_EQ(summary.Failed, 0);
+    EXPECT_TRUE(host.wavs.empty());
+    EXPECT_EQ(WrittenTagsOf(Mp3Beside(source)).Picture, "");
+    ASSERT_EQ(host.details.size(), 1u);
+    EXPECT_EQ(host.details[0].rfind(source + ": " + PictureNotWrittenReason(""), 0), 0u) << host.details[0];
+    EXPECT_EQ(host.Boxes(),
+              std::vector<std::string>{std::string("InformationBoxWithDetails ") + kFinishedNotice +
+                                       "\n1 WAV file has been encoded, 0 WAV files have been "
+                                       "deleted and 1 WAV file has been kept."});
+}
