@@ -125,6 +125,7 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     FillLists();
     m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
     m_run = new RunController(*this, *m_ui->Button_LAMEem, *m_dialogs);
+    m_run->KeepUncovered({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files});
     ConnectHandlers();
     new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !Running(); });
 
@@ -332,12 +333,16 @@ void TFormMain::InformationBox(const std::string& text) {
     m_dialogs->InformationBox(QStringFromUtf8(text));
 }
 
-void TFormMain::InformationBoxWithDetails(const std::string& text, const std::string& details) {
-    m_dialogs->InformationBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
+void TFormMain::WarningBoxWithDetails(const std::string& text, const std::string& details) {
+    m_dialogs->WarningBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
 }
 
 void TFormMain::PlainBox(const std::string& text) {
     m_dialogs->PlainBox(QStringFromUtf8(text));
+}
+
+void TFormMain::RunEnding(const RunSummary& summary) {
+    m_run->RunEnding(summary);
 }
 
 std::unique_ptr<EncoderProcess>

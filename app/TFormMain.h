@@ -93,8 +93,9 @@ private:
     void SetGauge(int progress, int maximum) override;
     void ErrorBox(const std::string& text) override;
     void InformationBox(const std::string& text) override;
-    void InformationBoxWithDetails(const std::string& text, const std::string& details) override;
+    void WarningBoxWithDetails(const std::string& text, const std::string& details) override;
     void PlainBox(const std::string& text) override;
+    void RunEnding(const RunSummary& summary) override;
     bool StopRequested() const override;
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
                                                  const std::vector<std::string>& arguments,

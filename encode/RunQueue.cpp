@@ -12,8 +12,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <unordered_map>
 #include <system_error>
+#include <unordered_map>
 
 namespace vellomar {
 namespace {
@@ -92,8 +92,10 @@ public:
                 JudgeReaped();
                 BookDone();
                 if (m_booked == m_entries.size()) {
+                    const RunSummary summary = Summary(false);
+                    m_host.RunEnding(summary);
                     ShowClosingNotice();
-                    return Summary(false);
+                    return summary;
                 }
                 if (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size())
                     continue; // a refused entry freed its slot at once
@@ -248,8 +250,8 @@ private:
                 m_host.InformationBox(kDeletedNotice);
             return;
         }
-        m_host.InformationBoxWithDetails(std::string(kFinishedNotice) + "\n" + FailureNotice(m_tally),
-                                         FailureDetails(m_tally));
+        // Not the finishing notice: a run with failures must not look like a success.
+        m_host.WarningBoxWithDetails(FailureNotice(m_tally), FailureDetails(m_tally));
     }
 
     RunSummary Summary(bool stopped) const {

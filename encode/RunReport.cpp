@@ -48,8 +48,9 @@ int RunTally::EncodingFailures() const {
 }
 
 std::string FailureNotice(const RunTally& tally) {
-    return FailureCountsNotice(tally.EncodingFailures(), tally.Passes, tally.Encoded,
-                               tally.Deleted, tally.Kept);
+    const int failed = tally.EncodingFailures();
+    return FailureCountsNotice(failed, static_cast<int>(tally.Failed.size()) - failed, tally.Passes,
+                               tally.Encoded, tally.Deleted, tally.Kept);
 }
 
 std::string FailureDetails(const RunTally& tally) {

@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -118,6 +121,37 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// Widgets in reading order: rows top to bottom (tops within a few pixels
+// make one row), each row left to right.
+QList<QWidget*> InReadingOrder(QList<QWidget*> widgets) {
+    std::sort(widgets.begin(), widgets.end(),
+              [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    QList<QWidget*> ordered;
+    for (qsizetype row = 0; row < widgets.size();) {
+        qsizetype end = row;
+        while (end < widgets.size() && widgets[end]->y() - widgets[row]->y() <= 8)
+            ++end;
+        QList<QWidget*> line = widgets.mid(row, end - row);
+        std::sort(line.begin(), line.end(),
+                  [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        ordered += line;
+        row = end;
+    }
+    return ordered;
+}
+
+bool TakesTab(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->objectName().isEmpty() &&
+           !widget->objectName().startsWith(QLatin1String("qt_"));
+}
+
+// The named control a focused widget belongs to (a spin box's line edit).
+QString ControlName(const QWidget* widget, const QWidget* page) {
+    while (widget && widget->parentWidget() != page && !TakesTab(widget))
+        widget = widget->parentWidget();
+    return widget ? widget->objectName() : QString();
+}
+
 } // namespace
 
 class TestSettingsWindow : public QObject {
@@ -145,6 +179,7 @@ private slots:
     void readOnlyFileIsNotSaved();
     void unreadableFileStartsWithDefaults();
     void longLoadedTagsAreKeptWholeAndLimitOnlyTyping();
+    void tabOrderFollowsTheLayout();
 
 private:
     // A new window on the test's settings file, shown and past its activation.
@@ -449,6 +484,47 @@ void TestSettingsWindow::unreadableFileStartsWithDefaults() {
     QCOMPARE(m_dialogs->boxes.size(), 2);
     QCOMPARE(m_dialogs->boxes[1].kind, Kind::Error);
     QVERIFY(QFileInfo(m_path).isDir());
+}
+
+// Tab walks the Settings page as it reads: group by group, top to bottom
+// and left to right, and within each group the same way.
+void TestSettingsWindow::tabOrderFollowsTheLayout() {
+    TFormMain& form = OpenWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* pages = Control<QTabWidget>(form, "PageControl");
+    QWidget* page = Control<QWidget>(form, "TabSheet_Settings");
+    pages->setCurrentWidget(page);
+    QStringList expected;
+    QList<QWidget*> parts;
+    for (QObject* child : page->children())
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget && (TakesTab(widget) || qobject_cast<QGroupBox*>(widget)))
+            parts << widget;
+    for (QWidget* part : InReadingOrder(parts)) {
+        if (!qobject_cast<QGroupBox*>(part)) {
+            expected << part->objectName();
+            continue;
+        }
+        QList<QWidget*> controls;
+        for (QObject* child : part->children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && TakesTab(widget))
+                controls << widget;
+        for (const QWidget* control : InReadingOrder(controls))
+            expected << control->objectName();
+    }
+    // Every control takes part, whatever the rules switched off.
+    for (QWidget* control : page->findChildren<QWidget*>())
+        control->setEnabled(true);
+
+    Control<QWidget>(form, qPrintable(expected.first()))->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        visited << ControlName(focused, page);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, expected);
 }
 
 VELLOMAR_QTEST_MAIN(TestSettingsWindow)

@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 #include "EncoderProcess.h"
-#include "RunQueue.h"
 #include "RecordingLength.h"
+#include "RunQueue.h"
 #include "RunTest.h"
 #include "SourceTags.h"
 #include "WavHeaderEdits.h"
@@ -242,7 +242,8 @@ TEST(SourceTags, OnlyWavsOfNothingButAudioSkipTheTagReader) {
         {"data size never filled in", [](const std::string& p) { return SetWavDataSize(p, 0); }, false},
         {"data size cut short", [](const std::string& p) { return SetWavDataSize(p, 1000); }, false},
         {"a chunk cut off", [](const std::string& p) { return AppendToFile(p, "LIS"); }, false},
-        {"no RIFF", [](const std::string& p) { return static_cast<bool>(std::ofstream(p) << "not a WAV"); }, false},
+        {"no RIFF", [](const std::string& p) { return static_cast<bool>(std::ofstream(p) << "not a WAV"); },
+         false},
         {"missing", [](const std::string& p) { return fs::remove(p); }, false},
     };
     for (const Case& c : cases) {
@@ -371,8 +372,8 @@ TEST_F(SourceRunTest, DeleteWavFileDeletesTheWavSourcesOnly) {
          {std::string("InformationBox ") + kFinishedNotice, std::string("InformationBox ") + kDeletedNotice}},
         {"one_fails",
          true,
-         {std::string("InformationBoxWithDetails ") + kFinishedNotice +
-          "\nThe encoding of 1 of 3 WAV files did not succeed!\n"
+         {std::string("WarningBoxWithDetails ") +
+          "The encoding of 1 of 3 WAV files did not succeed!\n"
           "2 WAV files have been encoded, 1 WAV file has been deleted and 2 WAV files have been kept."}},
     };
     for (const auto& c : cases) {
@@ -420,8 +421,8 @@ TEST_F(SourceRunTest, AFlacThatIsTextFailsWithAReasonAndLosesNothing) {
               0u)
         << host.details[0];
     EXPECT_EQ(host.Boxes(), std::vector<std::string>{
-                                std::string("InformationBoxWithDetails ") + kFinishedNotice +
-                                "\nThe encoding of 1 of 1 WAV file did not succeed!\n"
+                                std::string("WarningBoxWithDetails ") +
+                                "The encoding of 1 of 1 WAV file did not succeed!\n"
                                 "0 WAV files have been encoded, 0 WAV files have been deleted and 1 WAV "
                                 "file has been kept."});
 }
