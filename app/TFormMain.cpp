@@ -77,6 +77,10 @@ int ActivationFallbackMs() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ? 0 : 1000;
 }
 
+QString PathText(const std::filesystem::path& path) {
+    return path.empty() ? QString() : QFileInfo(path).filePath();
+}
+
 } // namespace
 
 QString StripAccelerators(const QString& caption) {
@@ -94,8 +98,10 @@ QString StripAccelerators(const QString& caption) {
 }
 
 TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TFormMain>()),
-      m_settingsFilePath(QFileInfo(vellomar::SettingsFilePath()).filePath()) {
+    : QWidget(parent), m_ui(std::make_unique<Ui::TFormMain>()) {
+    const SettingsFiles settingsFiles = SettingsFilePaths();
+    m_settingsLoadPath = PathText(settingsFiles.Load);
+    m_settingsSavePath = PathText(settingsFiles.Save);
     if (dialogs) {
         m_dialogs = dialogs;
     } else {
@@ -224,6 +230,7 @@ void TFormMain::ConnectHandlers() {
     connect(m_ui->SpinButton, &TSpinButton::down, this, &TFormMain::SpinButtonDownClick);
     OnCtrlArrows(
         m_ui->ListBox_WAVFiles, [this] { SpinButtonUpClick(); }, [this] { SpinButtonDownClick(); });
+    OnDeleteKey(m_ui->ListBox_WAVFiles, [this] { Button_RemoveWAVClick(); });
     connect(m_ui->Label_About2, &LinkLabel::clicked, this, &TFormMain::Label_About2Click);
 
     // The rules follow every change of a checked state, by the user or by

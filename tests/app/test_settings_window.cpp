@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -180,6 +181,7 @@ private slots:
     void unreadableFileStartsWithDefaults();
     void longLoadedTagsAreKeptWholeAndLimitOnlyTyping();
     void tabOrderFollowsTheLayout();
+    void fileInASystemFolderIsReadButNotWritten();
 
 private:
     // A new window on the test's settings file, shown and past its activation.
@@ -525,6 +527,32 @@ void TestSettingsWindow::tabOrderFollowsTheLayout() {
         QTest::keyClick(focused, Qt::Key_Tab);
     }
     QCOMPARE(visited, expected);
+}
+
+// An older version's file beside an installed program: its values come in,
+// and "Save Settings" writes the user's own file, leaving it as it was.
+void TestSettingsWindow::fileInASystemFolderIsReadButNotWritten() {
+    const QString old = m_dir->filePath(QStringLiteral("usr/bin/SETTINGS.INI"));
+    const QString mine = m_dir->filePath(QStringLiteral("home/.config/vellomar/SETTINGS.INI"));
+    QVERIFY(QDir().mkpath(QFileInfo(old).path()));
+    const QByteArray oldText = "[Primary Settings]\r\nBitrate=3\r\n";
+    QVERIFY(WriteBytes(old, oldText));
+    auto& form = m_windows.emplace_back(std::make_unique<TFormMain>(m_dialogs.get()));
+    form->SetSettingsFilePaths(old, mine);
+    form->show();
+    QVERIFY(QTest::qWaitFor([&] { return form->Activated(); }, 5000));
+    QCOMPARE(Control<QComboBox>(*form, "ComboBox_Bitrate")->currentIndex(), 3);
+
+    Control<QComboBox>(*form, "ComboBox_Bitrate")->setCurrentIndex(5);
+    QTest::mouseClick(Control<QPushButton>(*form, "Button_SaveSettings"), Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kSaved}}));
+    QFile oldFile(old);
+    QVERIFY(oldFile.open(QIODevice::ReadOnly));
+    QCOMPARE(oldFile.readAll(), oldText);
+    QFile mineFile(mine);
+    QVERIFY(mineFile.open(QIODevice::ReadOnly));
+    QVERIFY(mineFile.readAll().contains("Bitrate=5"));
 }
 
 VELLOMAR_QTEST_MAIN(TestSettingsWindow)
