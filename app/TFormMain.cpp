@@ -142,11 +142,9 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
 TFormMain::~TFormMain() = default;
 
 void TFormMain::ApplyLook() {
+    // The text colours are the palette's: a forced black is unreadable under a
+    // dark colour scheme.
     setFont(Verdana(13));
-    QPalette palette = this->palette();
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, Qt::black);
-    setPalette(palette);
 
     for (QListWidget* list : {m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files}) {
         list->setFont(Verdana(11));
@@ -159,12 +157,8 @@ void TFormMain::ApplyLook() {
                                               " QProgressBar::chunk { background-color: blue; }"));
 
     m_ui->Label_About1->setFont(Verdana(16, true));
+    // In the palette's link colour (see LinkLabel), on the page's background.
     m_ui->Label_About2->setFont(Verdana(16, true, true));
-    QPalette link = m_ui->Label_About2->palette();
-    link.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
-    link.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));
-    m_ui->Label_About2->setPalette(link);
-    m_ui->Label_About2->setAutoFillBackground(true);
     FitCentred(m_ui->Label_About2);
     m_ui->Label_About3->setFont(Verdana(19));
     // Paths are shown as they are, even one that looks like markup.

@@ -604,8 +604,11 @@ void TestFormMain::fonts() {
         QCOMPARE(font.bold(), e.bold);
         QCOMPARE(font.underline(), e.underline);
     }
-    QCOMPARE(Control<QLabel>(ui, "Label_About2")->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    QCOMPARE(m_form->palette().color(QPalette::WindowText), QColor(Qt::black));
+    // Text in the palette's colours, the link in its link colour.
+    const QLabel* link = Control<QLabel>(ui, "Label_About2");
+    QCOMPARE(link->foregroundRole(), QPalette::Link);
+    QCOMPARE(link->palette().color(QPalette::Link), QApplication::palette().color(QPalette::Link));
+    QCOMPARE(m_form->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
 }
 
 void TestFormMain::startButtonChecks_data() {
