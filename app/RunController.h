@@ -28,7 +28,7 @@ class IUserDialogs;
 class RunController final : public QObject {
 public:
     // The output window is not shrunk below this to stay beside the lists.
-    static constexpr QSize kOutputMinimum{320, 120};
+    static constexpr QSize kOutputMinimum{240, 90};
 
     enum class State { Idle, Running, Stopping };
 

@@ -157,8 +157,11 @@ void TFormMain::ApplyLook() {
                                               " QProgressBar::chunk { background-color: blue; }"));
 
     m_ui->Label_About1->setFont(Verdana(16, true));
-    // In the palette's link colour (see LinkLabel), on the page's background.
+    // In the palette's link colour (see LinkLabel), on a box of the window's
+    // colour: the menu colour of the described window, and a background the
+    // link colour is measured against (a style may shade the page itself).
     m_ui->Label_About2->setFont(Verdana(16, true, true));
+    m_ui->Label_About2->setAutoFillBackground(true);
     FitCentred(m_ui->Label_About2);
     m_ui->Label_About3->setFont(Verdana(19));
     // Paths are shown as they are, even one that looks like markup.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +121,17 @@ QByteArray ReadBytes(const QString& path) {
 bool WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The defaults as a start without settings shows them: the encoder the
+// system has on its PATH (if any) in place of no encoder.
+TEncodeSettings ShownDefaults() {
+    TEncodeSettings s;
+    s.Location =
+        QStandardPaths::findExecutable(QString::fromUtf8(vellomar::kEncoderFileName.data(),
+                                                         qsizetype(vellomar::kEncoderFileName.size())))
+            .toStdString();
+    return s;
 }
 
 // Widgets in reading order: rows top to bottom (tops within a few pixels
@@ -247,8 +259,8 @@ void TestSettingsWindow::noFileGivesDefaults() {
     TFormMain& form = OpenWindow();
     const QWidget& u = form;
 
-    QCOMPARE(Dump(form.ReadSettings()), Dump(TEncodeSettings()));
-    QVERIFY(form.ReadSettings() == TEncodeSettings());
+    QCOMPARE(Dump(form.ReadSettings()), Dump(ShownDefaults()));
+    QVERIFY(form.ReadSettings() == ShownDefaults());
     QVERIFY(Control<QRadioButton>(u, "RadioButton_QualitySwitch")->isChecked());
     QCOMPARE(Control<QComboBox>(u, "ComboBox_ID3Genre")->currentIndex(), -1);
     QCOMPARE(Control<QComboBox>(u, "ComboBox_Bitrate")->currentText(), QStringLiteral("128 kbit/s"));
@@ -477,7 +489,7 @@ void TestSettingsWindow::unreadableFileStartsWithDefaults() {
     QCOMPARE(m_dialogs->boxes.size(), 1);
     QCOMPARE(m_dialogs->boxes[0].kind, Kind::Error);
     QVERIFY2(m_dialogs->boxes[0].text.contains(m_path), qPrintable(m_dialogs->boxes[0].text));
-    QVERIFY(form.ReadSettings() == TEncodeSettings());
+    QVERIFY(form.ReadSettings() == ShownDefaults());
     QCOMPARE(VBRStates(u), kVBROff);
     QVERIFY(!Control<QLineEdit>(u, "Edit_ID3Title")->isEnabled());
 
@@ -518,15 +530,33 @@ void TestSettingsWindow::tabOrderFollowsTheLayout() {
     for (QWidget* control : page->findChildren<QWidget*>())
         control->setEnabled(true);
 
-    Control<QWidget>(form, qPrintable(expected.first()))->setFocus(Qt::TabFocusReason);
+    // The focus chain holds every control in that order.
+    QWidget* first = Control<QWidget>(form, qPrintable(expected.first()));
+    QStringList chain;
+    for (QWidget* w = first; chain.size() < expected.size(); w = w->nextInFocusChain()) {
+        if (w->parentWidget() && page->isAncestorOf(w) && TakesTab(w))
+            chain << w->objectName();
+        if (w->nextInFocusChain() == first)
+            break;
+    }
+    QCOMPARE(chain, expected);
+
+    // Tab follows it; of a group of radio buttons only the checked one takes a stop.
+    QStringList stops;
+    for (const QString& name : expected) {
+        const auto* radio = qobject_cast<const QRadioButton*>(Control<QWidget>(form, qPrintable(name)));
+        if (!radio || radio->isChecked() || !radio->autoExclusive())
+            stops << name;
+    }
+    first->setFocus(Qt::TabFocusReason);
     QStringList visited;
-    for (qsizetype i = 0; i < expected.size(); ++i) {
+    for (qsizetype i = 0; i < stops.size(); ++i) {
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused);
         visited << ControlName(focused, page);
         QTest::keyClick(focused, Qt::Key_Tab);
     }
-    QCOMPARE(visited, expected);
+    QCOMPARE(visited, stops);
 }
 
 // An older version's file beside an installed program: its values come in,
