@@ -212,6 +212,8 @@ void TestDesktopRun::notificationComesBeforeTheClosingBox() {
     qunsetenv("FAKE_LAME_MODE");
 
     QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes[0].kind, mode.isEmpty() ? vellomar::testing::FakeUserDialogs::Kind::Information
+                                                   : vellomar::testing::FakeUserDialogs::Kind::Warning);
     QCOMPARE(notifiedAtBox, QStringList{body});
     desktop.SyncWith(app.Bus());
     QCOMPARE(desktop.notifications.size(), 1);
