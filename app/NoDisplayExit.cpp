@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace vellomar {
 
@@ -15,7 +16,7 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     if (type == QtFatalMsg) {
         // Qt has said why (its warning about the display came before); what
         // it would add now is a misleading word about plugins.
-        std::fputs(NoDisplayMessage(), stderr);
+        std::fputs(NoDisplayMessage().c_str(), stderr);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -27,9 +28,13 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 
 } // namespace
 
-const char* NoDisplayMessage() {
-    return "vellomar: no display to open the window on. Start Vellomar in a desktop session, or on a "
-           "virtual display: xvfb-run -a vellomar\n";
+std::string NoDisplayMessage() {
+    const bool displaySet = !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    return std::string("vellomar: cannot open the window: ") +
+           (displaySet ? "the display could not be used (see above)" : "no display is set (DISPLAY)") +
+           ". Start Vellomar in a desktop session, or on a virtual display: xvfb-run -a vellomar\n";
 }
 
 void BeginNoDisplayExit() {

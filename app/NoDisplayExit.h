@@ -6,12 +6,15 @@
 // the application object, that end is replaced by a plain message on
 // standard error and exit status 1, as a command-line tool ends.
 
+#include <string>
+
 namespace vellomar {
 
 void BeginNoDisplayExit();
 void EndNoDisplayExit();
 
-// The message written then.
-const char* NoDisplayMessage();
+// The message written then: whether a display was named at all, and how to
+// start the program on a virtual one.
+std::string NoDisplayMessage();
 
 } // namespace vellomar

@@ -66,14 +66,14 @@ done
 # message on standard error and status 1, no abort (134) and no core.
 no_display=(
     "no display set:env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM"
-    "a display that is not there:env DISPLAY=:7391 -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM"
+    "a display that is not there:env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:7391"
 )
 for environment in "${no_display[@]}"; do
     IFS=' ' read -r -a run_in <<<"${environment#*:}"
     label="${environment%%:*}: vellomar a.wav"
     timeout 30 "${run_in[@]}" XDG_RUNTIME_DIR="$WORK" "$PROGRAM" a.wav >"$WORK/out" 2>"$WORK/err"
     got=$?
-    if ((got == 1)) && grep -q "^vellomar: no display to open the window on" "$WORK/err" && [[ ! -s "$WORK/out" ]]; then
+    if ((got == 1)) && grep -q "^vellomar: cannot open the window: .*xvfb-run -a vellomar" "$WORK/err" && [[ ! -s "$WORK/out" ]]; then
         echo "ok   $label"
     else
         failures=$((failures + 1))
