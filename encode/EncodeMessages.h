@@ -21,9 +21,11 @@ inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select
 inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
 inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
 
-// The closing notice of a run in which files did not go through. Its first
-// line says how many failed: the encodings that did not succeed or, where
-// every file was encoded, the WAVs that could not be deleted.
+// The closing notice of a run with something to report: its first line says
+// how many files failed (the encodings that did not succeed or, where every
+// file was encoded, the WAVs that could not be deleted); a run in which no
+// file failed (a note only, such as a cover left out) starts as a finished
+// run does.
 inline std::string FailureCountsNotice(int failed, int notDeleted, int passes, int encoded, int deleted,
                                        int kept) {
     const auto files = [](int count) {
@@ -34,7 +36,7 @@ inline std::string FailureCountsNotice(int failed, int notDeleted, int passes, i
         failed > 0
             ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
         : notDeleted > 0 ? std::to_string(notDeleted) + " of " + files(passes) + " could not be deleted!\n"
-                         : std::string();
+                         : std::string(kFinishedNotice) + "\n";
     return first + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
 }
@@ -69,6 +71,15 @@ inline std::string SignalReason(int signal, const char* signalName) {
 // code: the exit code as the system shows it, e.g. "0xC0000005".
 inline std::string AbnormalEndReason(std::string_view code) {
     return "the encoder ended abnormally (code " + std::string(code) + ")";
+}
+
+// Why a source's cover did not go into its MP3; the file itself went through.
+inline constexpr const char* kPictureFormatReason =
+    "its cover picture was left out: the encoder takes JPEG, PNG and GIF pictures only";
+inline constexpr const char* kPictureSizeReason =
+    "its cover picture was left out: it is larger than an ID3v2 tag can hold";
+inline std::string PictureNotWrittenReason(const std::string& systemText) {
+    return "its cover picture was left out: it could not be written to a temporary file: " + systemText;
 }
 
 inline constexpr const char* kQueuedTwiceReason = "the same WAV file is queued twice";

@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "CommandLine.h"
+#include "CoverPicture.h"
 #include "Mp3Proof.h"
 #include "NameRules.h"
 #include "OutputClaims.h"
@@ -58,7 +59,26 @@ struct Entry {
     bool Done = false;
     PassResult Result;
     const Entry* Twin = nullptr; // the earlier entry of the same source, when it is queued twice
+    std::unique_ptr<TemporaryPicture> Picture; // the source's cover, for its encoder only
+    std::string PictureNote;                   // why the cover was left out
 };
+
+// The encoder's arguments for one entry, with the source's cover written to
+// a temporary file the entry holds while its encoder runs. A cover the
+// encoder would refuse is left out with a note, never failing the file.
+std::vector<std::string> PassArguments(Entry& entry, const EncoderCommand& base,
+                                       const TEncodeSettings& settings) {
+    const std::string& source = entry.Pass.WavPath;
+    const SourceTags tags = ReadSourceTags(source);
+    EncoderCommand command = BuildFileCommand(base, source, settings, tags);
+    if (tags.Picture.empty())
+        return command.Arguments();
+    if (const std::optional<std::string> refusal = PictureRefusal(tags.Picture))
+        entry.PictureNote = *refusal;
+    else if ((entry.Picture = TemporaryPicture::Write(tags.Picture, entry.PictureNote)))
+        command.AddPictureFile(entry.Picture->Path());
+    return command.Arguments();
+}
 
 class BatchRun {
 public:
@@ -120,10 +140,8 @@ private:
                 continue;
             }
             entry.Pass.Before = StampOf(entry.Pass.Mp3Path);
-            const std::string& source = entry.Pass.WavPath;
-            entry.Process = m_host.StartEncoder(
-                entry.Pass, BuildFileCommand(m_base, source, m_settings, ReadSourceTags(source)).Arguments(),
-                m_settings.ShowLAMEWindow);
+            entry.Process = m_host.StartEncoder(entry.Pass, PassArguments(entry, m_base, m_settings),
+                                                m_settings.ShowLAMEWindow);
             m_running.push_back(&entry);
         }
     }
@@ -155,6 +173,7 @@ private:
             }
             entry.Outcome = entry.Process->Outcome();
             entry.Process.reset();
+            entry.Picture.reset(); // its encoder has read it
             it = m_running.erase(it);
             m_reaped.push_back(&entry);
             m_host.EncoderEnded(entry.Pass);
@@ -183,6 +202,8 @@ private:
 
     void Book(const Entry& entry) {
         const std::string& wav = entry.Pass.WavPath;
+        if (!entry.PictureNote.empty())
+            m_tally.Failed.push_back({wav, entry.PictureNote, true});
         // A file queued twice went through once: its second entry just leaves.
         if (entry.Twin && entry.Twin->Result.Encoded) {
             m_host.RemoveWavAt(m_staying);
@@ -209,7 +230,7 @@ private:
         if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty())
             ++m_tally.Deleted;
         else
-            m_tally.Failed.push_back({wav, NotDeletedReason(error), true});
+            m_tally.Failed.push_back({wav, NotDeletedReason(error), true, true});
     }
 
     // A stop: passes that have ended count as usual, the rest are stopped,

@@ -48,9 +48,11 @@ int RunTally::EncodingFailures() const {
 }
 
 std::string FailureNotice(const RunTally& tally) {
-    const int failed = tally.EncodingFailures();
-    return FailureCountsNotice(failed, static_cast<int>(tally.Failed.size()) - failed, tally.Passes,
-                               tally.Encoded, tally.Deleted, tally.Kept);
+    int notDeleted = 0;
+    for (const FailedFile& file : tally.Failed)
+        notDeleted += file.NotDeleted ? 1 : 0;
+    return FailureCountsNotice(tally.EncodingFailures(), notDeleted, tally.Passes, tally.Encoded,
+                               tally.Deleted, tally.Kept);
 }
 
 std::string FailureDetails(const RunTally& tally) {

@@ -18,18 +18,20 @@ namespace vellomar {
 std::string EncoderFailureReason(const EncoderOutcome& outcome);
 
 // A file the closing notice names: one that did not go through, or one that
-// went through but whose WAV could not be deleted.
+// went through but whose WAV could not be deleted or whose cover was left out.
 struct FailedFile {
     std::string WavPath;
     std::string Reason;
-    bool Encoded = false; // its MP3 is whole; only the deletion failed
+    bool Encoded =
+        false; // not a failure of its encoding: its WAV could not be deleted, or its cover was left out
+    bool NotDeleted = false; // its MP3 is whole and its WAV could not be deleted
 };
 
 struct RunTally {
     int Passes = 0;
     int Encoded = 0;
     int Deleted = 0;
-    int Kept = 0; // WAVs of the run still there at its end
+    int Kept = 0;                   // WAVs of the run still there at its end
     std::vector<FailedFile> Failed; // in queue order
 
     int EncodingFailures() const;
