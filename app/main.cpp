@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 #include "DesktopRunObserver.h"
+#include "NoDisplayExit.h"
 #include "RunController.h"
 #include "TFormMain.h"
 #include "UnchosenEnds.h"
@@ -27,7 +28,10 @@ int main(int argc, char* argv[]) {
         return vellomar::AnswerCommandLine(early);
     }
 
+    // Without a display: a message and exit status 1, not an abort.
+    vellomar::BeginNoDisplayExit();
     QApplication application(argc, argv);
+    vellomar::EndNoDisplayExit();
     vellomar::InitApplication();
 
     // Lets a desktop match the window with its menu entry and icon.

@@ -92,7 +92,7 @@ public:
         std::fprintf(stderr, "error box: %s\n", qPrintable(text));
     }
     void InformationBox(const QString&) override { ++boxes; }
-    void InformationBoxWithDetails(const QString& text, const QString& details) override {
+    void WarningBoxWithDetails(const QString& text, const QString& details) override {
         ++boxes;
         std::fprintf(stderr, "%s\n%s\n", qPrintable(text), qPrintable(details));
     }

@@ -23,17 +23,23 @@ inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select
 inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
 inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
 
-// The counts of the closing notice when not every file went through.
-inline std::string FailureCountsNotice(int failed, int passes, int encoded, int deleted, int kept) {
+// The closing notice of a run with something to report: its first line says
+// how many files failed (the encodings that did not succeed or, where every
+// file was encoded, the WAVs that could not be deleted); a run in which no
+// file failed (a note only, such as a cover left out) starts as a finished
+// run does.
+inline std::string FailureCountsNotice(int failed, int notDeleted, int passes, int encoded, int deleted,
+                                       int kept) {
     const auto files = [](int count) {
         return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
     };
     const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
-    // Every file encoded but a WAV that could not be deleted: the counts alone.
-    const std::string failures = failed > 0 ? "The encoding of " + std::to_string(failed) + " of " +
-                                                  files(passes) + " did not succeed!\n"
-                                            : std::string();
-    return failures + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
+    const std::string first =
+        failed > 0
+            ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
+        : notDeleted > 0 ? std::to_string(notDeleted) + " of " + files(passes) + " could not be deleted!\n"
+                         : std::string(kFinishedNotice) + "\n";
+    return first + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
 }
 

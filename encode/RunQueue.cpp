@@ -112,8 +112,10 @@ public:
                 JudgeReaped();
                 BookDone();
                 if (m_booked == m_entries.size()) {
+                    const RunSummary summary = Summary(false);
+                    m_host.RunEnding(summary);
                     ShowClosingNotice();
-                    return Summary(false);
+                    return summary;
                 }
                 if (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size())
                     continue; // a refused entry freed its slot at once
@@ -228,7 +230,7 @@ private:
         if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty())
             ++m_tally.Deleted;
         else
-            m_tally.Failed.push_back({wav, NotDeletedReason(error), true});
+            m_tally.Failed.push_back({wav, NotDeletedReason(error), true, true});
     }
 
     // A stop: passes that have ended count as usual, the rest are stopped,
@@ -269,8 +271,8 @@ private:
                 m_host.InformationBox(kDeletedNotice);
             return;
         }
-        m_host.InformationBoxWithDetails(std::string(kFinishedNotice) + "\n" + FailureNotice(m_tally),
-                                         FailureDetails(m_tally));
+        // Not the finishing notice: a run with failures must not look like a success.
+        m_host.WarningBoxWithDetails(FailureNotice(m_tally), FailureDetails(m_tally));
     }
 
     RunSummary Summary(bool stopped) const {

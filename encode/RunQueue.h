@@ -27,6 +27,8 @@ struct EncoderPass {
     FileStamp Before;    // the output path just before the encoder started
 };
 
+struct RunSummary;
+
 class IRunQueueHost {
 public:
     virtual ~IRunQueueHost() = default;
@@ -45,9 +47,13 @@ public:
 
     virtual void ErrorBox(const std::string& text) = 0;
     virtual void InformationBox(const std::string& text) = 0;
-    // An information box whose details (shown on request) hold more lines.
-    virtual void InformationBoxWithDetails(const std::string& text, const std::string& details) = 0;
+    // A warning box whose details (shown on request) hold more lines.
+    virtual void WarningBoxWithDetails(const std::string& text, const std::string& details) = 0;
     virtual void PlainBox(const std::string& text) = 0; // application title as caption
+    // The run's last file is booked; its closing box, if any, comes next.
+    // Whatever tells the user elsewhere that the run is over goes now, not
+    // after a box the user may leave up.
+    virtual void RunEnding(const RunSummary& /*summary*/) {}
 
     // The user asked to stop the run: the running encoders are stopped and
     // no further pass starts.

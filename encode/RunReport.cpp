@@ -48,7 +48,10 @@ int RunTally::EncodingFailures() const {
 }
 
 std::string FailureNotice(const RunTally& tally) {
-    return FailureCountsNotice(tally.EncodingFailures(), tally.Passes, tally.Encoded,
+    int notDeleted = 0;
+    for (const FailedFile& file : tally.Failed)
+        notDeleted += file.NotDeleted ? 1 : 0;
+    return FailureCountsNotice(tally.EncodingFailures(), notDeleted, tally.Passes, tally.Encoded,
                                tally.Deleted, tally.Kept);
 }
 

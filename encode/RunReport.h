@@ -24,6 +24,7 @@ struct FailedFile {
     std::string Reason;
     bool Encoded =
         false; // not a failure of its encoding: its WAV could not be deleted, or its cover was left out
+    bool NotDeleted = false; // its MP3 is whole and its WAV could not be deleted
 };
 
 struct RunTally {

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QScreen>
 #include <chrono>
 #include <exception>
@@ -115,6 +116,7 @@ void RunController::Progress(int done, int total) {
 
 void RunController::BeginEncoding(int total) {
     m_encoding = true;
+    m_endTold = false;
     m_caption = m_stopControl.text();
     m_title = m_window.windowTitle();
     for (IRunObserver* observer : m_observers)
@@ -129,8 +131,21 @@ void RunController::BackToIdle(const RunSummary& summary) {
     UpdateLook();
     if (!m_encoding)
         return;
+    TellObserversTheEnd(summary);
     m_encoding = false;
     m_window.setWindowTitle(m_title);
+}
+
+void RunController::RunEnding(const RunSummary& summary) {
+    TellObserversTheEnd(summary);
+}
+
+// Once per run, before any box of its end: a box takes the focus and may
+// stay up for long, and the desktop's notification must not wait for it.
+void RunController::TellObserversTheEnd(const RunSummary& summary) {
+    if (!m_encoding || m_endTold)
+        return;
+    m_endTold = true;
     for (IRunObserver* observer : m_observers)
         observer->RunEnded(summary.Encoded, summary.Failed);
 }
@@ -153,19 +168,50 @@ void RunController::UpdateLook() {
 }
 
 EncoderOutputWindow& RunController::ShownOutputWindow() {
-    if (!m_outputWindow)
+    if (!m_outputWindow) {
         m_outputWindow = new EncoderOutputWindow(&m_window);
+        m_outputSize = m_outputWindow->size();
+    }
     if (!m_outputWindow->isVisible()) {
-        // Beside the main window, never over its queue.
-        const QScreen* screen = m_window.screen();
-        const QRect frame = m_window.frameGeometry();
-        const QSize margins = frame.size() - m_window.size();
-        const QRect place = PlaceBeside(frame, m_outputWindow->size() + margins, screen->availableGeometry());
-        m_outputWindow->move(place.topLeft());
+        // A size the user gave it in an earlier run is the size it wants now.
+        if (m_outputPlacedSize.isValid() && m_outputWindow->size() != m_outputPlacedSize)
+            m_outputSize = m_outputWindow->size();
+        PlaceOutputWindow();
         m_outputWindow->show();
     }
     m_outputWindow->raise();
     return *m_outputWindow;
+}
+
+// Beside the main window, never over its lists (see BesidePlacement.h). The
+// output window's frame is not known before it is first shown: the main
+// window's stands in for it.
+void RunController::PlaceOutputWindow() {
+    const QScreen* screen = m_window.screen();
+    if (!screen)
+        return;
+    const QRect frame = m_window.frameGeometry();
+    const QPoint clientAt = m_window.geometry().topLeft();
+    const QMargins margins(clientAt.x() - frame.left(), clientAt.y() - frame.top(),
+                           frame.right() - m_window.geometry().right(),
+                           frame.bottom() - m_window.geometry().bottom());
+    QRect kept;
+    for (const QWidget* widget : m_keptUncovered)
+        kept |= QRect(widget->mapTo(&m_window, QPoint()) + clientAt, widget->size());
+    OutputPlacementRequest request;
+    request.Main = frame;
+    request.Kept = kept;
+    request.Wanted = m_outputSize.grownBy(margins);
+    request.Minimum = kOutputMinimum.grownBy(margins);
+    request.Screen = screen->availableGeometry();
+    // Wayland lets no program place its windows.
+    request.MainMovable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const OutputPlacement place = vellomar::PlaceOutputWindow(request);
+    if (place.MainAt != frame.topLeft())
+        m_window.move(place.MainAt); // a window's position is its frame's
+    m_outputPlacedSize = place.Output.size().shrunkBy(margins);
+    m_outputWindow->resize(m_outputPlacedSize);
+    m_outputWindow->move(place.Output.topLeft());
 }
 
 std::unique_ptr<EncoderProcess> RunController::StartEncoder(const EncoderPass& pass,

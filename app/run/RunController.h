@@ -10,6 +10,7 @@
 #include "RunQueue.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <map>
 #include <memory>
@@ -26,6 +27,9 @@ class IUserDialogs;
 
 class RunController final : public QObject {
 public:
+    // The output window is not shrunk below this to stay beside the lists.
+    static constexpr QSize kOutputMinimum{240, 90};
+
     enum class State { Idle, Running, Stopping };
 
     // window: the main window (its title, its closing); stopControl: the
@@ -58,11 +62,15 @@ public:
     void Progress(int done, int total);
     void AddObserver(IRunObserver* observer) { m_observers.push_back(observer); }
     EncoderOutputWindow* OutputWindow() const { return m_outputWindow; }
+    // What the output window must never cover (the main window's lists).
+    void KeepUncovered(std::vector<const QWidget*> widgets) { m_keptUncovered = std::move(widgets); }
 
     // The process part of the run's host.
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
                                                  const std::vector<std::string>& arguments, bool showOutput);
     void EncoderEnded(const EncoderPass& pass);
+    // The run's closing box comes next: the observers hear of the end now.
+    void RunEnding(const RunSummary& summary);
     void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds);
 
 private:
@@ -74,22 +82,28 @@ private:
 
     void BeginEncoding(int total);
     void BackToIdle(const RunSummary& summary);
+    void TellObserversTheEnd(const RunSummary& summary);
     void UpdateLook();
     EncoderOutputWindow& ShownOutputWindow();
+    void PlaceOutputWindow();
 
     QWidget& m_window;
     QAbstractButton& m_stopControl;
     IUserDialogs& m_dialogs;
     std::vector<IRunObserver*> m_observers;
     EncoderOutputWindow* m_outputWindow = nullptr;
+    std::vector<const QWidget*> m_keptUncovered;
+    QSize m_outputSize;       // the size the output window wants
+    QSize m_outputPlacedSize; // the size it was given when last placed
 
     State m_state = State::Idle;
     bool m_encoding = false;   // an encoder of this run has started: caption, title and observers follow
+    bool m_endTold = false;    // the observers know that the run has ended
     bool m_closeAfter = false; // the window closes once the run has unwound
     bool m_quitAfter = false;  // and the program ends
     bool m_asking = false;     // a question of ours is up: the usual cursor
     bool m_busyShown = false;
-    bool m_lookPending = false; // an update of the look waits for the next turn of the loop
+    bool m_lookPending = false;   // an update of the look waits for the next turn of the loop
     std::map<int, Pass> m_passes; // running encoders by pass number
     QString m_caption;            // the start button's and the window's, from before the run
     QString m_title;

@@ -63,14 +63,13 @@ void TFormMain::AddCommandLineFiles(const QStringList& names) {
         m_dialogs->ErrorBox(NotAddedError(refused));
 }
 
+// Every selected entry goes, and only those: the current entry without a
+// selection stays.
 void TFormMain::Button_RemoveWAVClick() {
     QListWidget& list = *m_ui->ListBox_WAVFiles;
-    if (SelectedCount(list) == 0)
-        return;
-    const int row = list.currentRow();
-    if (row < 0)
-        return;
-    delete list.takeItem(row);
+    for (int row = list.count() - 1; row >= 0; --row)
+        if (list.item(row)->isSelected())
+            delete list.takeItem(row);
 }
 
 void TFormMain::SpinButtonUpClick() {

@@ -77,6 +77,10 @@ int ActivationFallbackMs() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ? 0 : 1000;
 }
 
+QString PathText(const std::filesystem::path& path) {
+    return path.empty() ? QString() : QFileInfo(path).filePath();
+}
+
 } // namespace
 
 QString StripAccelerators(const QString& caption) {
@@ -94,8 +98,10 @@ QString StripAccelerators(const QString& caption) {
 }
 
 TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TFormMain>()),
-      m_settingsFilePath(QFileInfo(vellomar::SettingsFilePath()).filePath()) {
+    : QWidget(parent), m_ui(std::make_unique<Ui::TFormMain>()) {
+    const SettingsFiles settingsFiles = SettingsFilePaths();
+    m_settingsLoadPath = PathText(settingsFiles.Load);
+    m_settingsSavePath = PathText(settingsFiles.Save);
     if (dialogs) {
         m_dialogs = dialogs;
     } else {
@@ -125,6 +131,7 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     FillLists();
     m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
     m_run = new RunController(*this, *m_ui->Button_LAMEem, *m_dialogs);
+    m_run->KeepUncovered({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files});
     ConnectHandlers();
     new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !Running(); });
 
@@ -135,11 +142,9 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
 TFormMain::~TFormMain() = default;
 
 void TFormMain::ApplyLook() {
+    // The text colours are the palette's: a forced black is unreadable under a
+    // dark colour scheme.
     setFont(Verdana(13));
-    QPalette palette = this->palette();
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, Qt::black);
-    setPalette(palette);
 
     for (QListWidget* list : {m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files}) {
         list->setFont(Verdana(11));
@@ -152,11 +157,10 @@ void TFormMain::ApplyLook() {
                                               " QProgressBar::chunk { background-color: blue; }"));
 
     m_ui->Label_About1->setFont(Verdana(16, true));
+    // In the palette's link colour (see LinkLabel), on a box of the window's
+    // colour: the menu colour of the described window, and a background the
+    // link colour is measured against (a style may shade the page itself).
     m_ui->Label_About2->setFont(Verdana(16, true, true));
-    QPalette link = m_ui->Label_About2->palette();
-    link.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
-    link.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));
-    m_ui->Label_About2->setPalette(link);
     m_ui->Label_About2->setAutoFillBackground(true);
     FitCentred(m_ui->Label_About2);
     m_ui->Label_About3->setFont(Verdana(19));
@@ -223,6 +227,7 @@ void TFormMain::ConnectHandlers() {
     connect(m_ui->SpinButton, &TSpinButton::down, this, &TFormMain::SpinButtonDownClick);
     OnCtrlArrows(
         m_ui->ListBox_WAVFiles, [this] { SpinButtonUpClick(); }, [this] { SpinButtonDownClick(); });
+    OnDeleteKey(m_ui->ListBox_WAVFiles, [this] { Button_RemoveWAVClick(); });
     connect(m_ui->Label_About2, &LinkLabel::clicked, this, &TFormMain::Label_About2Click);
 
     // The rules follow every change of a checked state, by the user or by
@@ -332,12 +337,16 @@ void TFormMain::InformationBox(const std::string& text) {
     m_dialogs->InformationBox(QStringFromUtf8(text));
 }
 
-void TFormMain::InformationBoxWithDetails(const std::string& text, const std::string& details) {
-    m_dialogs->InformationBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
+void TFormMain::WarningBoxWithDetails(const std::string& text, const std::string& details) {
+    m_dialogs->WarningBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
 }
 
 void TFormMain::PlainBox(const std::string& text) {
     m_dialogs->PlainBox(QStringFromUtf8(text));
+}
+
+void TFormMain::RunEnding(const RunSummary& summary) {
+    m_run->RunEnding(summary);
 }
 
 std::unique_ptr<EncoderProcess>

@@ -32,9 +32,16 @@ public:
     // A snapshot of the settings as the controls hold them right now.
     TEncodeSettings ReadSettings() const override;
 
-    // Defaults to "SETTINGS.INI" in the executable's folder.
-    void SetSettingsFilePath(const QString& path) { m_settingsFilePath = path; }
-    QString SettingsFilePath() const { return m_settingsFilePath; }
+    // Defaults to "SETTINGS.INI" in the executable's folder, or the user's
+    // configuration folder (see SettingsLocation.h). One file for both.
+    void SetSettingsFilePath(const QString& path) { m_settingsLoadPath = m_settingsSavePath = path; }
+    // A file that is read but not written (left in a system folder).
+    void SetSettingsFilePaths(const QString& load, const QString& save) {
+        m_settingsLoadPath = load;
+        m_settingsSavePath = save;
+    }
+    QString SettingsFilePath() const { return m_settingsSavePath; }
+    QString SettingsLoadPath() const { return m_settingsLoadPath; }
 
     // Files named on the command line, as a file manager passes them: WAV
     // files are queued as "Add WAV file(s)" queues them; one error box names
@@ -93,8 +100,9 @@ private:
     void SetGauge(int progress, int maximum) override;
     void ErrorBox(const std::string& text) override;
     void InformationBox(const std::string& text) override;
-    void InformationBoxWithDetails(const std::string& text, const std::string& details) override;
+    void WarningBoxWithDetails(const std::string& text, const std::string& details) override;
     void PlainBox(const std::string& text) override;
+    void RunEnding(const RunSummary& summary) override;
     bool StopRequested() const override;
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
                                                  const std::vector<std::string>& arguments,
@@ -105,7 +113,8 @@ private:
     std::unique_ptr<Ui::TFormMain> m_ui;
     std::unique_ptr<QtUserDialogs> m_ownDialogs;
     IUserDialogs* m_dialogs;
-    QString m_settingsFilePath;
+    QString m_settingsLoadPath;
+    QString m_settingsSavePath;     // empty: nowhere to save
     RunController* m_run = nullptr; // a child of the window
     bool m_activationArmed = false;
     bool m_activated = false;

@@ -224,7 +224,9 @@ TEST(SettingsMapping, SavingAWindowsFileKeepsItsForeignLines) {
 }
 
 TEST(SettingsMapping, FilePathIsBesideTheExecutable) {
-    const auto path = SettingsFilePath();
+    const SettingsFiles files = SettingsFilePaths();
+    EXPECT_EQ(files.Save, files.Load) << "a test build is no system folder";
+    const auto path = files.Load;
     EXPECT_EQ(path.filename(), "SETTINGS.INI");
 #ifdef _WIN32
     EXPECT_TRUE(std::filesystem::exists(path.parent_path() / "test_settings.exe"));

@@ -76,7 +76,7 @@ public:
     }
     // Every box shown, with its text.
     std::vector<std::string> Boxes() const {
-        return CallsOf({"ErrorBox", "InformationBox", "InformationBoxWithDetails", "PlainBox"});
+        return CallsOf({"ErrorBox", "InformationBox", "WarningBoxWithDetails", "PlainBox"});
     }
 
     TEncodeSettings ReadSettings() const override {
@@ -114,12 +114,17 @@ public:
     void InformationBox(const std::string& text) override {
         Log([&] { return "InformationBox " + text; });
     }
-    void InformationBoxWithDetails(const std::string& text, const std::string& more) override {
-        Log([&] { return "InformationBoxWithDetails " + text; });
+    void WarningBoxWithDetails(const std::string& text, const std::string& more) override {
+        Log([&] { return "WarningBoxWithDetails " + text; });
         details.push_back(more);
     }
     void PlainBox(const std::string& text) override {
         Log([&] { return "PlainBox " + text; });
+    }
+    void RunEnding(const RunSummary& summary) override {
+        Log([&] {
+            return "RunEnding " + std::to_string(summary.Encoded) + "/" + std::to_string(summary.Failed);
+        });
     }
     bool StopRequested() const override {
         Log([&] { return std::string("StopRequested"); });

@@ -139,6 +139,7 @@ private slots:
     // Removing and moving the current entry.
     void remove_data();
     void remove();
+    void removeAfterClicks();
     void move_data();
     void move();
     void keyboardMove_data();
@@ -395,22 +396,59 @@ void TestQueueEditing::addKeepsManualOrder() {
 void TestQueueEditing::remove_data() {
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("deleteKey"); // the Delete key in the list instead of the button
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("nothing selected") << QList<int>{} << 1 << QStringList{"a", "b", "c"};
-    QTest::newRow("the current entry") << QList<int>{1} << 1 << QStringList{"a", "c"};
-    QTest::newRow("two selected: only the current") << QList<int>{0, 2} << 2 << QStringList{"a", "b"};
-    QTest::newRow("current but not selected") << QList<int>{0} << 1 << QStringList{"a", "c"};
-    QTest::newRow("selected, no current") << QList<int>{0} << -1 << QStringList{"a", "b", "c"};
+    const QStringList abcde{"a", "b", "c", "d", "e"};
+    for (const bool key : {false, true}) {
+        const char* const by = key ? "Delete key" : "button";
+        QTest::addRow("%s: nothing selected", by) << QList<int>{} << 1 << key << abcde;
+        QTest::addRow("%s: the current entry", by)
+            << QList<int>{1} << 1 << key << QStringList{"a", "c", "d", "e"};
+        QTest::addRow("%s: two selected, both go", by)
+            << QList<int>{0, 2} << 2 << key << QStringList{"b", "d", "e"};
+        QTest::addRow("%s: scattered selection", by)
+            << QList<int>{0, 2, 4} << 3 << key << QStringList{"b", "d"};
+        QTest::addRow("%s: current but not selected stays", by)
+            << QList<int>{0} << 1 << key << QStringList{"b", "c", "d", "e"};
+        QTest::addRow("%s: selected, no current", by)
+            << QList<int>{3} << -1 << key << QStringList{"a", "b", "c", "e"};
+        QTest::addRow("%s: everything", by) << QList<int>{0, 1, 2, 3, 4} << 0 << key << QStringList{};
+    }
 }
 
 void TestQueueEditing::remove() {
     QFETCH(QList<int>, selected);
     QFETCH(int, current);
+    QFETCH(bool, deleteKey);
     QFETCH(QStringList, expected);
-    SetQueue({"a", "b", "c"}, selected, current);
-    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
+    SetQueue({"a", "b", "c", "d", "e"}, selected, current);
+    if (deleteKey) {
+        Queue()->setFocus();
+        QTest::keyClick(Queue(), Qt::Key_Delete);
+    } else {
+        QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
+    }
     QCOMPARE(Items(Queue()), expected);
+    QVERIFY(SelectedRows(Queue()).isEmpty());
     QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+// As a user selects: click rows 1 and 3, click 3 again to deselect it, then
+// Remove: row 1 goes and row 3 (current, no longer selected) stays.
+void TestQueueEditing::removeAfterClicks() {
+    SetQueue({"a", "b", "c", "d"});
+    QListWidget* queue = Queue();
+    const auto click = [queue](int row) {
+        QTest::mouseClick(queue->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          queue->visualItemRect(queue->item(row)).center());
+    };
+    click(1);
+    click(3);
+    click(3);
+    QCOMPARE(SelectedRows(queue), QList<int>{1});
+    QCOMPARE(queue->currentRow(), 3);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
+    QCOMPARE(Items(queue), (QStringList{"a", "c", "d"}));
 }
 
 void TestQueueEditing::move_data() {

@@ -604,8 +604,11 @@ void TestFormMain::fonts() {
         QCOMPARE(font.bold(), e.bold);
         QCOMPARE(font.underline(), e.underline);
     }
-    QCOMPARE(Control<QLabel>(ui, "Label_About2")->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    QCOMPARE(m_form->palette().color(QPalette::WindowText), QColor(Qt::black));
+    // Text in the palette's colours, the link in its link colour.
+    const QLabel* link = Control<QLabel>(ui, "Label_About2");
+    QCOMPARE(link->foregroundRole(), QPalette::Link);
+    QCOMPARE(link->palette().color(QPalette::Link), QApplication::palette().color(QPalette::Link));
+    QCOMPARE(m_form->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
 }
 
 void TestFormMain::startButtonChecks_data() {
@@ -860,14 +863,13 @@ void TestFormMain::failedRunShowsEachReasonInTheDetails() {
     Press();
     qunsetenv("FAKE_LAME_MODE");
 
-    QCOMPARE(m_dialogs->boxes,
-             (QList<FakeUserDialogs::Box>{
-                 {Kind::Information,
-                  kFinished + QStringLiteral("\nThe encoding of 1 of 1 WAV file did not "
-                                             "succeed!\n0 WAV files have been encoded, 0 WAV "
-                                             "files have been deleted and 1 WAV file has "
-                                             "been kept."),
-                  wav + QStringLiteral(": fake-lame: unrecognized option --voice")}}));
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{
+                                   {Kind::Warning,
+                                    QStringLiteral("The encoding of 1 of 1 WAV file did not "
+                                                   "succeed!\n0 WAV files have been encoded, 0 WAV "
+                                                   "files have been deleted and 1 WAV file has "
+                                                   "been kept."),
+                                    wav + QStringLiteral(": fake-lame: unrecognized option --voice")}}));
 }
 
 void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
@@ -899,18 +901,21 @@ void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
 
 void TestFormMain::stopMidRun_data() {
     QTest::addColumn<int>("atOnce");
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("one at once, Stop clicked") << 1 << false;
-    QTest::newRow("one at once, Esc") << 1 << true;
-    QTest::newRow("two at once, Stop clicked") << 2 << false;
-    QTest::newRow("two at once, Esc") << 2 << true;
+    QTest::addColumn<QString>("stop"); // how the user stops
+    for (const int atOnce : {1, 2}) {
+        const char* const at = atOnce == 1 ? "one at once" : "two at once";
+        QTest::addRow("%s, Stop clicked", at) << atOnce << "click";
+        QTest::addRow("%s, Esc", at) << atOnce << "esc";
+        // The output window has the focus once it opens.
+        QTest::addRow("%s, Esc in the output window", at) << atOnce << "esc in output";
+    }
 }
 
 // As many files as run at once finish, the next as many are stopped while
 // their encoders write, and the last one never starts.
 void TestFormMain::stopMidRun() {
     QFETCH(int, atOnce);
-    QFETCH(bool, escape);
+    QFETCH(QString, stop);
     TFormMain& form = ShownForm();
     QStringList names;
     for (int i = 0; i < 2 * atOnce + 1; ++i)
@@ -919,6 +924,7 @@ void TestFormMain::stopMidRun() {
     QVERIFY(!wavs.isEmpty());
     const QStringList mp3s = Mp3sOf(wavs);
     Control<QCheckBox>(form, "CheckBox_DeleteWAVFile")->setChecked(true);
+    Control<QCheckBox>(form, "CheckBox_ShowLAMEWindow")->setChecked(stop == QLatin1String("esc in output"));
     if (atOnce > 1)
         AllowTwoAtOnce(form);
     const QString gate = m_dir->filePath(QStringLiteral("gate"));
@@ -949,8 +955,10 @@ void TestFormMain::stopMidRun() {
         stopped = true;
         captionDuringRun = start->text();
         titleDuringRun = form.windowTitle();
-        if (escape)
+        if (stop == QLatin1String("esc"))
             QTest::keyClick(&form, Qt::Key_Escape);
+        else if (stop == QLatin1String("esc in output"))
+            QTest::keyClick(form.Run().OutputWindow()->View(), Qt::Key_Escape);
         else
             QTest::mouseClick(start, Qt::LeftButton);
     });
@@ -961,6 +969,14 @@ void TestFormMain::stopMidRun() {
         qunsetenv(name);
 
     QVERIFY(stopped);
+    if (const vellomar::EncoderOutputWindow* output = form.Run().OutputWindow()) {
+        // On the offscreen platform's 800 x 600 screen too.
+        for (const char* name : {"ListBox_WAVFiles", "ListBox_MP3Files"}) {
+            const QListWidget* list = Control<QListWidget>(form, name);
+            const QRect shown(list->mapToGlobal(QPoint()), list->size());
+            QVERIFY2(!output->frameGeometry().intersects(shown), name);
+        }
+    }
     QCOMPARE(captionDuringRun, QStringLiteral("Stop"));
     QCOMPARE(titleDuringRun, QStringLiteral("Vellomar - %1 of %2").arg(atOnce).arg(wavs.size()));
     QCOMPARE(start->text(), caption);
@@ -1066,6 +1082,9 @@ void TestFormMain::failedFileStaysQueued() {
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), (QStringList{mp3s[0], mp3s[2]}));
     QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 3);
     QCOMPARE(m_dialogs->boxes.size(), 1);
+    QCOMPARE(m_dialogs->boxes[0].kind, Kind::Warning);
+    QCOMPARE(m_dialogs->boxes[0].text.section(u'\n', 0, 0),
+             QStringLiteral("The encoding of 1 of 3 WAV files did not succeed!"));
     QVERIFY2(m_dialogs->boxes[0].details.startsWith(wavs[1] + QStringLiteral(": ")),
              qPrintable(m_dialogs->boxes[0].details));
 }
