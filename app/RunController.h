@@ -96,7 +96,7 @@ private:
     bool m_quitAfter = false;  // and the program ends
     bool m_asking = false;     // a question of ours is up: the usual cursor
     bool m_busyShown = false;
-    bool m_lookPending = false; // an update of the look waits for the next turn of the loop
+    bool m_lookPending = false;   // an update of the look waits for the next turn of the loop
     std::map<int, Pass> m_passes; // running encoders by pass number
     QString m_caption;            // the start button's and the window's, from before the run
     QString m_title;

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <unordered_map>
 #include <system_error>
+#include <unordered_map>
 
 namespace vellomar {
 namespace {
@@ -183,7 +183,9 @@ private:
         JudgeReaped();
     }
 
-    std::size_t IndexOf(const Entry& entry) const { return static_cast<std::size_t>(&entry - m_entries.data()); }
+    std::size_t IndexOf(const Entry& entry) const {
+        return static_cast<std::size_t>(&entry - m_entries.data());
+    }
 
     void AdvanceProgress(const Entry& entry) {
         if (const std::optional<double> share = entry.Process->EncodedShare())
@@ -310,10 +312,10 @@ private:
     RunTally m_tally;
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_start; // of the passes: the pace is this run's
-    std::size_t m_next = 0;   // the first entry not yet started
-    std::size_t m_booked = 0; // the first entry not yet bookkept
-    int m_staying = 0;        // entries of this run bookkept so far that stay queued
-    int m_through = 0;        // entries the run went through: the gauge
+    std::size_t m_next = 0;                        // the first entry not yet started
+    std::size_t m_booked = 0;                      // the first entry not yet bookkept
+    int m_staying = 0;                             // entries of this run bookkept so far that stay queued
+    int m_through = 0;                             // entries the run went through: the gauge
     int m_wavSourcesEncoded = 0;
 };
 

@@ -43,7 +43,9 @@ void RunFakeQueue(DesktopRunObserver& observer, int total, int failed) {
 }
 
 // A desktop without the service, or without a bus, must not cost a warning.
-void FailOnAnyWarning() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+void FailOnAnyWarning() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 } // namespace
 

@@ -962,10 +962,11 @@ void TestFormMain::stopMidRun() {
 
     QVERIFY(stopped);
     QCOMPARE(captionDuringRun, QStringLiteral("Stop"));
-    QVERIFY2(QRegularExpression(QStringLiteral("^Vellomar - %1 of %2 - [0-9]+%$").arg(atOnce).arg(wavs.size()))
-                 .match(titleDuringRun)
-                 .hasMatch(),
-             qPrintable(titleDuringRun));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Vellomar - %1 of %2 - [0-9]+%$").arg(atOnce).arg(wavs.size()))
+            .match(titleDuringRun)
+            .hasMatch(),
+        qPrintable(titleDuringRun));
     QCOMPARE(start->text(), caption);
     QCOMPARE(form.windowTitle(), title);
     QVERIFY(!QApplication::overrideCursor());

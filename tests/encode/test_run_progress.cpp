@@ -1,9 +1,8 @@
 #include "LameProgress.h"
 #include "RunProgress.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,7 +173,8 @@ TEST(LameProgressReaderTest, LatestReportWhereverTheOutputIsCut) {
         " 32 [0] \x1b[K\n-----\x1b[K\n   kbps      %     %\x1b[K\n"
         "    0.0           \x1b[K\x1b[A\x1b[A\x1b[A\r     0/1150   ( 0%)|    0:00/    0:00|    0:00/    0:00|"
         "   0.0000x|    0:00 \n-------00:27----\x1b[K\n"
-        "  128.0      100.0        98.5   1.0   0.5\x1b[K\x1b[A\x1b[A\x1b[A\r   300/1150   (26%)|    0:00/    "
+        "  128.0      100.0        98.5   1.0   0.5\x1b[K\x1b[A\x1b[A\x1b[A\r   300/1150   (26%)|    0:00/   "
+        " "
         "0:00|    0:00/    0:00|   140.01x|    0:00 \n 80 [ 49] ****** (50%)|\x1b[K\n";
     for (std::size_t piece = 1; piece <= output.size(); ++piece) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
