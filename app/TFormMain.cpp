@@ -4,6 +4,7 @@
 #include "AppMessages.h"
 #include "CaptionFit.h"
 #include "FixedWindowPlacement.h"
+#include "PaintPacer.h"
 #include "QueueKeys.h"
 #include "RunController.h"
 #include "SettingsFile.h"
@@ -128,6 +129,8 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     FillLists();
     m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
     m_run = new RunController(*this, *m_ui->Button_LAMEem, *m_dialogs);
+    // A run through short files changes them every few milliseconds: ten frames a second show it.
+    m_pacer = new PaintPacer({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files, m_ui->Gauge}, 100, this);
     ConnectHandlers();
     new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !Running(); });
 
@@ -310,14 +313,16 @@ std::string TFormMain::WavAt(int index) const {
 
 void TFormMain::RemoveWavAt(int index) {
     QListWidget* list = m_ui->ListBox_WAVFiles;
-    // Painted on the next turn of the event loop, which comes within a frame
+    // Painted on a later turn of the event loop, which comes within a frame
     // while encoders run: a synchronous repaint per file would hold up the
     // next encoder of a queue of short files.
+    m_pacer->Changing();
     delete list->takeItem(index);
 }
 
 void TFormMain::AppendMp3(const std::string& name) {
     QListWidget* list = m_ui->ListBox_MP3Files;
+    m_pacer->Changing();
     list->addItem(QStringFromUtf8(name));
 }
 
@@ -325,16 +330,20 @@ void TFormMain::AppendMp3(const std::string& name) {
 // steps fine enough for the bar to move within a long file; the count of
 // files gone through goes to the title. A count of 0 is a run's start.
 void TFormMain::SetGauge(int progress, int maximum) {
-    if (progress <= 0)
+    if (progress <= 0 && m_ui->Gauge->value() != 0) {
+        m_pacer->Changing();
         m_ui->Gauge->setValue(0);
+    }
     m_run->Progress(progress, maximum);
 }
 
 void TFormMain::RunProgressed(const RunProgressReport& report) {
     // Only a change repaints: the run reports several times a second.
     const int value = static_cast<int>(std::lround(std::clamp(report.Fraction, 0.0, 1.0) * kGaugeSteps));
-    if (value != m_ui->Gauge->value())
+    if (value != m_ui->Gauge->value()) {
+        m_pacer->Changing();
         m_ui->Gauge->setValue(value);
+    }
     m_run->Progressed(report);
 }
 

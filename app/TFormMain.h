@@ -18,6 +18,7 @@ class TFormMain;
 namespace vellomar {
 
 class EncoderOutputWindow;
+class PaintPacer;
 class RunController;
 
 class TFormMain : public QWidget, private IRunQueueHost {
@@ -108,6 +109,7 @@ private:
     IUserDialogs* m_dialogs;
     QString m_settingsFilePath;
     RunController* m_run = nullptr; // a child of the window
+    PaintPacer* m_pacer = nullptr;  // the lists' and the gauge's repaints during a run
     bool m_activationArmed = false;
     bool m_activated = false;
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name
