@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 using vellomar::TFormMain;
 using vellomar::testing::FakeUserDialogs;
@@ -93,6 +94,8 @@ private slots:
     void init();
     void cleanup();
 
+    void titleWording_data();
+    void titleWording();
     void gaugeMovesWithinALongFile();
     void twoAtOnceNeverGoBack();
     void encoderGoesOnWhileTheCloseQuestionIsUp();
@@ -170,6 +173,31 @@ static bool NeverBack(const QList<int>& values) {
         if (values[i] < values[i - 1])
             return false;
     return true;
+}
+
+void TestRunProgress::titleWording_data() {
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<double>("secondsLeft"); // below 0: not told yet
+    QTest::addColumn<QString>("title");
+    QTest::newRow("start") << 0.0 << -1.0 << QStringLiteral("Vellomar - 3 of 12 - 0%");
+    QTest::newRow("never 100 % before the end")
+        << 0.9999 << -1.0 << QStringLiteral("Vellomar - 3 of 12 - 99%");
+    QTest::newRow("seconds") << 0.41 << 30.0
+                             << QStringLiteral("Vellomar - 3 of 12 - 41% - less than a minute left");
+    QTest::newRow("minutes") << 0.41 << 250.0
+                             << QStringLiteral("Vellomar - 3 of 12 - 41% - about 4 min left");
+    QTest::newRow("hours") << 0.41 << 5000.0
+                           << QStringLiteral("Vellomar - 3 of 12 - 41% - about 1 h 25 min left");
+    QTest::newRow("whole hours") << 0.41 << 7250.0
+                                 << QStringLiteral("Vellomar - 3 of 12 - 41% - about 2 h left");
+}
+
+void TestRunProgress::titleWording() {
+    QFETCH(double, fraction);
+    QFETCH(double, secondsLeft);
+    QFETCH(QString, title);
+    const std::optional<double> left = secondsLeft < 0 ? std::nullopt : std::optional<double>(secondsLeft);
+    QCOMPARE(vellomar::RunTitle(3, 12, fraction, left), title);
 }
 
 // Also with the output window closed, lame's own progress moves the gauge
