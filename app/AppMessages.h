@@ -8,6 +8,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace vellomar {
 
@@ -75,9 +78,29 @@ inline QString StoppedNotice(int encoded, int stillQueued) {
     return QStringLiteral("Encoding was stopped. %1 and %2.").arg(done, left);
 }
 
-// The window's title while a run encodes.
-inline QString RunTitle(int done, int total) {
-    return QStringLiteral("Vellomar - %1 of %2").arg(done).arg(total);
+// How long a run still needs, in the window's title: whole minutes (hours
+// and five minutes beyond an hour), never seconds, so it changes seldom.
+inline QString TimeLeftText(double seconds) {
+    if (seconds < 45)
+        return QStringLiteral("less than a minute left");
+    const int minutes = std::max(1, static_cast<int>(std::lround(seconds / 60)));
+    if (minutes < 60)
+        return QStringLiteral("about %1 min left").arg(minutes);
+    const int fives = static_cast<int>(std::lround(seconds / 300));
+    const int hours = fives / 12, rest = fives % 12 * 5;
+    return rest == 0 ? QStringLiteral("about %1 h left").arg(hours)
+                     : QStringLiteral("about %1 h %2 min left").arg(hours).arg(rest);
+}
+
+// The window's title while a run encodes: the files gone through, the share
+// of the run's audio encoded (never 100 % before the end) and, once it can be
+// told, the time left.
+inline QString RunTitle(int done, int total, double fraction, std::optional<double> secondsLeft = {}) {
+    const int percent = std::clamp(static_cast<int>(std::floor(fraction * 100 + 1e-9)), 0, 100);
+    QString title = QStringLiteral("Vellomar - %1 of %2 - %3%").arg(done).arg(total).arg(percent);
+    if (secondsLeft)
+        title += QStringLiteral(" - ") + TimeLeftText(*secondsLeft);
+    return title;
 }
 
 } // namespace vellomar

@@ -4,6 +4,7 @@
 #include "AppMessages.h"
 #include "CaptionFit.h"
 #include "FixedWindowPlacement.h"
+#include "PaintPacer.h"
 #include "QueueKeys.h"
 #include "RunController.h"
 #include "SettingsFile.h"
@@ -21,6 +22,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string_view>
 
@@ -29,6 +31,8 @@ namespace vellomar {
 namespace {
 
 constexpr int kListItemHeight = 13;
+// The gauge's steps: a thousand, so the bar moves within a long file.
+constexpr int kGaugeSteps = 1000;
 
 // Every row of the two lists is exactly kListItemHeight pixels high.
 class FixedRowHeightDelegate : public QStyledItemDelegate {
@@ -132,6 +136,8 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
     m_run = new RunController(*this, *m_ui->Button_LAMEem, *m_dialogs);
     m_run->KeepUncovered({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files});
+    // A run through short files changes them every few milliseconds: ten frames a second show it.
+    m_pacer = new PaintPacer({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files, m_ui->Gauge}, 100, this);
     ConnectHandlers();
     new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !Running(); });
 
@@ -152,6 +158,8 @@ void TFormMain::ApplyLook() {
         list->setUniformItemSizes(true);
     }
 
+    m_ui->Gauge->setRange(0, kGaugeSteps);
+    m_ui->Gauge->setValue(0);
     m_ui->Gauge->setStyleSheet(QStringLiteral("QProgressBar { background-color: black; color: white;"
                                               " border: 1px solid gray; text-align: center; }"
                                               " QProgressBar::chunk { background-color: blue; }"));
@@ -310,23 +318,38 @@ std::string TFormMain::WavAt(int index) const {
 
 void TFormMain::RemoveWavAt(int index) {
     QListWidget* list = m_ui->ListBox_WAVFiles;
-    // Painted on the next turn of the event loop, which comes within a frame
+    // Painted on a later turn of the event loop, which comes within a frame
     // while encoders run: a synchronous repaint per file would hold up the
     // next encoder of a queue of short files.
+    m_pacer->Changing();
     delete list->takeItem(index);
 }
 
 void TFormMain::AppendMp3(const std::string& name) {
     QListWidget* list = m_ui->ListBox_MP3Files;
+    m_pacer->Changing();
     list->addItem(QStringFromUtf8(name));
 }
 
+// The gauge shows the share of the run's audio encoded (RunProgressed), in
+// steps fine enough for the bar to move within a long file; the count of
+// files gone through goes to the title. A count of 0 is a run's start.
 void TFormMain::SetGauge(int progress, int maximum) {
-    // A maximum of 0 would turn the bar into a busy indicator; an empty
-    // queue shows 0 % instead.
-    m_ui->Gauge->setRange(0, std::max(1, maximum));
-    m_ui->Gauge->setValue(maximum > 0 ? std::clamp(progress, 0, maximum) : 0);
+    if (progress <= 0 && m_ui->Gauge->value() != 0) {
+        m_pacer->Changing();
+        m_ui->Gauge->setValue(0);
+    }
     m_run->Progress(progress, maximum);
+}
+
+void TFormMain::RunProgressed(const RunProgressReport& report) {
+    // Only a change repaints: the run reports several times a second.
+    const int value = static_cast<int>(std::lround(std::clamp(report.Fraction, 0.0, 1.0) * kGaugeSteps));
+    if (value != m_ui->Gauge->value()) {
+        m_pacer->Changing();
+        m_ui->Gauge->setValue(value);
+    }
+    m_run->Progressed(report);
 }
 
 void TFormMain::ErrorBox(const std::string& text) {

@@ -18,6 +18,7 @@ class TFormMain;
 namespace vellomar {
 
 class EncoderOutputWindow;
+class PaintPacer;
 class RunController;
 
 class TFormMain : public QWidget, private IRunQueueHost {
@@ -98,6 +99,7 @@ private:
     void RemoveWavAt(int index) override;
     void AppendMp3(const std::string& name) override;
     void SetGauge(int progress, int maximum) override;
+    void RunProgressed(const RunProgressReport& report) override;
     void ErrorBox(const std::string& text) override;
     void InformationBox(const std::string& text) override;
     void WarningBoxWithDetails(const std::string& text, const std::string& details) override;
@@ -116,6 +118,7 @@ private:
     QString m_settingsLoadPath;
     QString m_settingsSavePath;     // empty: nowhere to save
     RunController* m_run = nullptr; // a child of the window
+    PaintPacer* m_pacer = nullptr;  // the lists' and the gauge's repaints during a run
     bool m_activationArmed = false;
     bool m_activated = false;
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name
