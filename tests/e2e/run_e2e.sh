@@ -305,7 +305,7 @@ phase5() {
     start_long_encode phase5
     local idle_title round title
     title=$(xdotool getwindowname "$MAIN_WID")
-    [[ "$title" == "Vellomar - 0 of 1" ]] || fail "the title during the run should read 'Vellomar - 0 of 1', found '$title'"
+    [[ "$title" =~ ^"Vellomar - 0 of 1"( - [0-9]+%.*)?$ ]] || fail "the title during the run should read 'Vellomar - 0 of 1' (and the share done), found '$title'"
     button_caption_image "$WORK/phase5-stop-caption.png"
     for round in 1 2; do
         step "click \"Stop\" (round $round)"

@@ -197,7 +197,7 @@ void TestDesktopRun::notificationComesBeforeTheClosingBox() {
     observer.SetMinimumRunSeconds(0);
     form.Run().AddObserver(&observer);
     const QString wav = dir.filePath(QStringLiteral("a.wav"));
-    QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.1));
+    QVERIFY(vellomar::testing::WriteSilentWav(wav.toStdString(), 0.1)); // the fake encoder writes silence
     Control<QLabel>(form, "Label_Location")->setText(qEnvironmentVariable("VELLOMAR_FAKE_LAME"));
     Control<QListWidget>(form, "ListBox_WAVFiles")->addItem(wav);
     QStringList notifiedAtBox;
