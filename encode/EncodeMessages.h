@@ -28,11 +28,17 @@ inline std::string FailureCountsNotice(int failed, int passes, int encoded, int 
     };
     const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
     // Every file encoded but a WAV that could not be deleted: the counts alone.
-    const std::string failures =
-        failed > 0 ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
-                   : std::string();
+    const std::string failures = failed > 0 ? "The encoding of " + std::to_string(failed) + " of " +
+                                                  files(passes) + " did not succeed!\n"
+                                            : std::string();
     return failures + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
+}
+
+// Files "Skip files already encoded" left alone, in the closing notice.
+inline std::string AlreadyEncodedNotice(int count) {
+    return std::to_string(count) + (count == 1 ? " WAV file was" : " WAV files were") +
+           " already encoded and " + (count == 1 ? "has" : "have") + " been skipped.";
 }
 
 // A line of the notice's details.
@@ -65,6 +71,10 @@ inline std::string SignalReason(int signal, const char* signalName) {
 // code: the exit code as the system shows it, e.g. "0xC0000005".
 inline std::string AbnormalEndReason(std::string_view code) {
     return "the encoder ended abnormally (code " + std::string(code) + ")";
+}
+
+inline std::string FolderNotMadeReason(const std::string& error) {
+    return "its folder could not be made: " + error;
 }
 
 inline constexpr const char* kQueuedTwiceReason = "the same WAV file is queued twice";
