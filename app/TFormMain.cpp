@@ -4,7 +4,9 @@
 #include "AppMessages.h"
 #include "CaptionFit.h"
 #include "FixedWindowPlacement.h"
+#include "FolderIntake.h"
 #include "QueueKeys.h"
+#include "QueueOrder.h"
 #include "RunController.h"
 #include "SettingsFile.h"
 #include "TypingLimit.h"
@@ -126,7 +128,10 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
     m_run = new RunController(*this, *m_ui->Button_LAMEem, *m_dialogs);
     ConnectHandlers();
-    new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !Running(); });
+    SetUpFolderIntake();
+    new WavDropFilter(
+        m_ui->ListBox_WAVFiles, [this] { return !Running(); },
+        [this](const QStringList& folders) { m_folderIntake->Add(folders); });
 
     // 600 by 600 with its frame, neither resizable nor maximisable, centred.
     new FixedWindowPlacement(this, m_ui->PageControl, QSize(600, 600));
@@ -301,6 +306,11 @@ int TFormMain::WavCount() const {
 std::string TFormMain::WavAt(int index) const {
     const QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
     return item ? Utf8FromQString(item->text()) : std::string();
+}
+
+std::string TFormMain::AddedFolderAt(int index) const {
+    const QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
+    return item ? Utf8FromQString(item->data(kAddedFolderRole).toString()) : std::string();
 }
 
 void TFormMain::RemoveWavAt(int index) {

@@ -7,6 +7,7 @@
 #include "RunQueue.h"
 #include "UserDialogs.h"
 
+#include <QAction>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -18,6 +19,7 @@ class TFormMain;
 namespace vellomar {
 
 class EncoderOutputWindow;
+class FolderIntake;
 class RunController;
 
 class TFormMain : public QWidget, private IRunQueueHost {
@@ -40,6 +42,11 @@ public:
     // files are queued as "Add WAV file(s)" queues them; one error box names
     // every other name.
     void AddCommandLineFiles(const QStringList& names);
+    // Folders added through a drop, the command line or "Add folder..." are
+    // still being walked or queued.
+    bool AddingFolders() const;
+    // The context menu's "Add folder..." entry of the WAV queue.
+    QAction* AddFolderAction() const { return m_addFolderAction; }
 
     bool Activated() const { return m_activated; } // FormActivate has run
     bool Running() const;                          // a batch run is going on
@@ -51,6 +58,7 @@ public slots:
     void Button_LAMEemClick();
     void Button_SwitchClick();
     void Button_AddWAVClick();
+    void AddFolderClick();
     void Button_RemoveWAVClick();
     void SpinButtonUpClick();
     void SpinButtonDownClick();
@@ -77,6 +85,7 @@ private:
     void ApplyLook();
     void FillLists();
     void ConnectHandlers();
+    void SetUpFolderIntake();
     void RunActivationOnce();
     void ApplySettings(const TEncodeSettings& settings);
     // Whether the values put in come from a record (a load) or are the defaults.
@@ -88,6 +97,7 @@ private:
     std::string ModeCaption() const override;
     int WavCount() const override;
     std::string WavAt(int index) const override;
+    std::string AddedFolderAt(int index) const override;
     void RemoveWavAt(int index) override;
     void AppendMp3(const std::string& name) override;
     void SetGauge(int progress, int maximum) override;
@@ -106,7 +116,9 @@ private:
     std::unique_ptr<QtUserDialogs> m_ownDialogs;
     IUserDialogs* m_dialogs;
     QString m_settingsFilePath;
-    RunController* m_run = nullptr; // a child of the window
+    RunController* m_run = nullptr;         // a child of the window
+    FolderIntake* m_folderIntake = nullptr; // a child of the window
+    QAction* m_addFolderAction = nullptr;
     bool m_activationArmed = false;
     bool m_activated = false;
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name

@@ -544,7 +544,8 @@ void TestFormMain::encodesAtOnceSitsInFreeSpace() {
     QCOMPARE(Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce")->value(), 1);
     QCOMPARE(Control<QCheckBox>(form, "CheckBox_KeepFolderStructure")->text(),
              QStringLiteral("Keep folder structure"));
-    QCOMPARE(Control<QCheckBox>(form, "CheckBox_SkipEncoded")->text(), QStringLiteral("Skip files already encoded"));
+    QCOMPARE(Control<QCheckBox>(form, "CheckBox_SkipEncoded")->text(),
+             QStringLiteral("Skip files already encoded"));
     QVERIFY(!Control<QCheckBox>(form, "CheckBox_KeepFolderStructure")->isChecked());
     QVERIFY(!Control<QCheckBox>(form, "CheckBox_SkipEncoded")->isChecked());
 }
