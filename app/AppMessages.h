@@ -36,6 +36,12 @@ inline QString NotAddedError(const QStringList& refused) {
         .arg(refused.join(u'\n'));
 }
 
+// Folders below an added folder that could not be read: "<folder>: <reason>" each.
+inline QString FoldersNotReadError(const QStringList& unreadable) {
+    return QStringLiteral("These folders could not be read; the files in them were not added:\n%1")
+        .arg(unreadable.join(u'\n'));
+}
+
 inline QString CreateFolderQuestion(const QString& folder) {
     return QStringLiteral("The folder \"%1\" does not exist. Create it?").arg(folder);
 }

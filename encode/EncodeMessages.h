@@ -43,6 +43,12 @@ inline std::string FailureCountsNotice(int failed, int notDeleted, int passes, i
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
 }
 
+// Files "Skip files already encoded" left alone, in the closing notice.
+inline std::string AlreadyEncodedNotice(int count) {
+    return std::to_string(count) + (count == 1 ? " WAV file was" : " WAV files were") +
+           " already encoded and " + (count == 1 ? "has" : "have") + " been skipped.";
+}
+
 // A line of the notice's details.
 inline std::string FailedFileLine(std::string_view wavPath, std::string_view reason) {
     return std::string(wavPath) + ": " + std::string(reason);
@@ -82,6 +88,10 @@ inline constexpr const char* kPictureSizeReason =
     "its cover picture was left out: it is larger than an ID3v2 tag can hold";
 inline std::string PictureNotWrittenReason(const std::string& systemText) {
     return "its cover picture was left out: it could not be written to a temporary file: " + systemText;
+}
+
+inline std::string FolderNotMadeReason(const std::string& error) {
+    return "its folder could not be made: " + error;
 }
 
 inline constexpr const char* kQueuedTwiceReason = "the same WAV file is queued twice";

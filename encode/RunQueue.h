@@ -40,6 +40,8 @@ public:
 
     virtual int WavCount() const = 0;
     virtual std::string WavAt(int index) const = 0;
+    // The folder the entry was added through; empty for a file added by itself.
+    virtual std::string AddedFolderAt(int index) const;
     // An encoded file leaves the queue; the files before it that stay are
     // those that did not go through.
     virtual void RemoveWavAt(int index) = 0;
@@ -85,7 +87,8 @@ struct RunSummary {
     int Passes = 0;
     int Encoded = 0;
     int Failed = 0;
-    int StillQueued = 0; // entries of this run still in the WAV queue
+    int AlreadyEncoded = 0; // skipped: their MP3 was there and whole
+    int StillQueued = 0;    // entries of this run still in the WAV queue
 };
 
 // One ordered loop for every "Encodes at once" value: up to that many

@@ -51,8 +51,11 @@ std::string FailureNotice(const RunTally& tally) {
     int notDeleted = 0;
     for (const FailedFile& file : tally.Failed)
         notDeleted += file.NotDeleted ? 1 : 0;
-    return FailureCountsNotice(tally.EncodingFailures(), notDeleted, tally.Passes, tally.Encoded,
-                               tally.Deleted, tally.Kept);
+    std::string notice = FailureCountsNotice(tally.EncodingFailures(), notDeleted, tally.Passes, tally.Encoded,
+                                             tally.Deleted, tally.Kept);
+    if (tally.AlreadyEncoded > 0)
+        notice.append("\n").append(AlreadyEncodedNotice(tally.AlreadyEncoded));
+    return notice;
 }
 
 std::string FailureDetails(const RunTally& tally) {

@@ -26,8 +26,9 @@ bool SetHarmlessAction(QDropEvent* event) {
 
 } // namespace
 
-WavDropFilter::WavDropFilter(QListWidget* queue, std::function<bool()> accepting)
-    : QObject(queue), m_queue(queue), m_accepting(std::move(accepting)) {
+WavDropFilter::WavDropFilter(QListWidget* queue, std::function<bool()> accepting,
+                             std::function<void(const QStringList&)> addFolders)
+    : QObject(queue), m_queue(queue), m_accepting(std::move(accepting)), m_addFolders(std::move(addFolders)) {
     queue->viewport()->setAcceptDrops(true);
     queue->viewport()->installEventFilter(this);
 }
@@ -46,13 +47,31 @@ QStringList WavDropFilter::WavPaths(const QMimeData* mime) {
     return paths;
 }
 
+QStringList WavDropFilter::FolderPaths(const QMimeData* mime) {
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo folder(url.toLocalFile());
+        if (folder.isDir())
+            paths.append(folder.absoluteFilePath());
+    }
+    return paths;
+}
+
+bool WavDropFilter::Usable(const QMimeData* mime) const {
+    return !WavPaths(mime).isEmpty() || (m_addFolders && !FolderPaths(mime).isEmpty());
+}
+
 bool WavDropFilter::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_queue->viewport())
         return false;
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
-        m_usable = Accepting() && !WavPaths(drag->mimeData()).isEmpty();
+        m_usable = Accepting() && Usable(drag->mimeData());
         if (m_usable && SetHarmlessAction(drag))
             drag->accept();
         else
@@ -73,13 +92,16 @@ bool WavDropFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         m_usable = false;
-        const QStringList paths = Accepting() ? WavPaths(drop->mimeData()) : QStringList();
-        if (paths.isEmpty() || !SetHarmlessAction(drop)) {
+        const bool usable = Accepting() && Usable(drop->mimeData());
+        if (!usable || !SetHarmlessAction(drop)) {
             drop->ignore();
             return true;
         }
         drop->accept();
-        AddToQueue(*m_queue, paths);
+        AddToQueue(*m_queue, WavPaths(drop->mimeData()));
+        if (m_addFolders)
+            if (const QStringList folders = FolderPaths(drop->mimeData()); !folders.isEmpty())
+                m_addFolders(folders);
         return true;
     }
     default:

@@ -5,7 +5,9 @@
 #include "CaptionFit.h"
 #include "FixedWindowPlacement.h"
 #include "PaintPacer.h"
+#include "FolderIntake.h"
 #include "QueueKeys.h"
+#include "QueueOrder.h"
 #include "RunController.h"
 #include "SettingsFile.h"
 #include "TypingLimit.h"
@@ -139,7 +141,10 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     // A run through short files changes them every few milliseconds: ten frames a second show it.
     m_pacer = new PaintPacer({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files, m_ui->Gauge}, 100, this);
     ConnectHandlers();
-    new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !Running(); });
+    SetUpFolderIntake();
+    new WavDropFilter(
+        m_ui->ListBox_WAVFiles, [this] { return !Running(); },
+        [this](const QStringList& folders) { m_folderIntake->Add(folders); });
 
     // 600 by 600 with its frame, neither resizable nor maximisable, centred.
     new FixedWindowPlacement(this, m_ui->PageControl, QSize(600, 600));
@@ -314,6 +319,11 @@ int TFormMain::WavCount() const {
 std::string TFormMain::WavAt(int index) const {
     const QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
     return item ? Utf8FromQString(item->text()) : std::string();
+}
+
+std::string TFormMain::AddedFolderAt(int index) const {
+    const QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
+    return item ? Utf8FromQString(item->data(kAddedFolderRole).toString()) : std::string();
 }
 
 void TFormMain::RemoveWavAt(int index) {

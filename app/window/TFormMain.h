@@ -7,6 +7,7 @@
 #include "RunQueue.h"
 #include "UserDialogs.h"
 
+#include <QAction>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -19,6 +20,7 @@ namespace vellomar {
 
 class EncoderOutputWindow;
 class PaintPacer;
+class FolderIntake;
 class RunController;
 
 class TFormMain : public QWidget, private IRunQueueHost {
@@ -48,6 +50,11 @@ public:
     // files are queued as "Add WAV file(s)" queues them; one error box names
     // every other name.
     void AddCommandLineFiles(const QStringList& names);
+    // Folders added through a drop, the command line or "Add folder..." are
+    // still being walked or queued.
+    bool AddingFolders() const;
+    // The context menu's "Add folder..." entry of the WAV queue.
+    QAction* AddFolderAction() const { return m_addFolderAction; }
 
     bool Activated() const { return m_activated; } // FormActivate has run
     bool Running() const;                          // a batch run is going on
@@ -59,6 +66,7 @@ public slots:
     void Button_LAMEemClick();
     void Button_SwitchClick();
     void Button_AddWAVClick();
+    void AddFolderClick();
     void Button_RemoveWAVClick();
     void SpinButtonUpClick();
     void SpinButtonDownClick();
@@ -85,6 +93,7 @@ private:
     void ApplyLook();
     void FillLists();
     void ConnectHandlers();
+    void SetUpFolderIntake();
     void RunActivationOnce();
     void ApplySettings(const TEncodeSettings& settings);
     // Whether the values put in come from a record (a load) or are the defaults.
@@ -96,6 +105,7 @@ private:
     std::string ModeCaption() const override;
     int WavCount() const override;
     std::string WavAt(int index) const override;
+    std::string AddedFolderAt(int index) const override;
     void RemoveWavAt(int index) override;
     void AppendMp3(const std::string& name) override;
     void SetGauge(int progress, int maximum) override;
@@ -119,6 +129,8 @@ private:
     QString m_settingsSavePath;     // empty: nowhere to save
     RunController* m_run = nullptr; // a child of the window
     PaintPacer* m_pacer = nullptr;  // the lists' and the gauge's repaints during a run
+    FolderIntake* m_folderIntake = nullptr; // a child of the window
+    QAction* m_addFolderAction = nullptr;
     bool m_activationArmed = false;
     bool m_activated = false;
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name

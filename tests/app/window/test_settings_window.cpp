@@ -80,6 +80,8 @@ void SetControls(QWidget& u, const TEncodeSettings& s) {
     Control<QLabel>(u, "Label_WAVDir")->setText(q(s.WAVDir));
     Control<QCheckBox>(u, "CheckBox_ShowLAMEWindow")->setChecked(s.ShowLAMEWindow);
     Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")->setValue(s.EncodesAtOnce);
+    Control<QCheckBox>(u, "CheckBox_KeepFolderStructure")->setChecked(s.KeepFolderStructure);
+    Control<QCheckBox>(u, "CheckBox_SkipEncoded")->setChecked(s.SkipEncoded);
     Control<QCheckBox>(u, "CheckBox_ImprovedQuality")->setChecked(s.ImprovedQuality);
     Control<QCheckBox>(u, "CheckBox_PsychoAcoustics")->setChecked(s.PsychoAcoustics);
     Control<QCheckBox>(u, "CheckBox_CRC")->setChecked(s.CRC);
