@@ -4,6 +4,7 @@
 // folder or a command are small functions beside the fixed ones.
 
 #include "AudioFiles.h"
+#include "EncodeMessages.h"
 #include "Utf8Text.h"
 
 #include <QString>
@@ -68,11 +69,7 @@ inline QString RunEndedNotificationText(int encoded, int failed) {
 
 // The one box of a run the user stopped.
 inline QString StoppedNotice(int encoded, int stillQueued) {
-    const QString done = encoded == 1 ? QStringLiteral("1 file has been encoded")
-                                      : QStringLiteral("%1 files have been encoded").arg(encoded);
-    const QString left = stillQueued == 1 ? QStringLiteral("1 file is still queued")
-                                          : QStringLiteral("%1 files are still queued").arg(stillQueued);
-    return QStringLiteral("Encoding was stopped. %1 and %2.").arg(done, left);
+    return QStringFromUtf8(StoppedCountsNotice(encoded, stillQueued));
 }
 
 // The window's title while a run encodes.

@@ -28,11 +28,20 @@ inline std::string FailureCountsNotice(int failed, int passes, int encoded, int 
     };
     const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
     // Every file encoded but a WAV that could not be deleted: the counts alone.
-    const std::string failures =
-        failed > 0 ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
-                   : std::string();
+    const std::string failures = failed > 0 ? "The encoding of " + std::to_string(failed) + " of " +
+                                                  files(passes) + " did not succeed!\n"
+                                            : std::string();
     return failures + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
+}
+
+// The one notice of a run that was stopped.
+inline std::string StoppedCountsNotice(int encoded, int stillQueued) {
+    const std::string done =
+        encoded == 1 ? "1 file has been encoded" : std::to_string(encoded) + " files have been encoded";
+    const std::string left =
+        stillQueued == 1 ? "1 file is still queued" : std::to_string(stillQueued) + " files are still queued";
+    return "Encoding was stopped. " + done + " and " + left + ".";
 }
 
 // A line of the notice's details.

@@ -10,10 +10,11 @@
 #include "RunReport.h"
 #include "SourceTags.h"
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
-#include <unordered_map>
 #include <system_error>
+#include <unordered_map>
 
 namespace vellomar {
 namespace {
@@ -47,6 +48,17 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
     if (!result.Encoded)
         RemoveWhatThePassWrote(mp3Path, pass.WavPath, pass.Before);
     return result;
+}
+
+// The signals a terminal, a logout or a service manager send to end a program.
+bool EndedByStopSignal(const EncoderOutcome& outcome) {
+    if (!outcome.Started || outcome.ExitedNormally)
+        return false;
+#ifdef SIGHUP
+    if (outcome.Signal == SIGHUP)
+        return true;
+#endif
+    return outcome.Signal == SIGINT || outcome.Signal == SIGTERM;
 }
 
 // One queue entry of the run.
@@ -180,9 +192,16 @@ private:
     }
 
     void Book(const Entry& entry) {
+        BookedFile booked{BookedFile::Result::Encoded, entry.Pass.WavPath, entry.Pass.Mp3Path, {}, false};
+        BookFile(entry, booked);
+        m_host.FileBooked(booked);
+    }
+
+    void BookFile(const Entry& entry, BookedFile& booked) {
         const std::string& wav = entry.Pass.WavPath;
         // A file queued twice went through once: its second entry just leaves.
         if (entry.Twin && entry.Twin->Result.Encoded) {
+            booked.Outcome = BookedFile::Result::QueuedTwice;
             m_host.RemoveWavAt(m_staying);
             m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
             return;
@@ -195,6 +214,8 @@ private:
         }
         m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
         if (!entry.Result.Encoded) {
+            booked.Outcome = BookedFile::Result::Failed;
+            booked.Reason = entry.Result.Reason;
             m_tally.Failed.push_back({wav, entry.Result.Reason});
             return;
         }
@@ -204,16 +225,26 @@ private:
         if (!m_settings.DeleteWAVFile || !IsWavSource(wav))
             return;
         ++m_wavSourcesEncoded;
-        if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty())
+        if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty()) {
             ++m_tally.Deleted;
-        else
-            m_tally.Failed.push_back({wav, NotDeletedReason(error), true});
+            booked.Deleted = true;
+        } else {
+            booked.Reason = NotDeletedReason(error);
+            m_tally.Failed.push_back({wav, booked.Reason, true});
+        }
     }
 
     // A stop: passes that have ended count as usual, the rest are stopped,
     // their unfinished MP3s removed and their files left queued.
     RunSummary Stop() {
-        Collect();
+        Reap();
+        // Ctrl+C in a terminal reaches the encoders as well (they share the
+        // program's process group): one that such a signal ended as the stop
+        // came was stopped, not failed.
+        for (Entry* entry : m_reaped)
+            if (EndedByStopSignal(entry->Outcome))
+                entry->Outcome.Stopped = true;
+        JudgeReaped();
         StopRunning();
         while (m_booked < m_entries.size()) {
             const Entry& entry = m_entries[m_booked++];
@@ -260,6 +291,8 @@ private:
         summary.Encoded = m_tally.Encoded;
         summary.Failed = m_tally.EncodingFailures();
         summary.StillQueued = m_staying;
+        summary.Deleted = m_tally.Deleted;
+        summary.Kept = m_tally.Kept;
         return summary;
     }
 
