@@ -17,14 +17,29 @@ extern "C" void NoteStop(int) {
 extern "C" void IgnoreHere(int) {}
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_before[NSIG];
+bool g_installed[NSIG];
 
 void Handle(int signal, void (*handler)(int)) {
+    // A signal ignored from the start stays ignored: nohup, and a shell's
+    // background job, ask for that.
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        return;
+    g_before[signal] = current;
+    g_installed[signal] = true;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // Reads and writes carry on; a wait for the encoders returns early all the same.
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
+}
+
+void Restore(int signal) {
+    if (g_installed[signal])
+        ::sigaction(signal, &g_before[signal], nullptr);
+    g_installed[signal] = false;
 }
 #endif
 
@@ -48,8 +63,8 @@ StopSignals::~StopSignals() {
     std::signal(SIGTERM, SIG_DFL);
 #else
     for (const int signal : kStopSignals)
-        std::signal(signal, SIG_DFL);
-    std::signal(SIGPIPE, SIG_DFL);
+        Restore(signal);
+    Restore(SIGPIPE);
 #endif
 }
 

@@ -103,6 +103,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         if (pid == 0) {
             if (options.OwnProcessGroup)
                 ::setpgid(0, 0);
+            if (options.IgnoreHangUp)
+                ::signal(SIGHUP, SIG_IGN);
             ::dup2(out[1], 1);
             ::dup2(err[1], 2);
             const int null = ::open("/dev/null", O_RDONLY);

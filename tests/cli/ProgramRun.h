@@ -26,6 +26,7 @@ struct ProgramRunOptions {
     std::vector<std::string> Unset; // further names taken out of the environment
     bool Terminal = false;          // on a pseudo-terminal rather than pipes
     bool OwnProcessGroup = false;   // as a shell starts a job: a terminal's Ctrl+C reaches the whole group
+    bool IgnoreHangUp = false;      // started as nohup starts it
     std::chrono::seconds Limit{120};
     // Called every few milliseconds while the program runs, with its id;
     // the output so far is in the result.

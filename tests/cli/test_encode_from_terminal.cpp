@@ -206,7 +206,8 @@ TEST_F(EncodeFromTerminalTest, ShowCommandsPrintsTheWindowsCommandTextsAndRunsNo
                              "[VBR Settings]\nVBR=1\nMethod=1\nMin Bitrate=4\nMax Bitrate=12\n"
                              "[ID3 Tag Settings]\nArtist by Filename=0\nArtist=Bänd\nAlbum=Live\nGenre=17\n"
                              "[Secondary Settings]\nCRC Error Protection=1\n");
-    const ProgramResult result = Encode({"--show-commands", "--settings", settings, "--output-folder", "", a, b});
+    const ProgramResult result =
+        Encode({"--show-commands", "--settings", settings, "--output-folder", "", a, b});
     ASSERT_TRUE(result.Exited);
     EXPECT_EQ(result.Status, 0) << result.Err;
 
@@ -267,6 +268,25 @@ TEST_F(EncodeFromTerminalTest, OnATerminalAStatusLineAndColoursShowUnlessNoColou
     EXPECT_NE(result.Out.find("encoded, kept: " + a), std::string::npos) << result.Out;
     EXPECT_EQ(result.Out.find("\x1b[3"), std::string::npos) << "a colour with NO_COLOR set";
     EXPECT_EQ(result.Out.find("\x1b[1m"), std::string::npos) << "bold with NO_COLOR set";
+}
+
+TEST_F(EncodeFromTerminalTest, UnderNohupAHangUpDoesNotStopTheRun) {
+    const std::string wav = Wav("a.wav", 20.0);
+    bool signalled = false;
+    ProgramRunOptions options;
+    options.IgnoreHangUp = true;
+    options.WhileRunning = [&](pid_t program, const ProgramResult&) {
+        std::error_code error;
+        if (!signalled && fs::file_size(Path("a.mp3"), error) > 0 && !error) {
+            ::kill(program, SIGHUP);
+            signalled = true;
+        }
+    };
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), wav}, options);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    ExpectProved(Path("a.mp3"), wav);
 }
 
 // A recording lame takes several seconds for, written once for the stop tests.
