@@ -9,6 +9,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace vellomar {
 
@@ -72,9 +75,21 @@ inline QString StoppedNotice(int encoded, int stillQueued) {
     return QStringFromUtf8(StoppedCountsNotice(encoded, stillQueued));
 }
 
-// The window's title while a run encodes.
-inline QString RunTitle(int done, int total) {
-    return QStringLiteral("Vellomar - %1 of %2").arg(done).arg(total);
+// How long a run still needs, in the window's title: whole minutes (hours
+// and five minutes beyond an hour), never seconds, so it changes seldom.
+inline QString TimeLeftText(double seconds) {
+    return QStringFromUtf8(TimeLeftNotice(seconds));
+}
+
+// The window's title while a run encodes: the files gone through, the share
+// of the run's audio encoded (never 100 % before the end) and, once it can be
+// told, the time left.
+inline QString RunTitle(int done, int total, double fraction, std::optional<double> secondsLeft = {}) {
+    const int percent = std::clamp(static_cast<int>(std::floor(fraction * 100 + 1e-9)), 0, 100);
+    QString title = QStringLiteral("Vellomar - %1 of %2 - %3%").arg(done).arg(total).arg(percent);
+    if (secondsLeft)
+        title += QStringLiteral(" - ") + TimeLeftText(*secondsLeft);
+    return title;
 }
 
 } // namespace vellomar

@@ -19,7 +19,10 @@
 namespace vellomar {
 
 RunController::RunController(QWidget& window, QAbstractButton& stopControl, IUserDialogs& dialogs)
-    : QObject(&window), m_window(window), m_stopControl(stopControl), m_dialogs(dialogs) {}
+    : QObject(&window), m_window(window), m_stopControl(stopControl), m_dialogs(dialogs) {
+    m_reader.setInterval(kOutputLookMilliseconds);
+    connect(&m_reader, &QTimer::timeout, this, [this] { ReadQuietEncoders(); });
+}
 
 RunController::~RunController() {
     if (m_busyShown)
@@ -108,23 +111,51 @@ void RunController::StopEncodersAtExit() {
 void RunController::Progress(int done, int total) {
     if (!m_encoding)
         return;
-    m_window.setWindowTitle(RunTitle(done, total));
+    m_done = done;
+    m_total = total;
+    if (total > 0 && done >= total && !m_titleBack) {
+        m_titleBack = true;
+        m_window.setWindowTitle(m_title);
+    }
+    UpdateTitle();
+}
+
+void RunController::Progressed(const RunProgressReport& report) {
+    if (!m_encoding)
+        return;
+    m_progress = report;
+    UpdateTitle();
     for (IRunObserver* observer : m_observers)
-        observer->FileDone(done, total);
+        observer->Progressed(m_done, m_total, report.Fraction);
+}
+
+// Set only when its text changes: the run reports several times a second.
+void RunController::UpdateTitle() {
+    if (!m_encoding || m_titleBack)
+        return;
+    const QString title = RunTitle(m_done, m_total, m_progress.Fraction, m_progress.SecondsLeft);
+    if (title != m_window.windowTitle())
+        m_window.setWindowTitle(title);
 }
 
 void RunController::BeginEncoding(int total) {
     m_encoding = true;
     m_caption = m_stopControl.text();
     m_title = m_window.windowTitle();
+    m_done = 0;
+    m_total = total;
+    m_progress = {};
+    m_titleBack = false;
     for (IRunObserver* observer : m_observers)
         observer->RunStarted(total);
-    m_window.setWindowTitle(RunTitle(0, total));
+    UpdateTitle();
+    m_reader.start();
 }
 
 void RunController::BackToIdle(const RunSummary& summary) {
     m_state = State::Idle;
     m_passes.clear();
+    m_reader.stop();
     m_asking = false;
     UpdateLook();
     if (!m_encoding)
@@ -204,6 +235,23 @@ void RunController::EncoderEnded(const EncoderPass& pass) {
             },
             Qt::QueuedConnection);
     }
+}
+
+// An encoder whose output nobody has read for a while (the run's own wait
+// looks every kOutputLookMilliseconds) is read here, from whatever event loop
+// runs; one that writes a lot is read again soon.
+void RunController::ReadQuietEncoders() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto quiet = std::chrono::milliseconds(kOutputLookMilliseconds * 6 / 5);
+    bool busy = false;
+    for (auto& [number, pass] : m_passes) {
+        EncoderProcess& process = *pass.Process;
+        if (process.Ended() || (!process.OutputBusy() && now - process.LastPump() < quiet))
+            continue;
+        process.Pump(0);
+        busy = busy || process.OutputBusy();
+    }
+    m_reader.setInterval(busy ? kShortWaitMilliseconds : kOutputLookMilliseconds);
 }
 
 void RunController::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {

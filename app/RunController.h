@@ -2,8 +2,9 @@
 
 // The batch run as the window lives it: the run's state as one value, the
 // start button that reads "Stop" while encoders run, the busy cursor, the
-// input guard, the encoders' output in the output window, the window title
-// counting the files, and stopping and closing. The engine asks it for the
+// input guard, the encoders' output in the output window (read whatever the
+// window shows meanwhile: a box, a menu), the window title counting the
+// files with the share done and the time left, and stopping and closing. The engine asks it for the
 // process part of its host; the window keeps its lists, gauge and boxes.
 
 #include "IRunObserver.h"
@@ -11,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,8 +56,11 @@ public:
     // blocking. An encoder that had finished keeps its MP3.
     void StopEncodersAtExit();
 
-    // The gauge moved: the title and the observers follow.
+    // The files gone through: the title follows; once every file has gone
+    // through it is the window's own again, before the run's last box.
     void Progress(int done, int total);
+    // The share of the run's audio and the time left: the title and the observers follow.
+    void Progressed(const RunProgressReport& report);
     void AddObserver(IRunObserver* observer) { m_observers.push_back(observer); }
     EncoderOutputWindow* OutputWindow() const { return m_outputWindow; }
 
@@ -75,6 +80,8 @@ private:
     void BeginEncoding(int total);
     void BackToIdle(const RunSummary& summary);
     void UpdateLook();
+    void UpdateTitle();
+    void ReadQuietEncoders();
     EncoderOutputWindow& ShownOutputWindow();
 
     QWidget& m_window;
@@ -93,6 +100,14 @@ private:
     std::map<int, Pass> m_passes; // running encoders by pass number
     QString m_caption;            // the start button's and the window's, from before the run
     QString m_title;
+    int m_done = 0; // files gone through, of m_total
+    int m_total = 0;
+    RunProgressReport m_progress;
+    bool m_titleBack = false; // every file has gone through: the window's own title again
+    // Reads the running encoders' output while the run's own wait does not
+    // (a box, a menu or a drag runs an event loop of its own), so that no
+    // encoder ever waits on a full pipe.
+    QTimer m_reader;
 };
 
 } // namespace vellomar

@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string_view>
 
@@ -29,6 +30,8 @@ namespace vellomar {
 namespace {
 
 constexpr int kListItemHeight = 13;
+// The gauge's steps: a thousand, so the bar moves within a long file.
+constexpr int kGaugeSteps = 1000;
 
 // Every row of the two lists is exactly kListItemHeight pixels high.
 class FixedRowHeightDelegate : public QStyledItemDelegate {
@@ -147,6 +150,8 @@ void TFormMain::ApplyLook() {
         list->setUniformItemSizes(true);
     }
 
+    m_ui->Gauge->setRange(0, kGaugeSteps);
+    m_ui->Gauge->setValue(0);
     m_ui->Gauge->setStyleSheet(QStringLiteral("QProgressBar { background-color: black; color: white;"
                                               " border: 1px solid gray; text-align: center; }"
                                               " QProgressBar::chunk { background-color: blue; }"));
@@ -316,12 +321,21 @@ void TFormMain::AppendMp3(const std::string& name) {
     list->addItem(QStringFromUtf8(name));
 }
 
+// The gauge shows the share of the run's audio encoded (RunProgressed), in
+// steps fine enough for the bar to move within a long file; the count of
+// files gone through goes to the title. A count of 0 is a run's start.
 void TFormMain::SetGauge(int progress, int maximum) {
-    // A maximum of 0 would turn the bar into a busy indicator; an empty
-    // queue shows 0 % instead.
-    m_ui->Gauge->setRange(0, std::max(1, maximum));
-    m_ui->Gauge->setValue(maximum > 0 ? std::clamp(progress, 0, maximum) : 0);
+    if (progress <= 0)
+        m_ui->Gauge->setValue(0);
     m_run->Progress(progress, maximum);
+}
+
+void TFormMain::RunProgressed(const RunProgressReport& report) {
+    // Only a change repaints: the run reports several times a second.
+    const int value = static_cast<int>(std::lround(std::clamp(report.Fraction, 0.0, 1.0) * kGaugeSteps));
+    if (value != m_ui->Gauge->value())
+        m_ui->Gauge->setValue(value);
+    m_run->Progressed(report);
 }
 
 void TFormMain::ErrorBox(const std::string& text) {

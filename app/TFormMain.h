@@ -91,6 +91,7 @@ private:
     void RemoveWavAt(int index) override;
     void AppendMp3(const std::string& name) override;
     void SetGauge(int progress, int maximum) override;
+    void RunProgressed(const RunProgressReport& report) override;
     void ErrorBox(const std::string& text) override;
     void InformationBox(const std::string& text) override;
     void InformationBoxWithDetails(const std::string& text, const std::string& details) override;

@@ -1,9 +1,9 @@
 #include "TerminalRunHost.h"
 
 #include "EncodeMessages.h"
-#include "LameProgress.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -15,19 +15,6 @@ namespace {
 // stop signal is heard at once.
 constexpr auto kDrawInterval = std::chrono::milliseconds(200);
 constexpr int kLongestWaitMilliseconds = 200;
-// A line of encoder output longer than this is no progress line.
-constexpr std::size_t kLongestOutputLine = 512;
-
-// What the files weigh in the run's percentage: their sizes, read once.
-std::vector<std::uint64_t> SizesOf(const std::vector<std::string>& files) {
-    std::vector<std::uint64_t> sizes;
-    for (const std::string& file : files) {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(file), error);
-        sizes.push_back(error ? 0 : static_cast<std::uint64_t>(size));
-    }
-    return sizes;
-}
 
 constexpr const char* kBold = "\x1b[1m";
 constexpr const char* kPlain = "\x1b[0m";
@@ -36,7 +23,7 @@ constexpr const char* kPlain = "\x1b[0m";
 TerminalRunHost::TerminalRunHost(const TEncodeSettings& settings, std::vector<std::string> files,
                                  bool showCommands, const StopSignals& stop, Console console)
     : m_settings(settings), m_queue(std::move(files)), m_showCommands(showCommands), m_stop(stop),
-      m_console(std::move(console)), m_progress(SizesOf(m_queue)) {}
+      m_console(std::move(console)) {}
 
 std::string TerminalRunHost::ModeCaption() const {
     return m_showCommands ? kShowParametersCaption : kStartCaption;
@@ -49,7 +36,6 @@ void TerminalRunHost::RemoveWavAt(int index) {
 void TerminalRunHost::SetGauge(int progress, int maximum) {
     m_done = progress;
     m_total = maximum;
-    m_progress.Booked(progress);
     DrawStatus(false);
 }
 
@@ -84,22 +70,22 @@ void TerminalRunHost::FileBooked(const BookedFile& file) {
 
 std::unique_ptr<EncoderProcess>
 TerminalRunHost::StartEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments, bool) {
-    // No window to show the encoder's output in: it is read for its progress
-    // and its last words only.
-    std::function<void(std::string_view)> onOutput;
-    if (m_console.Live)
-        onOutput = [this, number = pass.Number](std::string_view chunk) { TakeOutput(number, chunk); };
-    auto process = std::make_unique<EncoderProcess>(arguments, false, std::move(onOutput));
+    // No window to show the encoder's output in: the process reads it for
+    // its progress and its last words only.
+    auto process = std::make_unique<EncoderProcess>(arguments, false);
     m_running[pass.Number] = pass.WavPath;
-    m_progress.Started(pass.Number, RunProgress::Clock::now());
     DrawStatus(true);
     return process;
 }
 
 void TerminalRunHost::EncoderEnded(const EncoderPass& pass) {
     m_running.erase(pass.Number);
-    m_partLines.erase(pass.Number);
-    m_progress.Ended(pass.Number);
+    DrawStatus(false);
+}
+
+void TerminalRunHost::RunProgressed(const RunProgressReport& report) {
+    m_progress = report;
+    m_progressKnown = true;
     DrawStatus(false);
 }
 
@@ -110,21 +96,6 @@ void TerminalRunHost::WaitForEncoders(const std::vector<EncoderProcess*>& runnin
         milliseconds < 0 ? kLongestWaitMilliseconds : std::min(milliseconds, kLongestWaitMilliseconds);
     vellomar::WaitForEncoders(running, wait);
     DrawStatus(false);
-}
-
-void TerminalRunHost::TakeOutput(int pass, std::string_view chunk) {
-    // lame redraws its progress line after a carriage return.
-    std::string& line = m_partLines[pass];
-    for (const char c : chunk) {
-        if (c != '\r' && c != '\n') {
-            if (line.size() < kLongestOutputLine)
-                line += c;
-            continue;
-        }
-        if (const std::optional<int> percent = LameProgressPercent(line))
-            m_progress.Percent(pass, *percent);
-        line.clear();
-    }
 }
 
 void TerminalRunHost::PrintLine(const std::string& line) {
@@ -140,15 +111,18 @@ void TerminalRunHost::PrintLine(const std::string& line) {
 void TerminalRunHost::DrawStatus(bool now) {
     if (!m_console.Live || m_showCommands)
         return;
-    const auto time = RunProgress::Clock::now();
+    const auto time = std::chrono::steady_clock::now();
     if (!now && m_statusShown && time - m_lastDraw < kDrawInterval)
         return;
     m_lastDraw = time;
     RunStatus status;
     status.Done = m_done;
     status.Total = m_total;
-    status.Percent = m_progress.RunPercent();
-    status.SecondsLeft = m_progress.SecondsLeft(time);
+    if (m_progressKnown) {
+        // As the window's title: never 100 % before the end.
+        status.Percent = std::clamp(static_cast<int>(std::floor(m_progress.Fraction * 100 + 1e-9)), 0, 100);
+        status.SecondsLeft = m_progress.SecondsLeft;
+    }
     if (!m_running.empty()) {
         status.Current = m_running.begin()->second;
         status.AlsoRunning = static_cast<int>(m_running.size()) - 1;

@@ -5,11 +5,11 @@
 // terminal, a live status line; the boxes become text; a stop signal is the
 // window's Stop.
 
-#include "RunProgress.h"
 #include "RunQueue.h"
 #include "StopSignals.h"
 #include "TerminalText.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -55,6 +55,7 @@ public:
                                                  const std::vector<std::string>& arguments,
                                                  bool showOutput) override;
     void EncoderEnded(const EncoderPass& pass) override;
+    void RunProgressed(const RunProgressReport& report) override;
     void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) override;
 
     // Takes the status line away, before the program's last words.
@@ -63,7 +64,6 @@ public:
 private:
     void PrintLine(const std::string& line);
     void DrawStatus(bool now);
-    void TakeOutput(int pass, std::string_view chunk);
 
     TEncodeSettings m_settings;
     std::vector<std::string> m_queue;
@@ -76,14 +76,15 @@ private:
     bool m_refused = false;
     bool m_failed = false;
 
-    RunProgress m_progress;
+    RunProgressReport m_progress;
+    bool m_progressKnown = false;
     int m_done = 0;
     int m_total = 0;
     std::map<int, std::string> m_running;   // pass number -> source
     std::map<int, std::string> m_partLines; // an encoder's output line not yet ended
     bool m_statusShown = false;
     std::string m_statusText;
-    RunProgress::Clock::time_point m_lastDraw;
+    std::chrono::steady_clock::time_point m_lastDraw;
 };
 
 } // namespace vellomar::cli

@@ -1,5 +1,7 @@
 #include "TerminalText.h"
 
+#include "EncodeMessages.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -112,21 +114,12 @@ std::string FileLine(const BookedFile& file, bool colour) {
     return status + ": " + rest;
 }
 
-std::string TimeLeftText(int seconds) {
-    if (seconds < 60)
-        return "about " + std::to_string(seconds < 5 ? 5 : (seconds + 4) / 5 * 5) + " s left";
-    if (seconds < 90 * 60)
-        return "about " + std::to_string((seconds + 30) / 60) + " min left";
-    const int minutes = (seconds + 30) / 60;
-    return "about " + std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min left";
-}
-
 std::string StatusLine(const RunStatus& status, int width) {
     std::string line = std::to_string(status.Done) + " of " + std::to_string(status.Total) + " files";
     if (status.Percent >= 0)
         line += ", " + std::to_string(status.Percent) + "%";
-    if (status.SecondsLeft >= 0)
-        line += ", " + TimeLeftText(status.SecondsLeft);
+    if (status.SecondsLeft)
+        line += ", " + TimeLeftNotice(*status.SecondsLeft);
     if (status.Current.empty())
         return KeepEnd(line, static_cast<std::size_t>(width > 0 ? width : 1));
     const std::string also = status.AlsoRunning > 0 ? " (+" + std::to_string(status.AlsoRunning) + ")" : "";

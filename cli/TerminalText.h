@@ -6,6 +6,7 @@
 
 #include "RunQueue.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,14 +24,11 @@ std::string FileLine(const BookedFile& file, bool colour);
 struct RunStatus {
     int Done = 0; // files gone through, as the gauge counts them
     int Total = 0;
-    int Percent = -1;     // the run's, -1 while unknown
-    int SecondsLeft = -1; // -1 while unknown
-    std::string Current;  // the first running file, empty between files
-    int AlsoRunning = 0;  // further encoders running beside it
+    int Percent = -1;                  // the run's, -1 while unknown
+    std::optional<double> SecondsLeft; // once the run can tell
+    std::string Current;               // the first running file, empty between files
+    int AlsoRunning = 0;               // further encoders running beside it
 };
-
-// "about 4 min left", "about 20 s left".
-std::string TimeLeftText(int seconds);
 
 // One line of at most `width` columns (the file name is shortened from the
 // left): "3 of 12 files, 41%, about 4 min left: Artist - Song.wav (+1)".

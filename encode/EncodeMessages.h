@@ -5,6 +5,8 @@
 // not go through and why an encoder could not be started. Texts built from
 // numbers or names are small functions beside the fixed ones.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,20 @@ inline std::string StoppedCountsNotice(int encoded, int stillQueued) {
     const std::string left =
         stillQueued == 1 ? "1 file is still queued" : std::to_string(stillQueued) + " files are still queued";
     return "Encoding was stopped. " + done + " and " + left + ".";
+}
+
+// How long a run still needs: whole minutes (hours and five minutes beyond
+// an hour), never seconds, so it changes seldom.
+inline std::string TimeLeftNotice(double seconds) {
+    if (seconds < 45)
+        return "less than a minute left";
+    const long minutes = std::max(1L, std::lround(seconds / 60));
+    if (minutes < 60)
+        return "about " + std::to_string(minutes) + " min left";
+    const long fives = std::lround(seconds / 300);
+    const long hours = fives / 12, rest = fives % 12 * 5;
+    return "about " + std::to_string(hours) + " h" + (rest == 0 ? "" : " " + std::to_string(rest) + " min") +
+           " left";
 }
 
 // A line of the notice's details.

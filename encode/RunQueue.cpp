@@ -10,6 +10,7 @@
 #include "RunReport.h"
 #include "SourceTags.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -80,6 +81,7 @@ public:
         // Nothing else changes the queue during a run: the entries are known now.
         m_entries.resize(static_cast<std::size_t>(count));
         std::unordered_map<std::string, const Entry*> firstOfSource;
+        std::vector<std::optional<double>> lengths;
         for (int i = 0; i < count; ++i) {
             Entry& entry = m_entries[static_cast<std::size_t>(i)];
             entry.Pass.WavPath = host.WavAt(i);
@@ -89,11 +91,17 @@ public:
             const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
             if (!isFirst)
                 entry.Twin = first->second;
+            // The progress weighs each file by its length: a header and a
+            // few chunk headers read, not the audio.
+            const RecordingLength length = LengthOfRecording(entry.Pass.WavPath);
+            lengths.push_back(length.Known ? std::optional<double>(length.Seconds()) : std::nullopt);
         }
+        m_progress = RunProgress(lengths);
         m_tally.Passes = count;
     }
 
     RunSummary Run() {
+        m_start = std::chrono::steady_clock::now();
         try {
             for (;;) {
                 if (m_host.StopRequested())
@@ -103,6 +111,7 @@ public:
                 StartMore();
                 JudgeReaped();
                 BookDone();
+                ReportProgress();
                 if (m_booked == m_entries.size()) {
                     ShowClosingNotice();
                     return Summary(false);
@@ -163,6 +172,7 @@ private:
                 ++it;
                 continue;
             }
+            AdvanceProgress(entry); // its last report came with its end
             entry.Outcome = entry.Process->Outcome();
             entry.Process.reset();
             it = m_running.erase(it);
@@ -185,6 +195,23 @@ private:
         JudgeReaped();
     }
 
+    std::size_t IndexOf(const Entry& entry) const {
+        return static_cast<std::size_t>(&entry - m_entries.data());
+    }
+
+    void AdvanceProgress(const Entry& entry) {
+        if (const std::optional<double> share = entry.Process->EncodedShare())
+            m_progress.Advance(IndexOf(entry), *share);
+    }
+
+    // The running encoders' latest progress reports, and the run's as a whole to the host.
+    void ReportProgress() {
+        for (const Entry* entry : m_running)
+            AdvanceProgress(*entry);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        m_host.RunProgressed(m_progress.Report(wall));
+    }
+
     // Moves every finished entry up to the first unfinished one to the lists.
     void BookDone() {
         while (m_booked < m_entries.size() && m_entries[m_booked].Done)
@@ -199,6 +226,7 @@ private:
 
     void BookFile(const Entry& entry, BookedFile& booked) {
         const std::string& wav = entry.Pass.WavPath;
+        m_progress.GoneThrough(IndexOf(entry), entry.Result.Encoded);
         // A file queued twice went through once: its second entry just leaves.
         if (entry.Twin && entry.Twin->Result.Encoded) {
             booked.Outcome = BookedFile::Result::QueuedTwice;
@@ -253,6 +281,8 @@ private:
             else
                 ++m_staying;
         }
+        m_progress.Stop();
+        m_host.RunProgressed({m_progress.Fraction(), std::nullopt});
         return Summary(true);
     }
 
@@ -313,10 +343,12 @@ private:
     std::vector<Entry*> m_reaped; // ended, not yet judged
     OutputClaims m_claims;
     RunTally m_tally;
-    std::size_t m_next = 0;   // the first entry not yet started
-    std::size_t m_booked = 0; // the first entry not yet bookkept
-    int m_staying = 0;        // entries of this run bookkept so far that stay queued
-    int m_through = 0;        // entries the run went through: the gauge
+    RunProgress m_progress;
+    std::chrono::steady_clock::time_point m_start; // of the passes: the pace is this run's
+    std::size_t m_next = 0;                        // the first entry not yet started
+    std::size_t m_booked = 0;                      // the first entry not yet bookkept
+    int m_staying = 0;                             // entries of this run bookkept so far that stay queued
+    int m_through = 0;                             // entries the run went through: the gauge
     int m_wavSourcesEncoded = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "EncodeSettings.h"
 #include "EncoderProcess.h"
 #include "OutputFile.h"
+#include "RunProgress.h"
 
 #include <memory>
 #include <string>
@@ -56,6 +57,12 @@ public:
     virtual void RemoveWavAt(int index) = 0;
     virtual void AppendMp3(const std::string& name) = 0;
     virtual void SetGauge(int progress, int maximum) = 0;
+    // How far the run has come beyond the count SetGauge gives: the share of
+    // its audio, each file weighing its recording's length, and the time left
+    // once it can be told. Reported after each look at the running encoders
+    // and after each file gone through; the share never goes back while the
+    // run goes on, and after a stop it counts the files gone through.
+    virtual void RunProgressed(const RunProgressReport&) {}
 
     virtual void ErrorBox(const std::string& text) = 0;
     virtual void InformationBox(const std::string& text) = 0;

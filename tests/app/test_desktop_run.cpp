@@ -38,7 +38,7 @@ private:
 void RunFakeQueue(DesktopRunObserver& observer, int total, int failed) {
     observer.RunStarted(total);
     for (int done = 1; done <= total; ++done)
-        observer.FileDone(done, total);
+        observer.Progressed(done, total, double(done) / total);
     observer.RunEnded(total - failed, failed);
 }
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -648,8 +649,7 @@ void TestFormMain::runMovesQueueIntoMp3List() {
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")),
              (QStringList{QStringLiteral("/earlier/run.mp3"), m_dir->filePath(QStringLiteral("b song.mp3")),
                           m_dir->filePath(QStringLiteral("a song.mp3"))}));
-    QCOMPARE(Control<QProgressBar>(form, "Gauge")->maximum(), 2);
-    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 2);
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(QFile::exists(wavs[0]) && QFile::exists(wavs[1])); // not asked to delete
 }
@@ -740,7 +740,7 @@ void TestFormMain::severalAtOnceKeepTheWindowAlive() {
     for (const QString& wav : wavs)
         mp3s << wav.chopped(4) + QStringLiteral(".mp3");
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), mp3s);
-    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 3);
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(!QApplication::overrideCursor());
 }
@@ -962,7 +962,10 @@ void TestFormMain::stopMidRun() {
 
     QVERIFY(stopped);
     QCOMPARE(captionDuringRun, QStringLiteral("Stop"));
-    QCOMPARE(titleDuringRun, QStringLiteral("Vellomar - %1 of %2").arg(atOnce).arg(wavs.size()));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Vellomar - %1 of %2 - [0-9]+%$").arg(atOnce).arg(wavs.size()))
+                 .match(titleDuringRun)
+                 .hasMatch(),
+             qPrintable(titleDuringRun));
     QCOMPARE(start->text(), caption);
     QCOMPARE(form.windowTitle(), title);
     QVERIFY(!QApplication::overrideCursor());
@@ -1064,7 +1067,8 @@ void TestFormMain::failedFileStaysQueued() {
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), QStringList{wavs[1]});
     const QStringList mp3s = Mp3sOf(wavs);
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), (QStringList{mp3s[0], mp3s[2]}));
-    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 3);
+    // The failed file has gone through too: the gauge is full.
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes.size(), 1);
     QVERIFY2(m_dialogs->boxes[0].details.startsWith(wavs[1] + QStringLiteral(": ")),
              qPrintable(m_dialogs->boxes[0].details));

@@ -315,8 +315,10 @@ TEST_P(StopTest, AStopSignalEndsTheEncoderRemovesItsMp3KeepsTheWavAndExits130) {
         if (signalled)
             return;
         std::error_code error;
-        // The encoder has begun writing: stop now, half way through.
-        if (fs::file_size(mp3, error) == 0 || error)
+        // The encoder is well under way: stop now, half way through. (Early
+        // on, the program could stop the encoder before a terminal's Ctrl+C
+        // has ended it.)
+        if (fs::file_size(mp3, error) < 500'000 || error)
             return;
         encoders = ChildrenOf(program);
         if (GetParam() == InterruptTerminalGroup)

@@ -3,7 +3,6 @@
 
 #include "EncodeOptions.h"
 #include "RunInputs.h"
-#include "RunProgress.h"
 #include "TerminalText.h"
 
 #include <filesystem>
@@ -216,45 +215,15 @@ TEST(TerminalTextTest, EachFileLineSaysWhatBecameOfIt) {
 }
 
 TEST(TerminalTextTest, TheStatusLineFitsItsWidth) {
-    RunStatus status{3, 12, 41, 250, "/music/Artist - A Rather Long Song Title.wav", 1};
+    RunStatus status{3, 12, 41, 250.0, "/music/Artist - A Rather Long Song Title.wav", 1};
     EXPECT_EQ(StatusLine(status, 200),
               "3 of 12 files, 41%, about 4 min left: Artist - A Rather Long Song Title.wav (+1)");
     const std::string narrow = StatusLine(status, 60);
     EXPECT_EQ(narrow, "3 of 12 files, 41%, about 4 min left: ...Song Title.wav (+1)");
     EXPECT_EQ(narrow.size(), 60U);
-    EXPECT_EQ(StatusLine({0, 2, -1, -1, "", 0}, 80), "0 of 2 files");
-    EXPECT_EQ(StatusLine({1, 2, 50, -1, "/m/b\x1b.wav", 0}, 80), "1 of 2 files, 50%: b\\x1b.wav");
-}
-
-TEST(TerminalTextTest, TimeLeftIsRoundedAsSpoken) {
-    EXPECT_EQ(TimeLeftText(2), "about 5 s left");
-    EXPECT_EQ(TimeLeftText(42), "about 45 s left");
-    EXPECT_EQ(TimeLeftText(250), "about 4 min left");
-    EXPECT_EQ(TimeLeftText(2 * 3600 + 20 * 60), "about 2 h 20 min left");
-}
-
-TEST(RunProgressTest, FilesWeighByTheirSizesAndTheShareNeverGoesBack) {
-    using namespace std::chrono_literals;
-    RunProgress progress({900, 100, 0}); // the unknown third weighs as the average, 500
-    const auto start = RunProgress::Clock::now();
-    EXPECT_EQ(progress.RunPercent(), -1);
-    progress.Started(1, start);
-    progress.Percent(1, 50);
-    EXPECT_EQ(progress.RunPercent(), 30); // 450 of 1500
-    progress.Started(2, start);
-    progress.Ended(2); // the short file ends first; it is bookkept after the first
-    EXPECT_EQ(progress.RunPercent(), 36);
-    progress.Percent(1, 40); // an older report changes nothing
-    EXPECT_EQ(progress.RunPercent(), 36);
-    progress.Booked(2); // the first failed half way: it is through all the same
-    EXPECT_EQ(progress.RunPercent(), 66);
-    EXPECT_EQ(progress.SecondsLeft(start + 1s), -1); // too early to tell
-    const int left = progress.SecondsLeft(start + 10s);
-    EXPECT_GT(left, 4);
-    EXPECT_LT(left, 6);
-    progress.Booked(3);
-    EXPECT_EQ(progress.RunPercent(), 100);
-    EXPECT_EQ(progress.SecondsLeft(start + 11s), -1);
+    EXPECT_EQ(StatusLine({0, 2, -1, std::nullopt, "", 0}, 80), "0 of 2 files");
+    EXPECT_EQ(StatusLine({1, 2, 50, 30.0, "/m/b\x1b.wav", 0}, 80),
+              "1 of 2 files, 50%, less than a minute left: b\\x1b.wav");
 }
 
 } // namespace
