@@ -1,6 +1,7 @@
 #include "RunInputs.h"
 
 #include "AudioFiles.h"
+#include "FolderWalk.h"
 #include "IniFile.h"
 #include "SettingsFile.h"
 #include "SettingsMessages.h"
@@ -72,6 +73,10 @@ void ApplyOverrides(const EncodeOptions& options, TEncodeSettings& settings) {
                               : Utf8Of(CleanAbsolute(fs::u8path(*options.OutputFolder)));
     if (options.DeleteWav)
         settings.DeleteWAVFile = *options.DeleteWav;
+    if (options.KeepStructure)
+        settings.KeepFolderStructure = true;
+    if (options.SkipEncoded)
+        settings.SkipEncoded = true;
 }
 
 std::string OutputFolderProblem(const TEncodeSettings& settings, bool named) {
@@ -98,11 +103,16 @@ RunSources CollectSources(const std::vector<std::string>& paths) {
             sources.Problems.push_back(given + ": " +
                                        (error ? error.message() : std::string("No such file or directory")));
         } else if (fs::is_directory(status)) {
-            sources.Problems.push_back(given + ": is a folder");
+            FolderContents contents = SourcesInFolder(given);
+            sources.Problems.insert(sources.Problems.end(), contents.Unreadable.begin(),
+                                    contents.Unreadable.end());
+            if (contents.Sources.empty())
+                sources.EmptyFolders.push_back(given);
+            sources.Files.insert(sources.Files.end(), contents.Sources.begin(), contents.Sources.end());
         } else if (!fs::is_regular_file(status) || !IsSourceFile(Utf8Of(path.filename()))) {
             sources.Problems.push_back(given + ": not a WAV, FLAC, AIFF, Ogg or Opus file");
         } else {
-            sources.Files.push_back(Utf8Of(CleanAbsolute(path)));
+            sources.Files.push_back({Utf8Of(CleanAbsolute(path)), {}});
         }
     }
     return sources;

@@ -7,6 +7,7 @@
 
 #include "EncodeOptions.h"
 #include "EncodeSettings.h"
+#include "QueuedSource.h"
 
 #include <filesystem>
 #include <string>
@@ -39,12 +40,14 @@ void ApplyOverrides(const EncodeOptions& options, TEncodeSettings& settings);
 std::string OutputFolderProblem(const TEncodeSettings& settings, bool named);
 
 struct RunSources {
-    std::vector<std::string> Files;    // absolute paths, in the order named
-    std::vector<std::string> Problems; // one line per path that names no recording
+    std::vector<QueuedSource> Files;       // absolute paths, in the order named
+    std::vector<std::string> Problems;     // paths that name no recording, folders not read
+    std::vector<std::string> EmptyFolders; // folders named that hold no recording
 };
 
 // The files the queue takes from the paths named, as the window takes them
-// from its command line: existing regular files of a kind the encoder reads.
+// from its command line: existing regular files of a kind the encoder reads,
+// and every such file below a folder named, as the folder walk finds them.
 RunSources CollectSources(const std::vector<std::string>& paths);
 
 } // namespace vellomar::cli

@@ -93,10 +93,10 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
             return kWrongRequest;
         }
     }
-    if (sources.Files.empty()) {
-        Complain("Nothing to encode: no WAV, FLAC, AIFF, Ogg or Opus file in the folders named.");
-        return kAllThrough;
-    }
+    for (const std::string& folder : sources.EmptyFolders)
+        Complain(folder + ": no WAV, FLAC, AIFF, Ogg or Opus file in this folder");
+    if (sources.Files.empty())
+        return kAllThrough; // nothing to do is no failure: a folder whose files all went earlier
 
     const StopSignals stop;
     const Console console = ConsoleHere();

@@ -20,7 +20,7 @@ constexpr const char* kBold = "\x1b[1m";
 constexpr const char* kPlain = "\x1b[0m";
 } // namespace
 
-TerminalRunHost::TerminalRunHost(const TEncodeSettings& settings, std::vector<std::string> files,
+TerminalRunHost::TerminalRunHost(const TEncodeSettings& settings, std::vector<QueuedSource> files,
                                  bool showCommands, const StopSignals& stop, Console console)
     : m_settings(settings), m_queue(std::move(files)), m_showCommands(showCommands), m_stop(stop),
       m_console(std::move(console)) {}

@@ -5,6 +5,7 @@
 // terminal, a live status line; the boxes become text; a stop signal is the
 // window's Stop.
 
+#include "QueuedSource.h"
 #include "RunQueue.h"
 #include "StopSignals.h"
 #include "TerminalText.h"
@@ -29,7 +30,7 @@ struct Console {
 
 class TerminalRunHost final : public IRunQueueHost {
 public:
-    TerminalRunHost(const TEncodeSettings& settings, std::vector<std::string> files, bool showCommands,
+    TerminalRunHost(const TEncodeSettings& settings, std::vector<QueuedSource> files, bool showCommands,
                     const StopSignals& stop, Console console);
 
     // What the run's closing notice said, to be printed once the run is over.
@@ -41,7 +42,10 @@ public:
     TEncodeSettings ReadSettings() const override { return m_settings; }
     std::string ModeCaption() const override;
     int WavCount() const override { return static_cast<int>(m_queue.size()); }
-    std::string WavAt(int index) const override { return m_queue.at(static_cast<std::size_t>(index)); }
+    std::string WavAt(int index) const override { return m_queue.at(static_cast<std::size_t>(index)).Path; }
+    std::string AddedFolderAt(int index) const override {
+        return m_queue.at(static_cast<std::size_t>(index)).AddedFolder;
+    }
     void RemoveWavAt(int index) override;
     void AppendMp3(const std::string&) override {}
     void SetGauge(int progress, int maximum) override;
@@ -66,7 +70,7 @@ private:
     void DrawStatus(bool now);
 
     TEncodeSettings m_settings;
-    std::vector<std::string> m_queue;
+    std::vector<QueuedSource> m_queue;
     bool m_showCommands;
     const StopSignals& m_stop;
     Console m_console;

@@ -103,6 +103,11 @@ std::string FileLine(const BookedFile& file, bool colour) {
         paint = kRed;
         rest += ": " + Printable(file.Reason);
         break;
+    case BookedFile::Result::AlreadyEncoded:
+        status = "already encoded, kept";
+        paint = kDim;
+        rest += " -> " + Printable(file.Mp3Path);
+        break;
     case BookedFile::Result::QueuedTwice:
         status = "queued twice";
         paint = kDim;

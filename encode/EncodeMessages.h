@@ -60,6 +60,12 @@ inline std::string TimeLeftNotice(double seconds) {
            " left";
 }
 
+// Files "Skip files already encoded" left alone, in the closing notice.
+inline std::string AlreadyEncodedNotice(int count) {
+    return std::to_string(count) + (count == 1 ? " WAV file was" : " WAV files were") +
+           " already encoded and " + (count == 1 ? "has" : "have") + " been skipped.";
+}
+
 // A line of the notice's details.
 inline std::string FailedFileLine(std::string_view wavPath, std::string_view reason) {
     return std::string(wavPath) + ": " + std::string(reason);
@@ -90,6 +96,10 @@ inline std::string SignalReason(int signal, const char* signalName) {
 // code: the exit code as the system shows it, e.g. "0xC0000005".
 inline std::string AbnormalEndReason(std::string_view code) {
     return "the encoder ended abnormally (code " + std::string(code) + ")";
+}
+
+inline std::string FolderNotMadeReason(const std::string& error) {
+    return "its folder could not be made: " + error;
 }
 
 inline constexpr const char* kQueuedTwiceReason = "the same WAV file is queued twice";

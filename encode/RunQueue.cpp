@@ -6,6 +6,7 @@
 #include "NameRules.h"
 #include "OutputClaims.h"
 #include "OutputFile.h"
+#include "OutputFolders.h"
 #include "RecordingLength.h"
 #include "RunReport.h"
 #include "SourceTags.h"
@@ -22,8 +23,9 @@ namespace {
 
 struct PassResult {
     bool Encoded = false;
-    bool Stopped = false; // the encoder was stopped on request; the file stays queued
-    std::string Reason;   // why not, when not encoded
+    bool AlreadyEncoded = false; // skipped: its MP3 was there, whole, before the run
+    bool Stopped = false;        // the encoder was stopped on request; the file stays queued
+    std::string Reason;          // why not, when not encoded
 };
 
 // What a pass whose encoder has ended comes to. An encoder that ended by
@@ -71,7 +73,15 @@ struct Entry {
     bool Done = false;
     PassResult Result;
     const Entry* Twin = nullptr; // the earlier entry of the same source, when it is queued twice
+    QueuedSource Source;
+    std::vector<std::string> MadeFolders; // made for its MP3, taken away again if it fails
 };
+
+// An MP3 already at the path that the proof takes for this very recording.
+bool AlreadyEncoded(const EncoderPass& pass) {
+    return StampOf(pass.Mp3Path).Exists && BeginsLikeMp3(pass.Mp3Path) &&
+           ProveMp3(pass.Mp3Path, LengthOfRecording(pass.WavPath)).Whole;
+}
 
 class BatchRun {
 public:
@@ -87,7 +97,8 @@ public:
             entry.Pass.WavPath = host.WavAt(i);
             entry.Pass.Number = i + 1;
             entry.Pass.Count = count;
-            entry.Pass.Mp3Path = OutputPathFor(entry.Pass.WavPath, settings.MP3Dir);
+            entry.Source = {entry.Pass.WavPath, host.AddedFolderAt(i)};
+            entry.Pass.Mp3Path = Mp3PathOf(entry.Source, settings);
             const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
             if (!isFirst)
                 entry.Twin = first->second;
@@ -106,6 +117,7 @@ public:
             for (;;) {
                 if (m_host.StopRequested())
                     return Stop();
+                const std::size_t skippedBefore = m_skipped;
                 StartMore();
                 Reap(); // an encoder that could not be started has ended already
                 StartMore();
@@ -116,8 +128,12 @@ public:
                     ShowClosingNotice();
                     return Summary(false);
                 }
-                if (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size())
-                    continue; // a refused entry freed its slot at once
+                if (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size()) {
+                    // Each skip proved an MP3: the window gets a turn between them.
+                    if (m_skipped != skippedBefore)
+                        m_host.WaitForEncoders(Processes(), 0);
+                    continue; // a refused or skipped entry freed its slot at once
+                }
                 m_host.WaitForEncoders(Processes(), -1);
             }
         } catch (...) {
@@ -136,21 +152,37 @@ private:
             if (const std::optional<std::string> refusal = Refusal(entry)) {
                 entry.Result.Reason = *refusal;
                 entry.Done = true;
+                RemoveEmptyFolders(entry.MadeFolders, RunningMp3Paths());
                 continue;
+            }
+            if (m_settings.SkipEncoded && AlreadyEncoded(entry.Pass)) {
+                entry.Result.AlreadyEncoded = true;
+                entry.Done = true;
+                ++m_skipped;
+                // One proof per turn of the run's loop, so the window stays live.
+                break;
             }
             entry.Pass.Before = StampOf(entry.Pass.Mp3Path);
             const std::string& source = entry.Pass.WavPath;
             entry.Process = m_host.StartEncoder(
-                entry.Pass, BuildFileCommand(m_base, source, m_settings, ReadSourceTags(source)).Arguments(),
+                entry.Pass,
+                BuildFileCommand(m_base, entry.Source, m_settings, ReadSourceTags(source)).Arguments(),
                 m_settings.ShowLAMEWindow);
             m_running.push_back(&entry);
         }
     }
 
     // Why this entry may not run, or nothing; claims its output when it may.
-    std::optional<std::string> Refusal(const Entry& entry) {
+    std::optional<std::string> Refusal(Entry& entry) {
         if (entry.Twin)
             return std::string(kQueuedTwiceReason);
+        // The folders first, so the claim names the folder as it will stay.
+        if (m_settings.KeepFolderStructure) {
+            MadeFolders made = MakeFoldersFor(entry.Pass.Mp3Path, m_settings.MP3Dir);
+            entry.MadeFolders = std::move(made.Folders);
+            if (!made.Error.empty())
+                return FolderNotMadeReason(made.Error);
+        }
         const ClaimKey output = ClaimKeyOf(entry.Pass.Mp3Path);
         if (const std::optional<std::string> holder = m_claims.Holder(output))
             return NameUsedReason(*holder);
@@ -185,6 +217,8 @@ private:
         for (Entry* entry : m_reaped) {
             entry->Result = Judge(entry->Outcome, entry->Pass);
             entry->Done = true;
+            if (!entry->Result.Encoded)
+                RemoveEmptyFolders(entry->MadeFolders, RunningMp3Paths());
         }
         m_reaped.clear();
     }
@@ -228,14 +262,23 @@ private:
         const std::string& wav = entry.Pass.WavPath;
         m_progress.GoneThrough(IndexOf(entry), entry.Result.Encoded);
         // A file queued twice went through once: its second entry just leaves.
-        if (entry.Twin && entry.Twin->Result.Encoded) {
+        if (entry.Twin && (entry.Twin->Result.Encoded || entry.Twin->Result.AlreadyEncoded)) {
             booked.Outcome = BookedFile::Result::QueuedTwice;
             m_host.RemoveWavAt(m_staying);
             m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
             return;
         }
+        // An MP3 already there is not this run's: its source leaves the queue
+        // and is never deleted.
+        if (entry.Result.AlreadyEncoded) {
+            booked.Outcome = BookedFile::Result::AlreadyEncoded;
+            m_host.RemoveWavAt(m_staying);
+            m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
+            ++m_tally.AlreadyEncoded;
+            return;
+        }
         if (entry.Result.Encoded) {
-            m_host.AppendMp3(ListNameFor(wav));
+            m_host.AppendMp3(ListNameOf(entry.Source, m_settings));
             m_host.RemoveWavAt(m_staying);
         } else {
             ++m_staying; // a file that did not go through stays queued, in its place
@@ -304,8 +347,13 @@ private:
             if (std::filesystem::exists(std::filesystem::u8path(entry.Pass.WavPath), error))
                 ++m_tally.Kept;
         if (m_tally.Failed.empty()) {
-            m_host.InformationBox(kFinishedNotice);
-            if (m_settings.DeleteWAVFile && m_wavSourcesEncoded > 0 && m_tally.Deleted == m_wavSourcesEncoded)
+            std::string notice = kFinishedNotice;
+            if (m_tally.AlreadyEncoded > 0)
+                notice.append("\n").append(AlreadyEncodedNotice(m_tally.AlreadyEncoded));
+            m_host.InformationBox(notice);
+            // Not after skipped files: their WAVs are all still there.
+            if (m_settings.DeleteWAVFile && m_wavSourcesEncoded > 0 &&
+                m_tally.Deleted == m_wavSourcesEncoded && m_tally.AlreadyEncoded == 0)
                 m_host.InformationBox(kDeletedNotice);
             return;
         }
@@ -320,10 +368,19 @@ private:
         summary.Passes = static_cast<int>(m_entries.size());
         summary.Encoded = m_tally.Encoded;
         summary.Failed = m_tally.EncodingFailures();
+        summary.AlreadyEncoded = m_tally.AlreadyEncoded;
         summary.StillQueued = m_staying;
         summary.Deleted = m_tally.Deleted;
         summary.Kept = m_tally.Kept;
         return summary;
+    }
+
+    // Where the running encoders write: their folders must stay.
+    std::vector<std::string> RunningMp3Paths() const {
+        std::vector<std::string> paths;
+        for (const Entry* entry : m_running)
+            paths.push_back(entry->Pass.Mp3Path);
+        return paths;
     }
 
     std::vector<EncoderProcess*> Processes() const {
@@ -350,6 +407,7 @@ private:
     int m_staying = 0;                             // entries of this run bookkept so far that stay queued
     int m_through = 0;                             // entries the run went through: the gauge
     int m_wavSourcesEncoded = 0;
+    std::size_t m_skipped = 0; // entries found already encoded
 };
 
 } // namespace
@@ -360,6 +418,10 @@ IRunQueueHost::StartEncoder(const EncoderPass&, const std::vector<std::string>& 
 }
 
 void IRunQueueHost::EncoderEnded(const EncoderPass&) {}
+
+std::string IRunQueueHost::AddedFolderAt(int) const {
+    return {};
+}
 
 void IRunQueueHost::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
     vellomar::WaitForEncoders(running, milliseconds);
@@ -383,8 +445,8 @@ RunSummary RunQueue(IRunQueueHost& host, IDisk& disk) {
     if (host.ModeCaption() == kShowParametersCaption) {
         // Nothing leaves the queue here, so pass i shows the i-th entry.
         for (int pass = 0; pass < count; ++pass) {
-            const std::string source = host.WavAt(pass);
-            host.PlainBox(BuildFileCommand(base, source, settings, ReadSourceTags(source)).Text());
+            const QueuedSource source{host.WavAt(pass), host.AddedFolderAt(pass)};
+            host.PlainBox(BuildFileCommand(base, source, settings, ReadSourceTags(source.Path)).Text());
         }
         return {};
     }

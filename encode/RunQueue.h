@@ -31,9 +31,10 @@ struct EncoderPass {
 // What became of one file of the run, told as it is bookkept (queue order).
 struct BookedFile {
     enum class Result {
-        Encoded,    // its MP3 is proved whole
-        Failed,     // it stays queued; Reason says why
-        QueuedTwice // a second entry of a source that went through with its first
+        Encoded,       // its MP3 is proved whole
+        Failed,        // it stays queued; Reason says why
+        QueuedTwice,   // a second entry of a source that went through with its first
+        AlreadyEncoded // skipped: its MP3 was there and whole before the run; its source stays
     };
     Result Outcome = Result::Encoded;
     std::string WavPath;
@@ -52,6 +53,8 @@ public:
 
     virtual int WavCount() const = 0;
     virtual std::string WavAt(int index) const = 0;
+    // The folder the entry was added through; empty for a file added by itself.
+    virtual std::string AddedFolderAt(int index) const;
     // An encoded file leaves the queue; the files before it that stay are
     // those that did not go through.
     virtual void RemoveWavAt(int index) = 0;
@@ -95,9 +98,10 @@ struct RunSummary {
     int Passes = 0;
     int Encoded = 0;
     int Failed = 0;
-    int StillQueued = 0; // entries of this run still in the WAV queue
-    int Deleted = 0;     // sources deleted after their proof
-    int Kept = 0;        // sources of the run still there at its end (not counted after a stop)
+    int AlreadyEncoded = 0; // skipped: their MP3 was there and whole
+    int StillQueued = 0;    // entries of this run still in the WAV queue
+    int Deleted = 0;        // sources deleted after their proof
+    int Kept = 0;           // sources of the run still there at its end (not counted after a stop)
 };
 
 // One ordered loop for every "Encodes at once" value: up to that many

@@ -48,8 +48,11 @@ int RunTally::EncodingFailures() const {
 }
 
 std::string FailureNotice(const RunTally& tally) {
-    return FailureCountsNotice(tally.EncodingFailures(), tally.Passes, tally.Encoded,
-                               tally.Deleted, tally.Kept);
+    std::string notice =
+        FailureCountsNotice(tally.EncodingFailures(), tally.Passes, tally.Encoded, tally.Deleted, tally.Kept);
+    if (tally.AlreadyEncoded > 0)
+        notice.append("\n").append(AlreadyEncodedNotice(tally.AlreadyEncoded));
+    return notice;
 }
 
 std::string FailureDetails(const RunTally& tally) {

@@ -29,7 +29,8 @@ struct RunTally {
     int Passes = 0;
     int Encoded = 0;
     int Deleted = 0;
-    int Kept = 0; // WAVs of the run still there at its end
+    int Kept = 0;                   // WAVs of the run still there at its end
+    int AlreadyEncoded = 0;         // skipped, their MP3 already whole
     std::vector<FailedFile> Failed; // in queue order
 
     int EncodingFailures() const;

@@ -523,7 +523,9 @@ void TestFormMain::encodesAtOnceSitsInFreeSpace() {
     TFormMain& form = ShownForm();
     const QWidget* page = Control<QWidget>(form, "TabSheet_Settings");
     const QWidget* added[] = {Control<QLabel>(form, "Label_EncodesAtOnce"),
-                              Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce")};
+                              Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce"),
+                              Control<QCheckBox>(form, "CheckBox_KeepFolderStructure"),
+                              Control<QCheckBox>(form, "CheckBox_SkipEncoded")};
     for (const QWidget* control : added) {
         const QByteArray name = control->objectName().toUtf8();
         QCOMPARE(control->parentWidget(), page);
@@ -541,6 +543,11 @@ void TestFormMain::encodesAtOnceSitsInFreeSpace() {
     QCOMPARE(Control<QLabel>(form, "Label_EncodesAtOnce")->buddy(),
              Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce"));
     QCOMPARE(Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce")->value(), 1);
+    QCOMPARE(Control<QCheckBox>(form, "CheckBox_KeepFolderStructure")->text(),
+             QStringLiteral("Keep folder structure"));
+    QCOMPARE(Control<QCheckBox>(form, "CheckBox_SkipEncoded")->text(), QStringLiteral("Skip files already encoded"));
+    QVERIFY(!Control<QCheckBox>(form, "CheckBox_KeepFolderStructure")->isChecked());
+    QVERIFY(!Control<QCheckBox>(form, "CheckBox_SkipEncoded")->isChecked());
 }
 
 void TestFormMain::initialState() {

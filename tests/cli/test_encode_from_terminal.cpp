@@ -109,6 +109,55 @@ TEST_F(EncodeFromTerminalTest, FilesAreEncodedAndProvedWithExitZero) {
     EXPECT_FALSE(HasControlCharacters(result.Out + result.Err));
 }
 
+// A library of folders, as several machines would share it out: each
+// folder's structure kept below the output folder, and a second run skips
+// what the first encoded.
+TEST_F(EncodeFromTerminalTest, FoldersKeepTheirStructureAndASecondRunSkipsWhatIsEncoded) {
+    const std::string a1 = Wav("lib/Artist A/Album/01.wav", 0.6, 22050, 1);
+    const std::string a2 = Wav("lib/Artist A/Album/02.wav", 0.4, 22050, 1);
+    const std::string b1 = Wav("lib/Artist B/01.wav", 0.5, 22050, 1);
+    Wav("lib/Artist B/.hidden/x.wav", 0.2, 8000, 1);
+    fs::create_directory(m_dir / "out");
+    const std::string settings = Settings(kRealLame);
+    const Args folders = {Path("lib/Artist A"), Path("lib/Artist B/")};
+    Args arguments = {"--settings", settings, "--keep-structure", "--output-folder", Path("out")};
+    arguments.insert(arguments.end(), folders.begin(), folders.end());
+
+    ProgramResult result = Encode(arguments);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    const std::string m1 = Path("out/Artist A/Album/01.mp3"), m2 = Path("out/Artist A/Album/02.mp3"),
+                      m3 = Path("out/Artist B/01.mp3");
+    ExpectProved(m1, a1);
+    ExpectProved(m2, a2);
+    ExpectProved(m3, b1);
+    EXPECT_FALSE(fs::exists(Path("out/Artist B/.hidden")));
+    EXPECT_EQ(LinesOf(result.Out).at(2), "encoded, kept: " + b1 + " -> " + m3);
+    EXPECT_FALSE(HasControlCharacters(result.Out));
+
+    const auto written = fs::last_write_time(m1);
+    arguments.insert(arguments.begin(), "--skip-encoded");
+    result = Encode(arguments);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    EXPECT_EQ(
+        LinesOf(result.Out),
+        (Args{
+            "already encoded, kept: " + a1 + " -> " + m1, "already encoded, kept: " + a2 + " -> " + m2,
+            "already encoded, kept: " + b1 + " -> " + m3, "Finished encoding of the selected WAV files!",
+            "3 WAV files were already encoded and have been skipped.",
+            "0 WAV files have been encoded, 0 WAV files have been deleted and 3 WAV files have been kept."}));
+    EXPECT_EQ(fs::last_write_time(m1), written);
+
+    // Without the structure, both 01.wav claim one MP3 name: the second is refused.
+    fs::remove_all(m_dir / "out");
+    fs::create_directory(m_dir / "out");
+    result = Encode({"--settings", settings, "--output-folder", Path("out"), folders[0], folders[1]});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 1) << result.Out;
+    EXPECT_EQ(LinesOf(result.Out).at(2), "failed, kept: " + b1 + ": its MP3 name is already used by " + a1);
+}
+
 TEST_F(EncodeFromTerminalTest, DeleteWavDeletesOnlyProvedSourcesAndSaysSo) {
     const std::string a = Wav("a.wav");
     const std::string settings = Settings(kRealLame, "[Secondary Settings]\nDelete WAV File=0\n");
@@ -196,6 +245,17 @@ TEST_F(EncodeFromTerminalTest, WrongRequestsGiveExitTwoAndSayWhyOnStandardError)
         EXPECT_EQ(result.Err.rfind("vellomar: ", 0), 0U) << result.Err;
     }
     EXPECT_FALSE(fs::exists(Path("a.mp3"))); // nothing was encoded
+}
+
+TEST_F(EncodeFromTerminalTest, AFolderWithNothingToEncodeIsNoFailure) {
+    fs::create_directory(m_dir / "done");
+    std::ofstream(Path("done/cover.jpg")) << "";
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), Path("done")});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err,
+              "vellomar: " + Path("done") + ": no WAV, FLAC, AIFF, Ogg or Opus file in this folder\n");
 }
 
 TEST_F(EncodeFromTerminalTest, ShowCommandsPrintsTheWindowsCommandTextsAndRunsNothing) {

@@ -100,7 +100,11 @@ TEST(RunInputsTest, OverridesReplaceTheirSettingsOnly) {
     options.Jobs = 1000;
     options.OutputFolder = "";
     options.DeleteWav = false;
+    options.KeepStructure = true;
+    options.SkipEncoded = true;
     ApplyOverrides(options, settings);
+    EXPECT_TRUE(settings.KeepFolderStructure);
+    EXPECT_TRUE(settings.SkipEncoded);
     EXPECT_EQ(settings.EncodesAtOnce, NearestEncodesAtOnce(1000)); // as the setting is fitted
     EXPECT_EQ(settings.MP3Dir, "");
     EXPECT_FALSE(settings.DeleteWAVFile);
@@ -161,14 +165,29 @@ TEST_F(RunInputsFiles, PathsThatNameNoRecordingAreProblems) {
     const std::string wav = Write("a.wav", "RIFF");
     const std::string flac = Write("b.FLAC", "fLaC");
     Write("notes.txt", "");
-    const RunSources sources = CollectSources({wav, flac, (m_dir / "missing.wav").string(),
-                                               (m_dir / "notes.txt").string(), "", (m_dir / ".").string()});
-    EXPECT_EQ(sources.Files, (Args{wav, flac}));
-    ASSERT_EQ(sources.Problems.size(), 4U);
+    const RunSources sources =
+        CollectSources({wav, flac, (m_dir / "missing.wav").string(), (m_dir / "notes.txt").string(), ""});
+    EXPECT_EQ(sources.Files, (std::vector<QueuedSource>{{wav, ""}, {flac, ""}}));
+    ASSERT_EQ(sources.Problems.size(), 3U);
     EXPECT_EQ(sources.Problems[0], (m_dir / "missing.wav").string() + ": No such file or directory");
     EXPECT_EQ(sources.Problems[1],
               (m_dir / "notes.txt").string() + ": not a WAV, FLAC, AIFF, Ogg or Opus file");
     EXPECT_EQ(sources.Problems[2], ": No such file or directory");
+}
+
+TEST_F(RunInputsFiles, AFolderGivesEveryRecordingBelowItWithTheFolderItCameThrough) {
+    std::filesystem::create_directories(m_dir / "A" / "B");
+    std::filesystem::create_directories(m_dir / "Empty");
+    const std::string x = Write("A/B/x.wav", "RIFF");
+    const std::string y = Write("A/y.ogg", "OggS");
+    Write("A/cover.jpg", "");
+    const std::string single = Write("single.wav", "RIFF");
+    const RunSources sources =
+        CollectSources({(m_dir / "A").string() + "/", single, (m_dir / "Empty").string()});
+    EXPECT_TRUE(sources.Problems.empty());
+    const std::string added = (m_dir / "A").string();
+    EXPECT_EQ(sources.Files, (std::vector<QueuedSource>{{x, added}, {y, added}, {single, ""}}));
+    EXPECT_EQ(sources.EmptyFolders, Args{(m_dir / "Empty").string()});
 }
 
 TEST_F(RunInputsFiles, RelativePathsBecomeCleanAbsoluteOnes) {
@@ -177,7 +196,8 @@ TEST_F(RunInputsFiles, RelativePathsBecomeCleanAbsoluteOnes) {
     std::filesystem::current_path(m_dir);
     const RunSources sources = CollectSources({"./a.wav", "../" + m_dir.filename().string() + "/a.wav"});
     std::filesystem::current_path(before);
-    EXPECT_EQ(sources.Files, (Args{(m_dir / "a.wav").string(), (m_dir / "a.wav").string()}));
+    const std::string a = (m_dir / "a.wav").string();
+    EXPECT_EQ(sources.Files, (std::vector<QueuedSource>{{a, ""}, {a, ""}}));
 }
 
 TEST(TerminalTextTest, ControlCharactersAreWrittenOut) {
@@ -203,6 +223,8 @@ TEST(TerminalTextTest, EachFileLineSaysWhatBecameOfIt) {
          "encoded, kept: /m/a.wav -> /o/a.mp3: could not be deleted: Permission denied"},
         {{R::Failed, "/m/b.wav", "/o/b.mp3", "the encoder ended with exit status 1", false},
          "failed, kept: /m/b.wav: the encoder ended with exit status 1"},
+        {{R::AlreadyEncoded, "/m/a.wav", "/o/a.mp3", "", false},
+         "already encoded, kept: /m/a.wav -> /o/a.mp3"},
         {{R::QueuedTwice, "/m/a.wav", "/o/a.mp3", "", false},
          "queued twice: /m/a.wav: went through with its first entry"},
         {{R::Failed, "/m/new\nline.wav", "", "bad\x1b[2J", false},

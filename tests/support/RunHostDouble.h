@@ -29,6 +29,9 @@ public:
     TEncodeSettings settings;
     std::string caption = "LAME `em!!";
     std::vector<std::string> wavs;
+    // The folder each entry of `wavs` was added through, where the test
+    // names one; entries past its end were added by themselves.
+    std::vector<std::string> addedFolders;
     std::vector<std::string> mp3s;
     int progress = -1;
     int maximum = -1;
@@ -96,9 +99,15 @@ public:
         Log([&] { return "WavAt " + std::to_string(index); });
         return wavs.at(static_cast<std::size_t>(index));
     }
+    std::string AddedFolderAt(int index) const override {
+        const auto at = static_cast<std::size_t>(index);
+        return at < addedFolders.size() ? addedFolders[at] : std::string();
+    }
     void RemoveWavAt(int index) override {
         Log([&] { return "RemoveWavAt " + std::to_string(index) + Present(); });
         wavs.erase(wavs.begin() + index);
+        if (static_cast<std::size_t>(index) < addedFolders.size())
+            addedFolders.erase(addedFolders.begin() + index);
     }
     void AppendMp3(const std::string& name) override {
         Log([&] { return "AppendMp3 " + Name(name) + Present(); });

@@ -36,8 +36,9 @@
 //     crash   write the start of an MP3, then kill itself with SIGKILL
 //     reject  print "fake-lame: unrecognized option <switch>" to stderr
 //             (the switch is --voice when given, else the first one), exit 1
-//     interrupt  write the start of an MP3, then end by SIGINT, as a
-//             terminal's Ctrl+C ends it
+//     interrupt  write the start of an MP3, wait 500 ms (the run is waiting
+//             for it by then), then end by SIGINT, as a terminal's Ctrl+C
+//             ends it
 //     hang    write the start of an MP3 and draw a progress line, then wait
 //             to be stopped (gives up after 60 s with exit 1)
 //     flood   write 8 MiB to stderr, then as write
@@ -312,6 +313,7 @@ int main(int argc, char** argv) {
         if (mode == "crash")
             std::raise(SIGKILL);
         if (mode == "interrupt") {
+            ::usleep(500 * 1000);
             std::signal(SIGINT, SIG_DFL); // also where the test was started with it ignored
             std::raise(SIGINT);
         }
