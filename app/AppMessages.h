@@ -4,6 +4,7 @@
 // folder or a command are small functions beside the fixed ones.
 
 #include "AudioFiles.h"
+#include "EncodeMessages.h"
 #include "Utf8Text.h"
 
 #include <QString>
@@ -77,25 +78,13 @@ inline QString RunEndedNotificationText(int encoded, int failed) {
 
 // The one box of a run the user stopped.
 inline QString StoppedNotice(int encoded, int stillQueued) {
-    const QString done = encoded == 1 ? QStringLiteral("1 file has been encoded")
-                                      : QStringLiteral("%1 files have been encoded").arg(encoded);
-    const QString left = stillQueued == 1 ? QStringLiteral("1 file is still queued")
-                                          : QStringLiteral("%1 files are still queued").arg(stillQueued);
-    return QStringLiteral("Encoding was stopped. %1 and %2.").arg(done, left);
+    return QStringFromUtf8(StoppedCountsNotice(encoded, stillQueued));
 }
 
 // How long a run still needs, in the window's title: whole minutes (hours
 // and five minutes beyond an hour), never seconds, so it changes seldom.
 inline QString TimeLeftText(double seconds) {
-    if (seconds < 45)
-        return QStringLiteral("less than a minute left");
-    const int minutes = std::max(1, static_cast<int>(std::lround(seconds / 60)));
-    if (minutes < 60)
-        return QStringLiteral("about %1 min left").arg(minutes);
-    const int fives = static_cast<int>(std::lround(seconds / 300));
-    const int hours = fives / 12, rest = fives % 12 * 5;
-    return rest == 0 ? QStringLiteral("about %1 h left").arg(hours)
-                     : QStringLiteral("about %1 h %2 min left").arg(hours).arg(rest);
+    return QStringFromUtf8(TimeLeftNotice(seconds));
 }
 
 // The window's title while a run encodes: the files gone through, the share

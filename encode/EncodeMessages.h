@@ -6,6 +6,8 @@
 // numbers or names are small functions beside the fixed ones.
 
 #include <charconv>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +25,16 @@ inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select
 inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
 inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
 
+// How many files a run encoded, deleted and kept, on one line.
+inline std::string RunCountsNotice(int encoded, int deleted, int kept) {
+    const auto files = [](int count) {
+        return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
+    };
+    const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
+    return files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) + "deleted and " +
+           files(kept) + hasHave(kept) + "kept.";
+}
+
 // The closing notice of a run with something to report: its first line says
 // how many files failed (the encodings that did not succeed or, where every
 // file was encoded, the WAVs that could not be deleted); a run in which no
@@ -33,14 +45,35 @@ inline std::string FailureCountsNotice(int failed, int notDeleted, int passes, i
     const auto files = [](int count) {
         return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
     };
-    const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
     const std::string first =
         failed > 0
             ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
         : notDeleted > 0 ? std::to_string(notDeleted) + " of " + files(passes) + " could not be deleted!\n"
                          : std::string(kFinishedNotice) + "\n";
-    return first + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
-           "deleted and " + files(kept) + hasHave(kept) + "kept.";
+    return first + RunCountsNotice(encoded, deleted, kept);
+}
+
+// The one notice of a run that was stopped.
+inline std::string StoppedCountsNotice(int encoded, int stillQueued) {
+    const std::string done =
+        encoded == 1 ? "1 file has been encoded" : std::to_string(encoded) + " files have been encoded";
+    const std::string left =
+        stillQueued == 1 ? "1 file is still queued" : std::to_string(stillQueued) + " files are still queued";
+    return "Encoding was stopped. " + done + " and " + left + ".";
+}
+
+// How long a run still needs: whole minutes (hours and five minutes beyond
+// an hour), never seconds, so it changes seldom.
+inline std::string TimeLeftNotice(double seconds) {
+    if (seconds < 45)
+        return "less than a minute left";
+    const long minutes = std::max(1L, std::lround(seconds / 60));
+    if (minutes < 60)
+        return "about " + std::to_string(minutes) + " min left";
+    const long fives = std::lround(seconds / 300);
+    const long hours = fives / 12, rest = fives % 12 * 5;
+    return "about " + std::to_string(hours) + " h" + (rest == 0 ? "" : " " + std::to_string(rest) + " min") +
+           " left";
 }
 
 // Files "Skip files already encoded" left alone, in the closing notice.

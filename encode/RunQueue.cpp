@@ -13,6 +13,7 @@
 #include "SourceTags.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -51,6 +52,17 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
     if (!result.Encoded)
         RemoveWhatThePassWrote(mp3Path, pass.WavPath, pass.Before);
     return result;
+}
+
+// The signals a terminal, a logout or a service manager send to end a program.
+bool EndedByStopSignal(const EncoderOutcome& outcome) {
+    if (!outcome.Started || outcome.ExitedNormally)
+        return false;
+#ifdef SIGHUP
+    if (outcome.Signal == SIGHUP)
+        return true;
+#endif
+    return outcome.Signal == SIGINT || outcome.Signal == SIGTERM;
 }
 
 // One queue entry of the run.
@@ -133,6 +145,7 @@ public:
                 BookDone();
                 ReportProgress();
                 if (m_booked == m_entries.size()) {
+                    CountKept();
                     const RunSummary summary = Summary(false);
                     m_host.RunEnding(summary);
                     ShowClosingNotice();
@@ -261,12 +274,19 @@ private:
     }
 
     void Book(const Entry& entry) {
+        BookedFile booked{BookedFile::Result::Encoded, entry.Pass.WavPath, entry.Pass.Mp3Path, {}, false};
+        BookFile(entry, booked);
+        m_host.FileBooked(booked);
+    }
+
+    void BookFile(const Entry& entry, BookedFile& booked) {
         const std::string& wav = entry.Pass.WavPath;
         if (!entry.PictureNote.empty())
             m_tally.Failed.push_back({wav, entry.PictureNote, true});
         m_progress.GoneThrough(IndexOf(entry), entry.Result.Encoded);
         // A file queued twice went through once: its second entry just leaves.
         if (entry.Twin && (entry.Twin->Result.Encoded || entry.Twin->Result.AlreadyEncoded)) {
+            booked.Outcome = BookedFile::Result::QueuedTwice;
             m_host.RemoveWavAt(m_staying);
             m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
             return;
@@ -274,6 +294,7 @@ private:
         // An MP3 already there is not this run's: its source leaves the queue
         // and is never deleted.
         if (entry.Result.AlreadyEncoded) {
+            booked.Outcome = BookedFile::Result::AlreadyEncoded;
             m_host.RemoveWavAt(m_staying);
             m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
             ++m_tally.AlreadyEncoded;
@@ -287,6 +308,8 @@ private:
         }
         m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
         if (!entry.Result.Encoded) {
+            booked.Outcome = BookedFile::Result::Failed;
+            booked.Reason = entry.Result.Reason;
             m_tally.Failed.push_back({wav, entry.Result.Reason});
             return;
         }
@@ -296,16 +319,26 @@ private:
         if (!m_settings.DeleteWAVFile || !IsWavSource(wav))
             return;
         ++m_wavSourcesEncoded;
-        if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty())
+        if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty()) {
             ++m_tally.Deleted;
-        else
-            m_tally.Failed.push_back({wav, NotDeletedReason(error), true, true});
+            booked.Deleted = true;
+        } else {
+            booked.Reason = NotDeletedReason(error);
+            m_tally.Failed.push_back({wav, booked.Reason, true, true});
+        }
     }
 
     // A stop: passes that have ended count as usual, the rest are stopped,
     // their unfinished MP3s removed and their files left queued.
     RunSummary Stop() {
-        Collect();
+        Reap();
+        // Ctrl+C in a terminal reaches the encoders as well (they share the
+        // program's process group): one that such a signal ended as the stop
+        // came was stopped, not failed.
+        for (Entry* entry : m_reaped)
+            if (EndedByStopSignal(entry->Outcome))
+                entry->Outcome.Stopped = true;
+        JudgeReaped();
         StopRunning();
         while (m_booked < m_entries.size()) {
             const Entry& entry = m_entries[m_booked++];
@@ -331,11 +364,15 @@ private:
         }
     }
 
-    void ShowClosingNotice() {
+    // The sources still there at the run's end, before anyone is told the counts.
+    void CountKept() {
         std::error_code error;
         for (const Entry& entry : m_entries)
             if (std::filesystem::exists(std::filesystem::u8path(entry.Pass.WavPath), error))
                 ++m_tally.Kept;
+    }
+
+    void ShowClosingNotice() {
         if (m_tally.Failed.empty()) {
             std::string notice = kFinishedNotice;
             if (m_tally.AlreadyEncoded > 0)
@@ -360,6 +397,8 @@ private:
         summary.Failed = m_tally.EncodingFailures();
         summary.AlreadyEncoded = m_tally.AlreadyEncoded;
         summary.StillQueued = m_staying;
+        summary.Deleted = m_tally.Deleted;
+        summary.Kept = m_tally.Kept;
         return summary;
     }
 

@@ -28,6 +28,21 @@ struct EncoderPass {
     FileStamp Before;    // the output path just before the encoder started
 };
 
+// What became of one file of the run, told as it is bookkept (queue order).
+struct BookedFile {
+    enum class Result {
+        Encoded,       // its MP3 is proved whole
+        Failed,        // it stays queued; Reason says why
+        QueuedTwice,   // a second entry of a source that went through with its first
+        AlreadyEncoded // skipped: its MP3 was there and whole before the run; its source stays
+    };
+    Result Outcome = Result::Encoded;
+    std::string WavPath;
+    std::string Mp3Path;
+    std::string Reason;   // why it failed, or why its encoded source could not be deleted
+    bool Deleted = false; // its source was deleted after the proof
+};
+
 struct RunSummary;
 
 class IRunQueueHost {
@@ -59,6 +74,9 @@ public:
     // A warning box whose details (shown on request) hold more lines.
     virtual void WarningBoxWithDetails(const std::string& text, const std::string& details) = 0;
     virtual void PlainBox(const std::string& text) = 0; // application title as caption
+    // One file has been bookkept: after the lists and the gauge, before the closing notice.
+    virtual void FileBooked(const BookedFile& file) { (void)file; }
+
     // The run's last file is booked; its closing box, if any, comes next.
     // Whatever tells the user elsewhere that the run is over goes now, not
     // after a box the user may leave up.
@@ -89,6 +107,8 @@ struct RunSummary {
     int Failed = 0;
     int AlreadyEncoded = 0; // skipped: their MP3 was there and whole
     int StillQueued = 0;    // entries of this run still in the WAV queue
+    int Deleted = 0;        // sources deleted after their proof
+    int Kept = 0;           // sources of the run still there at its end (not counted after a stop)
 };
 
 // One ordered loop for every "Encodes at once" value: up to that many

@@ -489,6 +489,59 @@ TEST_P(RunEngineTest, APassThatEndedBeforeTheStopIsJudgedAndBookkept) {
     EXPECT_FALSE(fs::exists(Path("b.mp3")));
 }
 
+// Ctrl+C in a terminal reaches the encoders as well: one that it ended as
+// the stop came was stopped, not failed. Its MP3 goes, its WAV stays queued.
+TEST_P(RunEngineTest, AnEncoderAStopSignalEndedCountsAsStopped) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, b};
+    host.modeFor = {{a, "interrupt"}, {b, "hang"}};
+    host.stopOnceEnded = a;
+    const RunSummary summary = RunQueue(host);
+
+    EXPECT_TRUE(summary.Stopped);
+    EXPECT_EQ(summary.Failed, 0);
+    EXPECT_EQ(summary.StillQueued, 2);
+    EXPECT_TRUE(host.booked.empty()) << host.booked.front().Reason;
+    EXPECT_EQ(host.wavs, (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(Path("a.mp3"))) << "the unfinished MP3 is removed";
+}
+
+// Each file is told as it is bookkept, in queue order, with what became of
+// it and of its source.
+TEST_P(RunEngineTest, EachFileIsToldAsItIsBookkept) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
+    host.wavs = {a, b, a, c};
+    host.modeFor = {{b, "fail"}};
+    DiskDouble disk;
+    disk.cannotRemove = {c};
+    RunQueue(host, disk);
+
+    using R = BookedFile::Result;
+    ASSERT_EQ(host.booked.size(), 4U);
+    const struct {
+        R Outcome;
+        std::string Wav;
+        std::string Reason;
+        bool Deleted;
+    } expected[] = {
+        {R::Encoded, a, "", true},
+        {R::Failed, b, "the encoder ended with exit status 1", false},
+        {R::QueuedTwice, a, "", false},
+        {R::Encoded, c, "could not be deleted: Permission denied", false},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.booked[i].Outcome, expected[i].Outcome);
+        EXPECT_EQ(host.booked[i].WavPath, expected[i].Wav);
+        EXPECT_EQ(host.booked[i].Mp3Path, Path(fs::path(expected[i].Wav).stem().string() + ".mp3"));
+        EXPECT_EQ(host.booked[i].Reason, expected[i].Reason);
+        EXPECT_EQ(host.booked[i].Deleted, expected[i].Deleted);
+    }
+}
+
 // The run rethrows what the window throws, but first stops and reaps every
 // encoder still running; the WAVs all stay.
 TEST_P(RunEngineTest, AFailingWindowStopsTheOtherEncodersAndKeepsEveryWav) {

@@ -24,6 +24,10 @@ cases=(
     "--bogus a.wav|2||^vellomar: Unknown option 'bogus'\.\$"
     "-x|2||^Try 'vellomar --help' for more information\.\$"
     "-platform|2||Missing value after '-platform'"
+    # A run from the terminal answers without a window system too.
+    "--encode --help|0|^Usage: vellomar --encode \[options\] PATH\.\.\.\$|"
+    "--encode|2||^vellomar: --encode needs at least one file or folder to encode\.\$"
+    "--encode --jobs|2||^vellomar: Missing value after '--jobs'\.\$"
     # Qt's own options are no error, even before Qt has taken them out.
     "-platform offscreen -style fusion --version|0|^Vellomar $VERSION\$|"
 )

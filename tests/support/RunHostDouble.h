@@ -43,6 +43,7 @@ public:
     std::vector<std::vector<std::string>> commands; // the arguments of each encoder started
     std::vector<std::string> details;               // of each box with details
     int mostRunning = 0;                            // encoders running at the same time, at most
+    std::vector<BookedFile> booked;                 // what became of each file, as the run told it
 
     // How the fake encoder behaves: a mode per WAV ("write" when none is
     // named), or one mode per encoder started, in turn; the "gate" mode
@@ -135,6 +136,7 @@ public:
             return "RunEnding " + std::to_string(summary.Encoded) + "/" + std::to_string(summary.Failed);
         });
     }
+    void FileBooked(const BookedFile& file) override { booked.push_back(file); }
     bool StopRequested() const override {
         Log([&] { return std::string("StopRequested"); });
         return stopRequested;
