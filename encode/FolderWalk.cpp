@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "NameRules.h"
 #include "OutputClaims.h"
+#include "TextHelpers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,11 +20,6 @@ namespace vellomar {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string TextOf(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // Hidden as the platform's file managers see it: a name beginning with "."
 // here, the hidden attribute on Windows.

@@ -20,11 +20,6 @@ std::filesystem::path PathOf(const std::string& text) {
     return std::filesystem::u8path(text);
 }
 
-std::string TextOf(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // Links of the folders that exist are followed, so a missing folder below a
 // linked one still names one place.
 std::string NormalisedText(const std::filesystem::path& path) {

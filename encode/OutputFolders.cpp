@@ -1,5 +1,7 @@
 #include "OutputFolders.h"
 
+#include "TextHelpers.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -8,11 +10,6 @@ namespace vellomar {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string TextOf(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // `inner` is `outer` or lies below it, by their normalised texts.
 bool IsWithin(const fs::path& inner, const fs::path& outer) {

@@ -24,6 +24,21 @@ bool SetHarmlessAction(QDropEvent* event) {
     return true;
 }
 
+// The dropped local paths whose file information `takes` accepts, absolute.
+template <typename Takes> QStringList LocalPaths(const QMimeData* mime, Takes takes) {
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo file(url.toLocalFile());
+        if (takes(file))
+            paths.append(file.absoluteFilePath());
+    }
+    return paths;
+}
+
 } // namespace
 
 WavDropFilter::WavDropFilter(QListWidget* queue, std::function<bool()> accepting,
@@ -34,31 +49,11 @@ WavDropFilter::WavDropFilter(QListWidget* queue, std::function<bool()> accepting
 }
 
 QStringList WavDropFilter::WavPaths(const QMimeData* mime) {
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QFileInfo file(url.toLocalFile());
-        if (IsQueueableFile(file))
-            paths.append(file.absoluteFilePath());
-    }
-    return paths;
+    return LocalPaths(mime, [](const QFileInfo& file) { return IsQueueableFile(file); });
 }
 
 QStringList WavDropFilter::FolderPaths(const QMimeData* mime) {
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QFileInfo folder(url.toLocalFile());
-        if (folder.isDir())
-            paths.append(folder.absoluteFilePath());
-    }
-    return paths;
+    return LocalPaths(mime, [](const QFileInfo& file) { return file.isDir(); });
 }
 
 bool WavDropFilter::Usable(const QMimeData* mime) const {
