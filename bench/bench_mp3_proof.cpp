@@ -31,18 +31,27 @@ struct Files {
     std::vector<std::string> Lame;
 };
 
+Files MakeFiles(const std::string& name, double seconds) {
+    const fs::path dir = fs::temp_directory_path() / "vellomar-bench-proof";
+    fs::create_directories(dir);
+    Files made{(dir / (name + ".wav")).string(), (dir / (name + ".mp3")).string(), {}};
+    if (!vellomar::testing::WriteToneWav(made.Wav, seconds))
+        std::cerr << "cannot write " << made.Wav << "\n";
+    made.Lame = {"/usr/bin/lame", "--quiet", "-h", "-m", "j", "-b", "128", made.Wav, made.Mp3};
+    if (!vellomar::RunEncoderProcess(made.Lame).Succeeded())
+        std::cerr << "/usr/bin/lame failed\n";
+    return made;
+}
+
 const Files& SetUpOnce() {
-    static const Files files = [] {
-        const fs::path dir = fs::temp_directory_path() / "vellomar-bench-proof";
-        fs::create_directories(dir);
-        Files made{(dir / "Artist - Title.wav").string(), (dir / "Artist - Title.mp3").string(), {}};
-        if (!vellomar::testing::WriteToneWav(made.Wav, 30.0))
-            std::cerr << "cannot write " << made.Wav << "\n";
-        made.Lame = {"/usr/bin/lame", "--quiet", "-h", "-m", "j", "-b", "128", made.Wav, made.Mp3};
-        if (!vellomar::RunEncoderProcess(made.Lame).Succeeded())
-            std::cerr << "/usr/bin/lame failed\n";
-        return made;
-    }();
+    static const Files files = MakeFiles("Artist - Title", 30.0);
+    return files;
+}
+
+// A one-second file: in a queue of short files the proof's cost per file
+// (opening, headers, setting up) counts as much as its cost per second.
+const Files& ShortFiles() {
+    static const Files files = MakeFiles("Artist - Short", 1.0);
     return files;
 }
 
@@ -75,9 +84,35 @@ void BM_Proof(benchmark::State& state) {
     }
 }
 
+// The proof of a one-second file in its two halves: the recording read
+// (once per file in the proof; the run reads it once more to weigh the
+// file), and the MP3 decoded and compared.
+void BM_ShortRecording(benchmark::State& state) {
+    const Files& files = ShortFiles();
+    for (auto _ : state) {
+        const vellomar::RecordingLength length = vellomar::LengthOfRecording(files.Wav);
+        if (!length.Known)
+            state.SkipWithError(length.Error.c_str());
+        benchmark::DoNotOptimize(length);
+    }
+}
+
+void BM_ShortMp3(benchmark::State& state) {
+    const Files& files = ShortFiles();
+    const vellomar::RecordingLength length = vellomar::LengthOfRecording(files.Wav);
+    for (auto _ : state) {
+        const vellomar::Mp3Proof proof = vellomar::ProveMp3(files.Mp3, length);
+        if (!proof.Whole)
+            state.SkipWithError(proof.Reason.c_str());
+        benchmark::DoNotOptimize(proof);
+    }
+}
+
 // BM_Lame's "Time" is the encoder's processor time; BM_Proof's "CPU" is the proof's.
 BENCHMARK(BM_Lame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5.0);
 BENCHMARK(BM_Proof)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ShortRecording)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ShortMp3)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -103,6 +138,12 @@ int main(int argc, char** argv) {
         std::printf("\n30 s stereo at 128 kbit/s, processor time: lame %.0f ms, proof %.1f ms, proof / lame "
                     "%.1f %%\n",
                     lame, proof, 100.0 * proof / lame);
+    const double shortRecording = reporter.milliseconds["BM_ShortRecording"];
+    const double shortMp3 = reporter.milliseconds["BM_ShortMp3"];
+    if (shortRecording > 0 && shortMp3 > 0)
+        std::printf(
+            "1 s stereo, processor time: the recording read %.3f ms, the MP3 decoded and compared %.3f ms\n",
+            shortRecording / 1e3, shortMp3 / 1e3);
     fs::remove_all(fs::temp_directory_path() / "vellomar-bench-proof");
     return 0;
 }

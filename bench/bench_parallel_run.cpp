@@ -11,6 +11,8 @@
 //   build/bench/bench_parallel_run [rounds] [set...]   (sets: long short tiny;
 //                                                       offscreen, no display needed)
 //   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_parallel_run ...   (a real X window)
+//   build/bench/bench_parallel_run 1 short only1   (the window at 1 at once alone, nothing
+//                                                   else: for a profiler; only2 likewise)
 //
 // Run it on a quiet machine: other work on the processors shows in every figure.
 
@@ -20,12 +22,14 @@
 #include "UserDialogs.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -169,9 +173,38 @@ double OwnCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Of that, the time in the kernel.
+double OwnSystemSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
+}
+
+// Processor time of the calling thread alone.
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Counts the paints of the widgets the run changes all the time, to see the
+// pacing of their repaints hold.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 struct WindowFigures {
     double Seconds = 0;
-    double CpuPerFile = 0; // seconds
+    double CpuPerFile = 0;          // seconds, every thread of this process
+    double SystemPerFile = 0;       // of that, in the kernel
+    double WindowThreadPerFile = 0; // of that, the window's own thread
+    double ListPaintsPerSecond = 0; // of the WAV list, the MP3 list and the gauge together
 };
 
 WindowFigures WindowRun(const std::vector<fs::path>& wavs, const fs::path& settingsFile, int atOnce) {
@@ -199,12 +232,22 @@ WindowFigures WindowRun(const std::vector<fs::path>& wavs, const fs::path& setti
     for (const fs::path& wav : wavs)
         Control<QListWidget>(u, "ListBox_WAVFiles")->addItem(QString::fromStdString(wav.string()));
     QCoreApplication::processEvents();
+    PaintCounter counter;
+    for (QWidget* changing : {static_cast<QWidget*>(Control<QListWidget>(u, "ListBox_WAVFiles")->viewport()),
+                              static_cast<QWidget*>(Control<QListWidget>(u, "ListBox_MP3Files")->viewport()),
+                              static_cast<QWidget*>(Control<QProgressBar>(u, "Gauge"))})
+        changing->installEventFilter(&counter);
     const double cpuBefore = OwnCpuSeconds();
+    const double systemBefore = OwnSystemSeconds();
+    const double threadBefore = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     form.Button_LAMEemClick();
     WindowFigures figures;
     figures.Seconds = Seconds(std::chrono::steady_clock::now() - start);
     figures.CpuPerFile = (OwnCpuSeconds() - cpuBefore) / static_cast<double>(wavs.size());
+    figures.SystemPerFile = (OwnSystemSeconds() - systemBefore) / static_cast<double>(wavs.size());
+    figures.WindowThreadPerFile = (ThreadCpuSeconds() - threadBefore) / static_cast<double>(wavs.size());
+    figures.ListPaintsPerSecond = counter.paints / figures.Seconds;
     if (Control<QListWidget>(u, "ListBox_MP3Files")->count() != static_cast<int>(wavs.size()) ||
         dialogs.boxes != 1)
         std::fprintf(stderr, "the run did not go through: %d MP3s, %d boxes\n",
@@ -212,7 +255,7 @@ WindowFigures WindowRun(const std::vector<fs::path>& wavs, const fs::path& setti
     return figures;
 }
 
-void Measure(const Set& set, int rounds) {
+void Measure(const Set& set, int rounds, int windowOnly) {
     const fs::path dir = fs::temp_directory_path() /
                          ("vellomar-bench-" + std::string(set.Name) + "-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -224,6 +267,17 @@ void Measure(const Set& set, int rounds) {
     std::printf("\n%s: %d WAVs of %.1f s stereo, %u processors, %d rounds (fastest of each kept)\n", set.Name,
                 set.Files, set.Seconds, std::thread::hardware_concurrency(), rounds);
 
+    if (windowOnly > 0) {
+        for (int round = 1; round <= rounds; ++round) {
+            const WindowFigures k = WindowRun(wavs, dir / "SETTINGS.INI", windowOnly);
+            std::printf("round %d: window K=%d %.2f s (%.2f ms own CPU per file, %.2f ms of it the window's "
+                        "thread, %.2f ms in the kernel; %.1f paints a second)\n",
+                        round, windowOnly, k.Seconds, k.CpuPerFile * 1e3, k.WindowThreadPerFile * 1e3,
+                        k.SystemPerFile * 1e3, k.ListPaintsPerSecond);
+        }
+        fs::remove_all(dir);
+        return;
+    }
     double direct = 1e9, directTwo = 1e9;
     WindowFigures one{1e9, 0}, two{1e9, 0};
     for (int round = 1; round <= rounds; ++round) {
@@ -232,9 +286,12 @@ void Measure(const Set& set, int rounds) {
         const WindowFigures k1 = WindowRun(wavs, dir / "SETTINGS.INI", 1);
         const WindowFigures k2 = WindowRun(wavs, dir / "SETTINGS.INI", 2);
         std::printf(
-            "round %d: direct %.2f s (2 at once %.2f s), window K=1 %.2f s (%.2f ms own CPU per file), "
-            "window K=2 %.2f s (%.2f ms)\n",
-            round, d, d2, k1.Seconds, k1.CpuPerFile * 1e3, k2.Seconds, k2.CpuPerFile * 1e3);
+            "round %d: direct %.2f s (2 at once %.2f s), window K=1 %.2f s (%.2f ms own CPU per file, "
+            "%.2f ms of it the window's thread; %.1f paints a second), window K=2 %.2f s (%.2f ms, %.2f ms; "
+            "%.1f)\n",
+            round, d, d2, k1.Seconds, k1.CpuPerFile * 1e3, k1.WindowThreadPerFile * 1e3,
+            k1.ListPaintsPerSecond, k2.Seconds, k2.CpuPerFile * 1e3, k2.WindowThreadPerFile * 1e3,
+            k2.ListPaintsPerSecond);
         std::fflush(stdout);
         direct = std::min(direct, d);
         directTwo = std::min(directTwo, d2);
@@ -257,12 +314,21 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    int windowOnly = 0;
+    bool anySet = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "only1" || word == "only2")
+            windowOnly = word.back() - '0';
+        else
+            anySet = true;
+    }
     for (const Set& set : kSets) {
-        bool wanted = argc <= 2;
+        bool wanted = !anySet;
         for (int i = 2; i < argc; ++i)
             wanted = wanted || std::string(argv[i]) == set.Name;
         if (wanted)
-            Measure(set, rounds);
+            Measure(set, rounds, windowOnly);
     }
     return 0;
 }

@@ -171,6 +171,23 @@ void LoudnessEnvelope::Add16(const std::int16_t* samples, std::size_t frames, in
         if (width == 1) {
             for (std::size_t f = 0; f < count; ++f)
                 sum += static_cast<std::int32_t>(at[f]) * at[f];
+        } else if (width == 2) {
+            // Stereo, the common case: four sums side by side, exact as the one below.
+            std::int64_t sums[4] = {};
+            std::size_t f = 0;
+            for (; f + 4 <= count; f += 4, at += 8) {
+                const std::int64_t m0 = std::int32_t(at[0]) + at[1], m1 = std::int32_t(at[2]) + at[3];
+                const std::int64_t m2 = std::int32_t(at[4]) + at[5], m3 = std::int32_t(at[6]) + at[7];
+                sums[0] += m0 * m0;
+                sums[1] += m1 * m1;
+                sums[2] += m2 * m2;
+                sums[3] += m3 * m3;
+            }
+            for (; f < count; ++f, at += 2) {
+                const std::int64_t mono = std::int32_t(at[0]) + at[1];
+                sum += mono * mono;
+            }
+            sum += sums[0] + sums[1] + sums[2] + sums[3];
         } else {
             for (std::size_t f = 0; f < count; ++f, at += width) {
                 std::int64_t mono = at[0];

@@ -1,13 +1,12 @@
 #include "Mp3Proof.h"
 
+#include "BufferedFile.h"
 #include "EncodeMessages.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <mpg123.h>
 #include <vector>
@@ -44,30 +43,17 @@ struct StreamCloser {
 };
 using OpenStream = std::unique_ptr<mpg123_handle, StreamCloser>;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-FilePtr OpenForReading(const std::string& utf8Path) {
-#ifdef _WIN32
-    return FilePtr(_wfopen(std::filesystem::u8path(utf8Path).wstring().c_str(), L"rb"));
-#else
-    return FilePtr(std::fopen(utf8Path.c_str(), "rb"));
-#endif
-}
-
 mpg123_ssize_t ReadFrom(void* file, void* into, std::size_t bytes) {
-    auto* stream = static_cast<std::FILE*>(file);
-    const std::size_t done = std::fread(into, 1, bytes, stream);
-    return done < bytes && std::ferror(stream) ? -1 : static_cast<mpg123_ssize_t>(done);
+    auto* buffered = static_cast<BufferedFile*>(file);
+    const std::size_t done = buffered->Read(into, bytes);
+    return done < bytes && buffered->Failed() ? -1 : static_cast<mpg123_ssize_t>(done);
 }
 
 off_t SeekIn(void* file, off_t offset, int whence) {
-    auto* stream = static_cast<std::FILE*>(file);
-    if (fseeko(stream, offset, whence) != 0)
+    auto* buffered = static_cast<BufferedFile*>(file);
+    if (!buffered->Seek(offset, whence))
         return -1;
-    return ftello(stream);
+    return static_cast<off_t>(buffered->Position());
 }
 
 bool InitialiseLibrary() {
@@ -118,13 +104,13 @@ struct Decoded {
 Decoded DecodeToEnd(const std::string& mp3Path) {
     Decoded decoded;
     // Our own buffered reading: libmpg123's own reads the file a few bytes at
-    // a time, two system calls per frame, a sixth of the whole cost.
-    const FilePtr file = OpenForReading(mp3Path);
-    if (!file) {
+    // a time, two system calls per frame, a sixth of the whole cost; a short
+    // MP3 is read in one go, its end (where a tag may be) with it.
+    BufferedFile file(mp3Path);
+    if (!file.IsOpen()) {
         decoded.Error = CannotOpenMp3(std::strerror(errno));
         return decoded;
     }
-    std::setvbuf(file.get(), nullptr, _IOFBF, 64 * 1024);
     int error = MPG123_OK;
     mpg123_handle* mh = ThreadDecoder(error);
     if (!mh) {
@@ -133,11 +119,13 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
     }
     const OpenStream stream(mh); // closed again however this ends
     if (mpg123_replace_reader_handle(mh, ReadFrom, SeekIn, nullptr) != MPG123_OK ||
-        mpg123_open_handle(mh, file.get()) != MPG123_OK) {
+        mpg123_open_handle(mh, &file) != MPG123_OK) {
         decoded.Error = CannotDecodeMp3(mpg123_strerror(mh));
         return decoded;
     }
-    std::vector<unsigned char> buffer(64 * 1024);
+    // Kept by each thread like its decoder: a fresh one per MP3 would be
+    // allocated and cleared again for every short file.
+    thread_local std::vector<unsigned char> buffer(64 * 1024);
     long rate = 0;
     std::int64_t samples = 0; // at `rate`
     // The stream's format: asked for at once, since a reused decoder tells of

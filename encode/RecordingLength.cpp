@@ -1,5 +1,6 @@
 #include "RecordingLength.h"
 
+#include "BufferedFile.h"
 #include "EncodeMessages.h"
 
 #include <cerrno>
@@ -23,12 +24,45 @@ struct SndfileCloser {
 };
 using Sndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
 
+// Where our own file cannot be opened, libsndfile's opening of the path
+// tells why in its words.
 Sndfile OpenSndfile(const std::string& path, SF_INFO& info) {
 #ifdef _WIN32
     return Sndfile(sf_wchar_open(std::filesystem::u8path(path).wstring().c_str(), SFM_READ, &info));
 #else
     return Sndfile(sf_open(path.c_str(), SFM_READ, &info));
 #endif
+}
+
+// libsndfile reads through the file our chunk walk has read already: its
+// header reads and seeks come from the same buffer, and the samples in
+// reads as large as the buffer.
+sf_count_t FileLength(void* file) {
+    return static_cast<sf_count_t>(static_cast<BufferedFile*>(file)->Size());
+}
+
+sf_count_t SeekIn(sf_count_t offset, int whence, void* file) {
+    auto* buffered = static_cast<BufferedFile*>(file);
+    if (!buffered->Seek(offset, whence))
+        return -1;
+    return static_cast<sf_count_t>(buffered->Position());
+}
+
+sf_count_t ReadFrom(void* into, sf_count_t bytes, void* file) {
+    if (bytes <= 0)
+        return 0;
+    return static_cast<sf_count_t>(
+        static_cast<BufferedFile*>(file)->Read(into, static_cast<std::size_t>(bytes)));
+}
+
+sf_count_t Tell(void* file) {
+    return static_cast<sf_count_t>(static_cast<BufferedFile*>(file)->Position());
+}
+
+Sndfile OpenSndfile(BufferedFile& file, SF_INFO& info) {
+    static SF_VIRTUAL_IO io{FileLength, SeekIn, ReadFrom, nullptr, Tell};
+    file.Seek(0, SEEK_SET);
+    return Sndfile(sf_open_virtual(&io, SFM_READ, &info, &file));
 }
 
 // libsndfile's name of a WAV format tag's samples, or 0 where it has none.
@@ -91,7 +125,8 @@ double RecordingLength::Seconds() const {
 
 RecordingLength LengthOfRecording(const std::string& path) {
     RecordingLength length;
-    const WavStructure wav = ReadWavStructure(path);
+    BufferedFile opened(path);
+    const WavStructure wav = ReadWavStructure(opened);
     // Bytes unaccounted for: the header claims a length the file does not hold.
     if (wav.Taken() && wav.ClaimDisagrees()) {
         length.Error = HeaderClaimMismatch(wav.Format.SecondsOf(*wav.ClaimedDataBytes),
@@ -100,7 +135,7 @@ RecordingLength LengthOfRecording(const std::string& path) {
         return length;
     }
     SF_INFO info{};
-    const Sndfile file = OpenSndfile(path, info);
+    const Sndfile file = opened.IsOpen() ? OpenSndfile(opened, info) : OpenSndfile(path, info);
     if (!file) {
         const std::string error = sf_strerror(nullptr);
         if (!wav.IsRiffWave) {
@@ -126,7 +161,8 @@ RecordingLength LengthOfRecording(const std::string& path) {
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     const bool narrow =
         subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8;
-    constexpr sf_count_t kFrames = 4096;
+    // A buffer's worth of stereo 16-bit frames: each read goes straight from the system.
+    constexpr sf_count_t kFrames = 16384;
     std::vector<float> floats(narrow ? 0 : static_cast<std::size_t>(info.channels) * kFrames);
     std::vector<short> shorts(narrow ? static_cast<std::size_t>(info.channels) * kFrames : 0);
     std::int64_t frames = 0;
@@ -144,6 +180,11 @@ RecordingLength LengthOfRecording(const std::string& path) {
     length.Envelope.Finish();
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
         length.Error = UnknownRecordingLength(UnreadableRecording(sf_strerror(file.get())));
+        return length;
+    }
+    // A failed read looks like the end of the file to libsndfile.
+    if (opened.Failed()) {
+        length.Error = UnknownRecordingLength(UnreadableRecording(std::strerror(opened.Error())));
         return length;
     }
     if (wav.IsRiffWave) {

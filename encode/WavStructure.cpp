@@ -1,11 +1,10 @@
 #include "WavStructure.h"
 
+#include "BufferedFile.h"
 #include "EncodeMessages.h"
 
 #include <array>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace vellomar {
 namespace {
@@ -35,31 +34,20 @@ constexpr std::uint16_t kImaAdpcm = 0x11;
 constexpr std::uint16_t kGsm610 = 0x31;
 constexpr std::uint16_t kExtensible = 0xFFFE;
 
-// Reads the file through a small window of its own: the walk jumps from
-// chunk header to chunk header and takes a few bytes at each.
+// The walk jumps from chunk header to chunk header and takes a few bytes at
+// each: through a buffer, most of them come from one read.
 class ChunkFile {
 public:
-    explicit ChunkFile(const std::string& path) {
-        const std::filesystem::path fsPath = std::filesystem::u8path(path);
-        std::error_code error;
-        m_size = std::filesystem::file_size(fsPath, error);
-        m_file.rdbuf()->pubsetbuf(nullptr, 0);
-        if (!error)
-            m_file.open(fsPath, std::ios::binary);
-    }
-    bool IsOpen() const { return m_file.is_open(); }
-    std::uint64_t Size() const { return m_size; }
+    explicit ChunkFile(BufferedFile& file) : m_file(file) {}
+    bool IsOpen() const { return m_file.IsOpen(); }
+    std::uint64_t Size() const { return m_file.Size(); }
 
     bool ReadAt(std::uint64_t offset, unsigned char* into, std::size_t size) {
-        m_file.clear();
-        m_file.seekg(static_cast<std::streamoff>(offset));
-        m_file.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
-        return static_cast<std::size_t>(m_file.gcount()) == size;
+        return m_file.ReadAt(offset, into, size) == size;
     }
 
 private:
-    std::ifstream m_file;
-    std::uint64_t m_size = 0;
+    BufferedFile& m_file;
 };
 
 struct Chunk {
@@ -204,9 +192,17 @@ bool WavStructure::ClaimDisagrees() const {
     return *ClaimedDataBytes / Format.BlockBytes != HeldDataBytes / Format.BlockBytes;
 }
 
+// Chunk headers and the format sit in the first few kilobytes as a rule.
+constexpr std::size_t kHeaderBuffer = 4096;
+
 WavStructure ReadWavStructure(const std::string& path) {
+    BufferedFile file(path, kHeaderBuffer);
+    return ReadWavStructure(file);
+}
+
+WavStructure ReadWavStructure(BufferedFile& opened) {
     WavStructure wav;
-    ChunkFile file(path);
+    ChunkFile file(opened);
     unsigned char riff[12];
     if (!file.IsOpen() || !file.ReadAt(0, riff, sizeof riff) || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return wav;

@@ -12,6 +12,8 @@
 
 namespace vellomar {
 
+class BufferedFile;
+
 struct WavFormat {
     std::uint16_t Tag = 0; // the format tag; an extensible file's sub-format
     int Channels = 0;
@@ -49,6 +51,8 @@ struct WavStructure {
 
 // path: UTF-8.
 WavStructure ReadWavStructure(const std::string& path);
+// The same from a file already open, which a caller reads on afterwards.
+WavStructure ReadWavStructure(BufferedFile& file);
 
 // A RIFF/WAVE file of nothing but audio, its description and padding, every
 // chunk whole: no tag chunk (LIST, id3) anywhere. False when in doubt.

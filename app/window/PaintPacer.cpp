@@ -1,5 +1,7 @@
 #include "PaintPacer.h"
 
+#include "PacedListWidget.h"
+
 #include <QWidget>
 
 namespace vellomar {
@@ -28,11 +30,16 @@ void PaintPacer::Changing() {
 }
 
 // Enabling updates again schedules a repaint of each widget and its children.
+// A list lays out what changed meanwhile first, so that the repaint is one.
 void PaintPacer::Release() {
     m_holding = false;
-    for (const QPointer<QWidget>& widget : m_widgets)
-        if (widget)
-            widget->setUpdatesEnabled(true);
+    for (const QPointer<QWidget>& widget : m_widgets) {
+        if (!widget)
+            continue;
+        widget->setUpdatesEnabled(true);
+        if (auto* list = qobject_cast<PacedListWidget*>(widget.data()); list && list->LayoutOwed())
+            list->doItemsLayout();
+    }
     m_sinceRepaint.start();
 }
 
