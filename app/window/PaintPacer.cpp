@@ -3,6 +3,7 @@
 #include "PacedListWidget.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace vellomar {
 
@@ -14,19 +15,19 @@ PaintPacer::PaintPacer(std::vector<QWidget*> widgets, int intervalMilliseconds, 
     connect(&m_release, &QTimer::timeout, this, [this] { Release(); });
 }
 
+// Every change is held until the next repaint may come: on the next turn of
+// the event loop after a quiet interval, else when the interval is over.
+// So each widget paints and each list lays out once per interval, however
+// many changes it took.
 void PaintPacer::Changing() {
     if (m_holding)
         return;
-    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= m_interval) {
-        // This change paints on the next turn of the event loop, as usual.
-        m_sinceRepaint.start();
-        return;
-    }
     m_holding = true;
     for (const QPointer<QWidget>& widget : m_widgets)
         if (widget)
             widget->setUpdatesEnabled(false);
-    m_release.start(static_cast<int>(m_interval - m_sinceRepaint.elapsed()));
+    const qint64 since = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : m_interval;
+    m_release.start(static_cast<int>(std::max<qint64>(0, m_interval - since)));
 }
 
 // Enabling updates again schedules a repaint of each widget and its children.

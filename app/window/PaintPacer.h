@@ -2,10 +2,11 @@
 
 // Lets a few widgets that change many times a second (the lists and the
 // gauge while a run goes through short files) repaint at most once per
-// interval: a change soon after their last repaint holds their painting
-// back until the interval is over, then they repaint once with every change
-// made meanwhile. Painting a list lays out the text of each row shown,
-// which costs more than the rest of a short file's bookkeeping.
+// interval: a change holds their painting back until the next turn of the
+// event loop, or until the interval since their last repaint is over, then
+// they repaint once with every change made meanwhile. Painting a list lays
+// out the text of each row shown, which costs more than the rest of a short
+// file's bookkeeping.
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -125,10 +125,10 @@ struct ControlRow {
 // Every control of the three pages, where it sits and what it says.
 const ControlRow kControls[] = {
     {"Label_WAV", "QLabel", "TabSheet_Main", {8, 20, 146, 16}, "WAV file(s) to encode"},
-    {"ListBox_WAVFiles", "QListWidget", "TabSheet_Main", {4, 44, 549, 125}, nullptr},
+    {"ListBox_WAVFiles", "vellomar::PacedListWidget", "TabSheet_Main", {4, 44, 549, 125}, nullptr},
     {"SpinButton", "vellomar::TSpinButton", "TabSheet_Main", {560, 44, 20, 125}, nullptr},
     {"Label_MP3", "QLabel", "TabSheet_Main", {4, 208, 131, 16}, "Encoded MP3 file(s)"},
-    {"ListBox_MP3Files", "QListWidget", "TabSheet_Main", {4, 232, 573, 125}, nullptr},
+    {"ListBox_MP3Files", "vellomar::PacedListWidget", "TabSheet_Main", {4, 232, 573, 125}, nullptr},
     {"Label_Progress", "QLabel", "TabSheet_Main", {4, 384, 56, 16}, "Progress"},
     {"Gauge", "QProgressBar", "TabSheet_Main", {4, 408, 573, 41}, nullptr},
     {"Button_AddWAV", "QPushButton", "TabSheet_Main", {4, 456, 181, 41}, "Add WAV file(s)"},
@@ -617,7 +617,8 @@ void TestFormMain::fonts() {
     const QLabel* link = Control<QLabel>(ui, "Label_About2");
     QCOMPARE(link->foregroundRole(), QPalette::Link);
     QCOMPARE(link->palette().color(QPalette::Link), QApplication::palette().color(QPalette::Link));
-    QCOMPARE(m_form->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
+    QCOMPARE(m_form->palette().color(QPalette::WindowText),
+             QApplication::palette().color(QPalette::WindowText));
 }
 
 void TestFormMain::startButtonChecks_data() {
