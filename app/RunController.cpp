@@ -4,6 +4,7 @@
 #include "BesidePlacement.h"
 #include "EncoderOutputWindow.h"
 #include "EncoderWait.h"
+#include "PassOwner.h"
 #include "RunInputGuard.h"
 #include "UserDialogs.h"
 #include "Utf8Text.h"
@@ -12,9 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
-#include <chrono>
 #include <exception>
-#include <thread>
 
 namespace vellomar {
 
@@ -92,16 +91,7 @@ void RunController::EndUnasked() {
 }
 
 void RunController::StopEncodersAtExit() {
-    for (auto& [number, pass] : m_passes)
-        if (!pass.Process->Poll())
-            pass.Process->RequestStop();
-    for (auto& [number, pass] : m_passes) {
-        // Poll kills an encoder that outlasts the grace.
-        while (!pass.Process->Poll())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (pass.Process->Outcome().Stopped)
-            RemoveWhatThePassWrote(pass.Of.Mp3Path, pass.Of.WavPath, pass.Of.Before);
-    }
+    EndEveryPass();
     m_passes.clear();
 }
 
@@ -181,7 +171,7 @@ std::unique_ptr<EncoderProcess> RunController::StartEncoder(const EncoderPass& p
         onOutput = [&window, job = pass.Number](std::string_view chunk) { window.Append(job, chunk); };
     }
     auto process = std::make_unique<EncoderProcess>(arguments, showOutput, std::move(onOutput));
-    m_passes[pass.Number] = Pass{process.get(), pass};
+    m_passes.insert(pass.Number);
     UpdateLook();
     return process;
 }
@@ -206,11 +196,12 @@ void RunController::EncoderEnded(const EncoderPass& pass) {
     }
 }
 
-void RunController::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
+void RunController::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                                    const std::vector<std::intptr_t>& alsoWakeOn) {
     // Keep painting and let a stop or close request through; other input is dropped by the guard.
     const RunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr,
                               &m_stopControl, [this] { RequestStop(); });
-    WaitForEncodersPainting(running, milliseconds, [this] { return m_state == State::Stopping; });
+    WaitForEncodersPainting(running, milliseconds, alsoWakeOn, [this] { return m_state == State::Stopping; });
 }
 
 } // namespace vellomar

@@ -11,8 +11,8 @@
 
 #include <QObject>
 #include <QString>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,8 +50,8 @@ public:
     // stop does and then quits, without asking and without a box.
     void EndUnasked();
     // The program ends at once without unwinding (the display connection is
-    // gone): stops the running encoders and removes their unfinished MP3s,
-    // blocking. An encoder that had finished keeps its MP3.
+    // gone): the engine ends every pass, blocking: encoders stopped, MP3s
+    // not proven whole removed.
     void StopEncodersAtExit();
 
     // The gauge moved: the title and the observers follow.
@@ -63,15 +63,10 @@ public:
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
                                                  const std::vector<std::string>& arguments, bool showOutput);
     void EncoderEnded(const EncoderPass& pass);
-    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds);
+    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                         const std::vector<std::intptr_t>& alsoWakeOn);
 
 private:
-    // A running encoder as an end without unwinding must know it.
-    struct Pass {
-        EncoderProcess* Process = nullptr;
-        EncoderPass Of;
-    };
-
     void BeginEncoding(int total);
     void BackToIdle(const RunSummary& summary);
     void UpdateLook();
@@ -90,8 +85,8 @@ private:
     bool m_asking = false;     // a question of ours is up: the usual cursor
     bool m_busyShown = false;
     bool m_lookPending = false; // an update of the look waits for the next turn of the loop
-    std::map<int, Pass> m_passes; // running encoders by pass number
-    QString m_caption;            // the start button's and the window's, from before the run
+    std::set<int> m_passes;     // the passes whose encoders run, by number
+    QString m_caption;          // the start button's and the window's, from before the run
     QString m_title;
 };
 

@@ -28,9 +28,9 @@ inline std::string FailureCountsNotice(int failed, int passes, int encoded, int 
     };
     const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
     // Every file encoded but a WAV that could not be deleted: the counts alone.
-    const std::string failures =
-        failed > 0 ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
-                   : std::string();
+    const std::string failures = failed > 0 ? "The encoding of " + std::to_string(failed) + " of " +
+                                                  files(passes) + " did not succeed!\n"
+                                            : std::string();
     return failures + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
 }
@@ -45,6 +45,11 @@ inline constexpr const char* kNoMp3Reason = "the encoder wrote no MP3 file";
 inline constexpr const char* kNotMp3Reason = "the file the encoder wrote is not MP3 data";
 inline constexpr const char* kOwnWavReason = "its MP3 name is that of the WAV file itself";
 inline constexpr const char* kStoppedReason = "the encoder was stopped";
+inline constexpr const char* kWavChangedReason = "the WAV changed while it was encoded";
+
+inline std::string CannotCreateMp3Reason(const std::string& systemText) {
+    return "its MP3 file cannot be created: " + systemText;
+}
 
 inline std::string NameUsedReason(const std::string& earlierWav) {
     return "its MP3 name is already used by " + earlierWav;

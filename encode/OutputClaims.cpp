@@ -8,9 +8,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <locale.h>
 #include <sys/stat.h>
-#include <wctype.h>
 #endif
 
 namespace vellomar {
@@ -34,7 +32,7 @@ std::string NormalisedText(const std::filesystem::path& path) {
         full = std::filesystem::absolute(path, error).lexically_normal();
     std::string text = TextOf(full.lexically_normal());
 #ifdef _WIN32
-    text = FoldCase(text); // Windows' own folders are case-blind
+    text = LowerCaseAscii(text); // Windows' own folders are case-blind
 #endif
     return text;
 }
@@ -64,59 +62,23 @@ std::string IdentityOf(const std::filesystem::path& folder) {
 
 } // namespace
 
-std::string FoldCase(const std::string& utf8) {
-#ifdef _WIN32
-    const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                           static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0)
-        return LowerCaseAscii(utf8);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string folded(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, folded.data(), length, nullptr, nullptr);
-    return folded;
-#else
-    // The program's own locale may be "C"; case folding must not depend on it.
-    static const locale_t utf8Locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (utf8Locale == static_cast<locale_t>(0))
-        return LowerCaseAscii(utf8);
-    std::string folded;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t at = i;
-        const char32_t c = NextCodePoint(utf8, i);
-        // Bytes that are no UTF-8: the name is folded as ASCII.
-        if (c == 0xFFFD && i == at + 1)
-            return LowerCaseAscii(utf8);
-        AppendUtf8(folded, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), utf8Locale)));
-    }
-    return folded;
-#endif
-}
-
-ClaimKey ClaimKeyOf(const std::string& path) {
-    std::filesystem::path full = PathOf(path);
-    std::error_code error;
-    if (!full.is_absolute())
-        full = std::filesystem::absolute(full, error);
-    full = full.lexically_normal();
-    return ClaimKey{IdentityOf(full.parent_path()), FoldCase(TextOf(full.filename()))};
-}
-
 std::string FileIdentity(const std::string& path) {
     return IdentityOf(PathOf(path));
 }
 
-std::optional<std::string> OutputClaims::Holder(const ClaimKey& key) const {
-    const auto held = m_claims.find(key);
+std::optional<std::string> OutputClaims::Holder(const std::string& identity) const {
+    const auto held = m_claims.find(identity);
     if (held == m_claims.end())
         return std::nullopt;
     return held->second;
 }
 
-void OutputClaims::Claim(const ClaimKey& key, const std::string& byWav) {
-    m_claims.emplace(key, byWav); // the first claim stands
+void OutputClaims::Claim(const std::string& identity, const std::string& byWav) {
+    m_claims.emplace(identity, byWav); // the first claim stands
+}
+
+void OutputClaims::Release(const std::string& identity) {
+    m_claims.erase(identity);
 }
 
 } // namespace vellomar

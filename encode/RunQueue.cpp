@@ -1,19 +1,23 @@
 #include "RunQueue.h"
 
 #include "AudioFiles.h"
+#include "BackgroundWork.h"
 #include "CommandLine.h"
 #include "Mp3Proof.h"
 #include "NameRules.h"
 #include "OutputClaims.h"
 #include "OutputFile.h"
+#include "PassOwner.h"
 #include "RecordingLength.h"
 #include "RunReport.h"
 #include "SourceTags.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
-#include <unordered_map>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 namespace vellomar {
 namespace {
@@ -26,6 +30,8 @@ struct PassResult {
 
 // What a pass whose encoder has ended comes to. An encoder that ended by
 // itself with success before a stop reached it is judged like any other.
+// Runs off the window's thread; what a failed pass wrote is removed by its
+// owner.
 PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
     const std::string& mp3Path = pass.Mp3Path;
     if (outcome.Stopped && outcome.ExitedNormally && outcome.ExitCode == 0)
@@ -44,21 +50,45 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
     } else {
         result.Encoded = true;
     }
-    if (!result.Encoded)
-        RemoveWhatThePassWrote(mp3Path, pass.WavPath, pass.Before);
     return result;
+}
+
+// The recording is a WAV by its contents: RIFF, RF64 or BW64 with a WAVE form.
+bool HoldsWav(const std::string& path) {
+    std::ifstream file;
+    file.rdbuf()->pubsetbuf(nullptr, 0);
+    file.open(std::filesystem::u8path(path), std::ios::binary);
+    char head[12] = {};
+    file.read(head, sizeof head);
+    const std::string_view text(head, static_cast<std::size_t>(file.gcount()));
+    return text.size() == 12 &&
+           (text.starts_with("RIFF") || text.starts_with("RF64") || text.starts_with("BW64")) &&
+           text.substr(8) == "WAVE";
 }
 
 // One queue entry of the run.
 struct Entry {
     EncoderPass Pass;
-    std::unique_ptr<EncoderProcess> Process; // while its encoder runs
-    EncoderOutcome Outcome;                  // once it has ended
-    bool Started = false;                    // its pass began (refused entries count as begun)
+    std::unique_ptr<PassOwner> Owner; // from its encoder's start until its verdict
+    std::string OutputIdentity;       // its claim
+    FileStamp WavAtStart;             // the recording as its encoder started
+    EncoderOutcome Outcome;           // once its encoder has ended
+    bool Started = false;             // its pass began (refused entries count as begun)
     bool Done = false;
     PassResult Result;
     const Entry* Twin = nullptr; // the earlier entry of the same source, when it is queued twice
 };
+
+// The verdict on a pass whose encoder has ended; off the window's thread.
+PassResult Verdict(const Entry& entry) {
+    PassResult result = Judge(entry.Outcome, entry.Pass);
+    // A file still being written (a copy or a move in progress) is no recording to delete.
+    if (result.Encoded && !(StampOf(entry.Pass.WavPath) == entry.WavAtStart)) {
+        result.Encoded = false;
+        result.Reason = kWavChangedReason;
+    }
+    return result;
+}
 
 class BatchRun {
 public:
@@ -78,30 +108,35 @@ public:
             if (!isFirst)
                 entry.Twin = first->second;
         }
-        m_tally.Passes = count;
+        // The notice counts files, not queue entries.
+        m_tally.Passes = static_cast<int>(firstOfSource.size());
+    }
+
+    // However the run ends, every pass still owned is ended by its owner:
+    // all are asked to stop first, so they end side by side. The proofs'
+    // thread goes before the entries it works on.
+    ~BatchRun() {
+        for (Entry& entry : m_entries)
+            if (entry.Owner)
+                entry.Owner->RequestStop();
     }
 
     RunSummary Run() {
-        try {
-            for (;;) {
-                if (m_host.StopRequested())
-                    return Stop();
-                StartMore();
-                Reap(); // an encoder that could not be started has ended already
-                StartMore();
-                JudgeReaped();
-                BookDone();
-                if (m_booked == m_entries.size()) {
-                    ShowClosingNotice();
-                    return Summary(false);
-                }
-                if (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size())
-                    continue; // a refused entry freed its slot at once
-                m_host.WaitForEncoders(Processes(), -1);
+        for (;;) {
+            if (m_host.StopRequested())
+                return Stop();
+            StartMore();
+            Reap(); // an encoder that could not be started has ended already
+            StartMore();
+            Collect();
+            BookDone();
+            if (m_booked == m_entries.size()) {
+                ShowClosingNotice();
+                return Summary(false);
             }
-        } catch (...) {
-            StopRunning();
-            throw;
+            if (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size())
+                continue; // a refused entry freed its slot at once
+            Wait(-1);
         }
     }
 
@@ -117,60 +152,96 @@ private:
                 entry.Done = true;
                 continue;
             }
-            entry.Pass.Before = StampOf(entry.Pass.Mp3Path);
             const std::string& source = entry.Pass.WavPath;
-            entry.Process = m_host.StartEncoder(
-                entry.Pass, BuildFileCommand(m_base, source, m_settings, ReadSourceTags(source)).Arguments(),
-                m_settings.ShowLAMEWindow);
+            entry.WavAtStart = StampOf(source);
+            const std::vector<std::string> arguments =
+                BuildFileCommand(m_base, source, m_settings, ReadSourceTags(source)).Arguments();
+            entry.Owner->Adopt(m_host.StartEncoder(entry.Pass, arguments, m_settings.ShowLAMEWindow));
             m_running.push_back(&entry);
         }
     }
 
-    // Why this entry may not run, or nothing; claims its output when it may.
-    std::optional<std::string> Refusal(const Entry& entry) {
+    // Why this entry may not run, or nothing. When it may, its output file is
+    // opened (created where missing) and claimed by the identity the disk
+    // gives it, and the pass gets its owner.
+    std::optional<std::string> Refusal(Entry& entry) {
         if (entry.Twin)
             return std::string(kQueuedTwiceReason);
-        const ClaimKey output = ClaimKeyOf(entry.Pass.Mp3Path);
-        if (const std::optional<std::string> holder = m_claims.Holder(output))
-            return NameUsedReason(*holder);
-        if (output == ClaimKeyOf(entry.Pass.WavPath) || SameFile(entry.Pass.Mp3Path, entry.Pass.WavPath))
+        const std::string& mp3 = entry.Pass.Mp3Path;
+        const std::string& wav = entry.Pass.WavPath;
+        // The source itself is never opened for writing, not even to look.
+        const FileStamp source = StampOf(wav);
+        const FileStamp existing = StampOf(mp3);
+        if (existing.Exists ? IdentityOf(existing) == IdentityOf(source) : SameFile(mp3, wav))
             return std::string(kOwnWavReason);
-        m_claims.Claim(output, entry.Pass.WavPath);
+        const OpenedOutput output = OpenOutput(mp3);
+        if (!output.Error.empty())
+            return CannotCreateMp3Reason(output.Error);
+        entry.OutputIdentity = IdentityOf(output.Stamp);
+        if (const std::optional<std::string> holder = m_claims.Holder(entry.OutputIdentity)) {
+            // Created through a link to a file another pass has since removed.
+            if (output.Created)
+                RemoveFile(mp3);
+            return NameUsedReason(*holder);
+        }
+        m_claims.Claim(entry.OutputIdentity, wav);
+        entry.Pass.Before = output.Stamp;
+        entry.Owner = std::make_unique<PassOwner>(mp3, wav, output.Stamp, output.Created);
         return std::nullopt;
     }
 
     // Takes in what the running encoders wrote; each that has ended leaves
-    // the running list first (so a throwing host never leaves an entry
-    // without its process behind) and waits to be judged, so that its slot
-    // can take the next encoder before any of that work is done.
+    // the running list and waits for its verdict, so that its slot can take
+    // the next encoder before any of that work is done.
     void Reap() {
         for (auto it = m_running.begin(); it != m_running.end();) {
             Entry& entry = **it;
-            entry.Process->Pump(0);
-            if (!entry.Process->Poll()) {
+            EncoderProcess& process = *entry.Owner->Process();
+            process.Pump(0);
+            if (!process.Poll()) {
                 ++it;
                 continue;
             }
-            entry.Outcome = entry.Process->Outcome();
-            entry.Process.reset();
+            entry.Outcome = process.Outcome();
+            entry.Owner->EncoderDone();
             it = m_running.erase(it);
-            m_reaped.push_back(&entry);
+            // Judged off this thread, so a long proof never holds the window still.
+            m_work.Post(static_cast<std::size_t>(&entry - m_entries.data()),
+                        [&entry] { entry.Result = Verdict(entry); });
             m_host.EncoderEnded(entry.Pass);
         }
     }
 
-    void JudgeReaped() {
-        for (Entry* entry : m_reaped) {
-            entry->Result = Judge(entry->Outcome, entry->Pass);
-            entry->Done = true;
+    // Takes the verdicts that have come: a proven MP3 stays, anything else
+    // the pass wrote goes with its owner, and so does its claim.
+    void TakeVerdicts() {
+        for (const std::size_t index : m_work.Finished()) {
+            Entry& entry = m_entries[index];
+            if (entry.Result.Encoded)
+                entry.Owner->Keep();
+            else if (entry.Owner->End())
+                m_claims.Release(entry.OutputIdentity);
+            entry.Owner.reset();
+            entry.Done = true;
         }
-        m_reaped.clear();
     }
 
-    // Takes in the encoders that have ended and judges them.
+    // Takes in the encoders that have ended and the verdicts that are in.
     void Collect() {
         Reap();
-        JudgeReaped();
+        TakeVerdicts();
+    }
+
+    // Waits for an encoder or a verdict; the host keeps its window painting.
+    void Wait(int milliseconds) {
+        std::vector<std::intptr_t> wake;
+        if (m_work.Pending() > 0) {
+            if (m_work.WakeHandle() >= 0)
+                wake.push_back(m_work.WakeHandle());
+            else
+                milliseconds = kShortWaitMilliseconds;
+        }
+        m_host.WaitForEncoders(Processes(), milliseconds, wake);
     }
 
     // Moves every finished entry up to the first unfinished one to the lists.
@@ -195,7 +266,7 @@ private:
         }
         m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
         if (!entry.Result.Encoded) {
-            m_tally.Failed.push_back({wav, entry.Result.Reason});
+            m_tally.Failed.push_back({wav, entry.Result.Reason, false, entry.Twin != nullptr});
             return;
         }
         ++m_tally.Encoded;
@@ -203,7 +274,11 @@ private:
         // deleted for a lossy copy, whatever "Delete WAV File" says.
         if (!m_settings.DeleteWAVFile || !IsWavSource(wav))
             return;
-        ++m_wavSourcesEncoded;
+        // Changed since its encoder started: something still writes it.
+        if (!(StampOf(wav) == entry.WavAtStart)) {
+            m_tally.Failed.push_back({wav, kWavChangedReason, true});
+            return;
+        }
         if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty())
             ++m_tally.Deleted;
         else
@@ -215,6 +290,10 @@ private:
     RunSummary Stop() {
         Collect();
         StopRunning();
+        while (m_work.Pending() > 0) {
+            Wait(-1);
+            TakeVerdicts();
+        }
         while (m_booked < m_entries.size()) {
             const Entry& entry = m_entries[m_booked++];
             if (entry.Done && !entry.Result.Stopped)
@@ -229,22 +308,31 @@ private:
     // finished by itself meanwhile is judged like any finished pass.
     void StopRunning() {
         for (Entry* entry : m_running)
-            entry->Process->RequestStop();
+            entry->Owner->RequestStop();
         while (!m_running.empty()) {
             // A stopped encoder is killed after the grace; Poll must come round to see to it.
-            m_host.WaitForEncoders(Processes(), 50);
+            Wait(50);
             Collect();
         }
     }
 
     void ShowClosingNotice() {
         std::error_code error;
-        for (const Entry& entry : m_entries)
-            if (std::filesystem::exists(std::filesystem::u8path(entry.Pass.WavPath), error))
+        int wavSources = 0;
+        for (const Entry& entry : m_entries) {
+            if (entry.Twin)
+                continue; // one file, however often queued
+            const std::string& source = entry.Pass.WavPath;
+            if (std::filesystem::exists(std::filesystem::u8path(source), error))
                 ++m_tally.Kept;
+            // A WAV queued under another name (through the core) is never
+            // deleted, and keeps the notice from saying the WAVs were.
+            if (IsWavSource(source) || (!IsSourceFile(source) && HoldsWav(source)))
+                ++wavSources;
+        }
         if (m_tally.Failed.empty()) {
             m_host.InformationBox(kFinishedNotice);
-            if (m_settings.DeleteWAVFile && m_wavSourcesEncoded > 0 && m_tally.Deleted == m_wavSourcesEncoded)
+            if (m_settings.DeleteWAVFile && wavSources > 0 && m_tally.Deleted == wavSources)
                 m_host.InformationBox(kDeletedNotice);
             return;
         }
@@ -266,7 +354,7 @@ private:
     std::vector<EncoderProcess*> Processes() const {
         std::vector<EncoderProcess*> processes;
         for (Entry* entry : m_running)
-            processes.push_back(entry->Process.get());
+            processes.push_back(entry->Owner->Process());
         return processes;
     }
 
@@ -277,14 +365,13 @@ private:
     const int m_atOnce;
     std::vector<Entry> m_entries;
     std::vector<Entry*> m_running;
-    std::vector<Entry*> m_reaped; // ended, not yet judged
+    BackgroundWork m_work; // after the entries: it is joined before they go
     OutputClaims m_claims;
     RunTally m_tally;
     std::size_t m_next = 0;   // the first entry not yet started
     std::size_t m_booked = 0; // the first entry not yet bookkept
     int m_staying = 0;        // entries of this run bookkept so far that stay queued
     int m_through = 0;        // entries the run went through: the gauge
-    int m_wavSourcesEncoded = 0;
 };
 
 } // namespace
@@ -296,8 +383,9 @@ IRunQueueHost::StartEncoder(const EncoderPass&, const std::vector<std::string>& 
 
 void IRunQueueHost::EncoderEnded(const EncoderPass&) {}
 
-void IRunQueueHost::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
-    vellomar::WaitForEncoders(running, milliseconds);
+void IRunQueueHost::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                                    const std::vector<std::intptr_t>& alsoWakeOn) {
+    vellomar::WaitForEncoders(running, milliseconds, alsoWakeOn);
 }
 
 RunSummary RunQueue(IRunQueueHost& host, IDisk& disk) {

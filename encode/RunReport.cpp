@@ -32,6 +32,8 @@ std::string EncoderFailureReason(const EncoderOutcome& outcome) {
     if (outcome.ExitedNormally) {
         if (outcome.ExitCode == 0)
             return kNoMp3Reason;
+        if (!outcome.TellingLine.empty())
+            return outcome.TellingLine;
         if (!outcome.LastLine.empty())
             return outcome.LastLine;
         return ExitStatusReason(outcome.ExitCode);
@@ -43,13 +45,13 @@ std::string EncoderFailureReason(const EncoderOutcome& outcome) {
 int RunTally::EncodingFailures() const {
     int count = 0;
     for (const FailedFile& file : Failed)
-        count += file.Encoded ? 0 : 1;
+        count += file.Encoded || file.Repeat ? 0 : 1;
     return count;
 }
 
 std::string FailureNotice(const RunTally& tally) {
-    return FailureCountsNotice(tally.EncodingFailures(), tally.Passes, tally.Encoded,
-                               tally.Deleted, tally.Kept);
+    return FailureCountsNotice(tally.EncodingFailures(), tally.Passes, tally.Encoded, tally.Deleted,
+                               tally.Kept);
 }
 
 std::string FailureDetails(const RunTally& tally) {

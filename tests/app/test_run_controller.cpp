@@ -39,8 +39,9 @@ public:
         if (StopRequested())
             throw std::runtime_error("the window failed");
     }
-    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds) override {
-        m_run.WaitForEncoders(running, milliseconds);
+    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds,
+                         const std::vector<std::intptr_t>& alsoWakeOn) override {
+        m_run.WaitForEncoders(running, milliseconds, alsoWakeOn);
     }
 
 private:
@@ -60,13 +61,14 @@ public:
             const QCursor* cursor = QApplication::overrideCursor();
             looks.push_back(m_start.text() + QStringLiteral(", ") +
                             (cursor && cursor->shape() == Qt::BusyCursor ? QStringLiteral("busy")
-                                                                          : QStringLiteral("idle")));
+                                                                         : QStringLiteral("idle")));
         }
         return m_run.StartEncoder(pass, arguments, showOutput);
     }
     void EncoderEnded(const vellomar::EncoderPass& pass) override { m_run.EncoderEnded(pass); }
-    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds) override {
-        m_run.WaitForEncoders(running, milliseconds);
+    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds,
+                         const std::vector<std::intptr_t>& alsoWakeOn) override {
+        m_run.WaitForEncoders(running, milliseconds, alsoWakeOn);
     }
 
     QStringList looks;
@@ -74,6 +76,51 @@ public:
 private:
     RunController& m_run;
     QAbstractButton& m_start;
+};
+
+// A host whose window side is the controller; when an encoder ends it asks
+// the window for a paint and notes whether that paint came before the file
+// was bookkept, i.e. while the file's proof ran.
+class PaintWatchingHost final : public vellomar::testing::RunHostDouble {
+public:
+    PaintWatchingHost(RunController& run, QWidget& window) : m_run(run), m_window(window) {
+        m_window.installEventFilter(&m_paints);
+    }
+
+    std::unique_ptr<vellomar::EncoderProcess> StartEncoder(const vellomar::EncoderPass& pass,
+                                                           const std::vector<std::string>& arguments,
+                                                           bool showOutput) override {
+        return m_run.StartEncoder(pass, arguments, showOutput);
+    }
+    void EncoderEnded(const vellomar::EncoderPass& pass) override {
+        m_run.EncoderEnded(pass);
+        m_paintsAtEnd = m_paints.count;
+        m_window.update();
+    }
+    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds,
+                         const std::vector<std::intptr_t>& alsoWakeOn) override {
+        m_run.WaitForEncoders(running, milliseconds, alsoWakeOn);
+    }
+    void AppendMp3(const std::string& name) override {
+        paintedBeforeBooking.push_back(m_paints.count > m_paintsAtEnd);
+        RunHostDouble::AppendMp3(name);
+    }
+
+    std::vector<bool> paintedBeforeBooking; // one per file bookkept
+
+private:
+    struct PaintCounter final : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+
+    RunController& m_run;
+    QWidget& m_window;
+    PaintCounter m_paints;
+    int m_paintsAtEnd = 0;
 };
 
 // A main window as the controller has it: a title and a start button.
@@ -120,6 +167,7 @@ private slots:
     void windowStaysBusyBetweenFiles();
     void outputWindowGoesBeside_data();
     void outputWindowGoesBeside();
+    void windowPaintsWhileAProofRuns();
 };
 
 void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle_data() {
@@ -187,6 +235,24 @@ void TestRunController::windowStaysBusyBetweenFiles() {
     QCOMPARE(w.run->CurrentState(), RunController::State::Idle);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(w.start->text(), QStringLiteral("LAME `em!!"));
+}
+
+// The proof that a long MP3 holds its recording decodes it whole; it runs
+// off the window's thread, so the window paints before the file is booked.
+void TestRunController::windowPaintsWhileAProofRuns() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ControlledWindow w;
+    PaintWatchingHost host(*w.run, w.window);
+    host.settings.Location = qEnvironmentVariable("VELLOMAR_FAKE_LAME").toStdString();
+    // A minute of sound: its proof reads megabytes and decodes thousands of frames.
+    const std::string wav = dir.filePath(QStringLiteral("long.wav")).toStdString();
+    QVERIFY(vellomar::testing::WriteToneWav(wav, 60.0));
+    host.wavs = {wav};
+    w.run->Run(host);
+
+    QCOMPARE(host.mp3s.size(), std::size_t{1});
+    QCOMPARE(host.paintedBeforeBooking, std::vector<bool>{true});
 }
 
 void TestRunController::outputWindowGoesBeside_data() {
