@@ -18,7 +18,7 @@ void DesktopRunObserver::FileDone(int done, int total) {
 
 void DesktopRunObserver::RunEnded(int encoded, int failed) {
     m_progress.Finish();
-    const double seconds = m_runTime.isValid() ? m_runTime.elapsed() / 1000.0 : 0.0;
+    const double seconds = m_runTime.isValid() ? static_cast<double>(m_runTime.elapsed()) / 1000.0 : 0.0;
     m_runTime.invalidate();
     // Any window of the program counts: the output window or a box of the run
     // being active means the user is watching.
