@@ -35,6 +35,11 @@ void EncoderCommand::AddOptionQuoted(std::string_view option, std::string_view v
     AddQuoted(value);
 }
 
+void EncoderCommand::AddPictureFile(std::string_view path) {
+    m_arguments.emplace_back("--ti");
+    m_arguments.emplace_back(path);
+}
+
 bool IsEncoderLocation(std::string_view location) {
     return LowerCaseAscii(location).find(kEncoderFileName) != std::string::npos;
 }
@@ -111,13 +116,16 @@ EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wav
         if (!value.empty())
             command.AddOptionQuoted(option, value);
     };
-    // With its box on the file name gives the tag, even an empty one.
+    // With its box on the file name gives the tag, even an empty one. A name
+    // without " - " has no title or artist in it, so the source's own count first.
+    const bool nameHasTags = NameHoldsArtistAndTitle(wavPath, separator);
     if (s.ID3TitleByFileName)
-        command.AddOptionQuoted("--tt", TitleFromFileName(wavPath));
+        command.AddOptionQuoted(
+            "--tt", nameHasTags || tags.Title.empty() ? TitleFromFileName(wavPath, separator) : tags.Title);
     else
         addIfAny("--tt", TypedOrSource(s.ID3Title, tags.Title));
     if (s.ID3ArtistByFileName)
-        command.AddOptionQuoted("--ta", ArtistFromFileName(wavPath, separator));
+        command.AddOptionQuoted("--ta", nameHasTags ? ArtistFromFileName(wavPath, separator) : tags.Artist);
     else
         addIfAny("--ta", TypedOrSource(s.ID3Artist, tags.Artist));
     addIfAny("--tl", TypedOrSource(s.ID3Album, tags.Album));
@@ -129,8 +137,7 @@ EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wav
         command.AddOptionQuoted("--tg", std::to_string(*sourceGenre));
     else
         addIfAny("--tg", tags.Genre); // the encoder keeps a name of its own as text
-    if (tags.Track > 0)
-        command.AddOptionQuoted("--tn", std::to_string(tags.Track));
+    addIfAny("--tn", TrackText(tags));
     return command;
 }
 

@@ -30,6 +30,10 @@ public:
     void AddQuoted(std::string_view value);
     // " --tt" + quoted value.
     void AddOptionQuoted(std::string_view option, std::string_view value);
+    // The encoder's album-art option with a picture file, in the arguments
+    // only: the file is a temporary one that is gone once the pass ends, so
+    // its name would mean nothing in the shown text.
+    void AddPictureFile(std::string_view path);
 
     const std::string& Text() const { return m_text; }
     const std::vector<std::string>& Arguments() const { return m_arguments; }
@@ -54,8 +58,12 @@ EncoderCommand BuildBaseCommand(const TEncodeSettings& settings);
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
                                 const TEncodeSettings& settings, char separator = kPathSeparator);
 // Each tag the source carries fills the tag whose field is empty and whose
-// "by filename" box is off; the track number goes to "--tn", a genre name
-// the genre table lacks goes as text. Empty tags give the command above.
+// "by filename" box is off; the track number (with the total, "3/12") goes
+// to "--tn", a genre name the genre table lacks goes as text. A file name
+// without " - " holds no artist and title: with a "by filename" box on, the
+// source's title (else the base name) and artist (else none) stand in. Empty
+// tags give the command above. The picture is left to the run, which writes
+// it to a file for the encoder.
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
                                 const TEncodeSettings& settings, const SourceTags& tags,
                                 char separator = kPathSeparator);

@@ -72,6 +72,15 @@ inline std::string AbnormalEndReason(std::string_view code) {
     return "the encoder ended abnormally (code " + std::string(code) + ")";
 }
 
+// Why a source's cover did not go into its MP3; the file itself went through.
+inline constexpr const char* kPictureFormatReason =
+    "its cover picture was left out: the encoder takes JPEG, PNG and GIF pictures only";
+inline constexpr const char* kPictureSizeReason =
+    "its cover picture was left out: it is larger than an ID3v2 tag can hold";
+inline std::string PictureNotWrittenReason(const std::string& systemText) {
+    return "its cover picture was left out: it could not be written to a temporary file: " + systemText;
+}
+
 inline constexpr const char* kQueuedTwiceReason = "the same WAV file is queued twice";
 
 // Why an encoded file's WAV is still there.

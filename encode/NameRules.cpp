@@ -56,13 +56,36 @@ std::string ListNameFor(std::string_view wavPath, char separator) {
     return ReplaceExtension(wavPath, ".mp3", separator);
 }
 
-std::string TitleFromFileName(std::string_view wavPath) {
+namespace {
+
+// The text after the last separator.
+std::string_view FileNameOf(std::string_view path, char separator) {
+    return path.substr(static_cast<std::size_t>(LastPos(std::string_view(&separator, 1), path)));
+}
+
+} // namespace
+
+bool NameHoldsArtistAndTitle(std::string_view wavPath, char separator) {
+    return LastPos(" - ", FileNameOf(wavPath, separator)) > 0;
+}
+
+std::string BaseNameOf(std::string_view path, char separator) {
+    const std::string_view name = FileNameOf(path, separator);
+    const int d = LastPos(".", name);
+    return d > 0 ? SubText(name, 1, d - 1) : std::string(name);
+}
+
+std::string TitleFromFileName(std::string_view wavPath, char separator) {
+    if (!NameHoldsArtistAndTitle(wavPath, separator))
+        return BaseNameOf(wavPath, separator);
     const int h = LastPos(" - ", wavPath);
     const int d = LastPos(".", wavPath);
     return SubText(wavPath, h + 3, d - h - 3);
 }
 
 std::string ArtistFromFileName(std::string_view wavPath, char separator) {
+    if (!NameHoldsArtistAndTitle(wavPath, separator))
+        return {};
     const int s = LastPos(std::string_view(&separator, 1), wavPath);
     const int h = LastPos(" - ", wavPath);
     return SubText(wavPath, s + 1, h - s - 1);

@@ -37,8 +37,16 @@ std::string OutputPathFor(std::string_view wavPath, std::string_view mp3Dir, cha
 // The name the MP3 list shows for an encoded file, also when mp3Dir is set.
 std::string ListNameFor(std::string_view wavPath, char separator = kPathSeparator);
 
+// Whether the file name itself, not a folder above it, holds " - ".
+bool NameHoldsArtistAndTitle(std::string_view wavPath, char separator = kPathSeparator);
+
+// The file name without its extension: "Front_Center" of ".../Front_Center.wav".
+std::string BaseNameOf(std::string_view path, char separator = kPathSeparator);
+
 // Tag texts for the "Artist - Title.wav" convention, split at the last " - ".
-std::string TitleFromFileName(std::string_view wavPath);
+// A file name without " - " gives its base name as the title and no artist,
+// never a piece of its folder path.
+std::string TitleFromFileName(std::string_view wavPath, char separator = kPathSeparator);
 std::string ArtistFromFileName(std::string_view wavPath, char separator = kPathSeparator);
 
 // The folder of a file path, up to and including its last separator.

@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "BackgroundWork.h"
 #include "CommandLine.h"
+#include "CoverPicture.h"
 #include "Mp3Proof.h"
 #include "NameRules.h"
 #include "OutputClaims.h"
@@ -77,6 +78,8 @@ struct Entry {
     bool Done = false;
     PassResult Result;
     const Entry* Twin = nullptr; // the earlier entry of the same source, when it is queued twice
+    std::unique_ptr<TemporaryPicture> Picture; // the source's cover, for its encoder only
+    std::string PictureNote;                   // why the cover was left out
 };
 
 // The verdict on a pass whose encoder has ended; off the window's thread.
@@ -88,6 +91,23 @@ PassResult Verdict(const Entry& entry) {
         result.Reason = kWavChangedReason;
     }
     return result;
+}
+
+// The encoder's arguments for one entry, with the source's cover written to
+// a temporary file the entry holds while its encoder runs. A cover the
+// encoder would refuse is left out with a note, never failing the file.
+std::vector<std::string> PassArguments(Entry& entry, const EncoderCommand& base,
+                                       const TEncodeSettings& settings) {
+    const std::string& source = entry.Pass.WavPath;
+    const SourceTags tags = ReadSourceTags(source);
+    EncoderCommand command = BuildFileCommand(base, source, settings, tags);
+    if (tags.Picture.empty())
+        return command.Arguments();
+    if (const std::optional<std::string> refusal = PictureRefusal(tags.Picture))
+        entry.PictureNote = *refusal;
+    else if ((entry.Picture = TemporaryPicture::Write(tags.Picture, entry.PictureNote)))
+        command.AddPictureFile(entry.Picture->Path());
+    return command.Arguments();
 }
 
 class BatchRun {
@@ -152,11 +172,9 @@ private:
                 entry.Done = true;
                 continue;
             }
-            const std::string& source = entry.Pass.WavPath;
-            entry.WavAtStart = StampOf(source);
-            const std::vector<std::string> arguments =
-                BuildFileCommand(m_base, source, m_settings, ReadSourceTags(source)).Arguments();
-            entry.Owner->Adopt(m_host.StartEncoder(entry.Pass, arguments, m_settings.ShowLAMEWindow));
+            entry.WavAtStart = StampOf(entry.Pass.WavPath);
+            entry.Owner->Adopt(m_host.StartEncoder(entry.Pass, PassArguments(entry, m_base, m_settings),
+                                                   m_settings.ShowLAMEWindow));
             m_running.push_back(&entry);
         }
     }
@@ -204,6 +222,7 @@ private:
             }
             entry.Outcome = process.Outcome();
             entry.Owner->EncoderDone();
+            entry.Picture.reset(); // its encoder has read it
             it = m_running.erase(it);
             // Judged off this thread, so a long proof never holds the window still.
             m_work.Post(static_cast<std::size_t>(&entry - m_entries.data()),
@@ -252,6 +271,8 @@ private:
 
     void Book(const Entry& entry) {
         const std::string& wav = entry.Pass.WavPath;
+        if (!entry.PictureNote.empty())
+            m_tally.Failed.push_back({wav, entry.PictureNote, true});
         // A file queued twice went through once: its second entry just leaves.
         if (entry.Twin && entry.Twin->Result.Encoded) {
             m_host.RemoveWavAt(m_staying);

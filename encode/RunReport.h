@@ -18,12 +18,13 @@ namespace vellomar {
 std::string EncoderFailureReason(const EncoderOutcome& outcome);
 
 // A file the closing notice names: one that did not go through, or one that
-// went through but whose WAV could not be deleted.
+// went through but whose WAV could not be deleted or whose cover was left out.
 struct FailedFile {
     std::string WavPath;
     std::string Reason;
-    bool Encoded = false; // its MP3 is whole; only the deletion failed
-    bool Repeat = false;  // a further queue entry of a file already counted
+    // Not a failure of its encoding: its WAV could not be deleted, or its cover was left out.
+    bool Encoded = false;
+    bool Repeat = false; // a further queue entry of a file already counted
 };
 
 struct RunTally {

@@ -36,9 +36,9 @@ TEST(AudioFiles, NamesComeOutAsForAWav) {
         const char* title;
         const char* artist;
     } cases[] = {
-        // Without " - " the title starts at the third character, as for a WAV.
-        {"/m/x.flac", "", "/m/x.mp3", "/m/x.mp3", "/x", ""},
-        {"/m/x.aiff", "/out", "/out/x.mp3", "/m/x.mp3", "/x", ""},
+        // Without " - " the base name is the title, as for a WAV.
+        {"/m/x.flac", "", "/m/x.mp3", "/m/x.mp3", "x", ""},
+        {"/m/x.aiff", "/out", "/out/x.mp3", "/m/x.mp3", "x", ""},
         {"/m/A - B.opus", "", "/m/A - B.mp3", "/m/A - B.mp3", "B", "A"},
         {"/m/A - B.oga", "/out", "/out/A - B.mp3", "/m/A - B.mp3", "B", "A"},
         {"/m.d/Band - Song.x.ogg", "/out", "/out/Band - Song.x.mp3", "/m.d/Band - Song.x.mp3", "Song.x",
@@ -49,7 +49,7 @@ TEST(AudioFiles, NamesComeOutAsForAWav) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(OutputPathFor(c.path, c.mp3Dir, '/'), c.output);
         EXPECT_EQ(ListNameFor(c.path, '/'), c.listName);
-        EXPECT_EQ(TitleFromFileName(c.path), c.title);
+        EXPECT_EQ(TitleFromFileName(c.path, '/'), c.title);
         EXPECT_EQ(ArtistFromFileName(c.path, '/'), c.artist);
     }
 }

@@ -264,6 +264,7 @@ struct TagCase {
     const char* name;
     std::function<void(TEncodeSettings&, SourceTags&)> change;
     std::string tags; // the text after the quoted output path
+    std::string wav = "C:\\Music\\Band - Song.flac";
 };
 
 void PrintTo(const TagCase& c, std::ostream* os) {
@@ -280,11 +281,10 @@ TEST_P(SourceTagCommand, FillsOnlyWhatTheUserLeftOpen) {
     s.ID3TitleByFileName = s.ID3ArtistByFileName = false;
     SourceTags tags = FullSourceTags();
     GetParam().change(s, tags);
-    const std::string wav = "C:\\Music\\Band - Song.flac";
-    EXPECT_EQ(
-        BuildFileCommand(BuildBaseCommand(s), wav, s, tags, '\\').Text(),
-        "C:\\Lame\\lame.exe -h -m j -b 128 \"C:\\Music\\Band - Song.flac\" \"C:\\Music\\Band - Song.mp3\"" +
-            GetParam().tags);
+    const std::string& wav = GetParam().wav;
+    EXPECT_EQ(BuildFileCommand(BuildBaseCommand(s), wav, s, tags, '\\').Text(),
+              "C:\\Lame\\lame.exe -h -m j -b 128 \"" + wav + "\" \"" + OutputPathFor(wav, "", '\\') + "\"" +
+                  GetParam().tags);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,7 +325,50 @@ INSTANTIATE_TEST_SUITE_P(
                     t.Genre = "Darkwave Folk";
                 },
                 " --tg \"Darkwave Folk\""},
-        TagCase{"nothing anywhere", [](TEncodeSettings&, SourceTags& t) { t = SourceTags{}; }, ""}),
+        TagCase{"nothing anywhere", [](TEncodeSettings&, SourceTags& t) { t = SourceTags{}; }, ""},
+        TagCase{"several artists and genres go as they were joined",
+                [](TEncodeSettings& s, SourceTags& t) {
+                    s.ID3Genre = kNoGenreRow;
+                    t = SourceTags{};
+                    t.Artist = "Sigur R\xC3\xB3s/Amiina";
+                    t.Genre = "Rock/Pop";
+                },
+                " --ta \"Sigur R\xC3\xB3s/Amiina\" --tg \"Rock/Pop\""},
+        TagCase{"track with its total",
+                [](TEncodeSettings&, SourceTags& t) {
+                    t = SourceTags{};
+                    t.Track = 3;
+                    t.TrackTotal = 12;
+                },
+                " --tn \"3/12\""},
+        TagCase{"a total without a track goes nowhere",
+                [](TEncodeSettings&, SourceTags& t) {
+                    t = SourceTags{};
+                    t.TrackTotal = 12;
+                },
+                ""},
+        // A name without " - " holds no title or artist: the source's stand in.
+        TagCase{
+            "name without a dash takes the source title and artist",
+            [](TEncodeSettings& s, SourceTags&) { s.ID3TitleByFileName = s.ID3ArtistByFileName = true; },
+            " --tt \"Src Title\" --ta \"Src Artist\" --tl \"Src Album\" --ty \"1999\" --tc \"Src Comment\""
+            " --tg \"8\" --tn \"7\"",
+            "C:\\Music\\Front_Center.flac"},
+        TagCase{"name without a dash and a source without tags give the base name",
+                [](TEncodeSettings& s, SourceTags& t) {
+                    s.ID3TitleByFileName = s.ID3ArtistByFileName = true;
+                    t = SourceTags{};
+                },
+                " --tt \"Front_Center\" --ta \"\"", "C:\\A - B\\Front_Center.flac"},
+        TagCase{"a typed title still wins over the source",
+                [](TEncodeSettings& s, SourceTags&) {
+                    s.ID3ArtistByFileName = true;
+                    s.ID3Title = "T";
+                    s.ID3Album = "Al";
+                },
+                " --tt \"T\" --ta \"Src Artist\" --tl \"Al\" --ty \"1999\" --tc \"Src Comment\" --tg \"8\""
+                " --tn \"7\"",
+                "C:\\Music\\Front_Center.flac"}),
     CaseName);
 
 TEST(CommandLine, EmptySourceTagsChangeNothing) {

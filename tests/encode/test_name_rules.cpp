@@ -83,7 +83,7 @@ TEST_P(NameDerivation, CutsEveryNameOutOfThePath) {
     const NameCase& c = GetParam();
     EXPECT_EQ(OutputPathFor(c.wav, c.mp3Dir, c.sep), c.output);
     EXPECT_EQ(ListNameFor(c.wav, c.sep), c.listName);
-    EXPECT_EQ(TitleFromFileName(c.wav), c.title);
+    EXPECT_EQ(TitleFromFileName(c.wav, c.sep), c.title);
     EXPECT_EQ(ArtistFromFileName(c.wav, c.sep), c.artist);
 }
 
@@ -97,9 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\Music\\Band - Song.mp3", "Song", "Band"},
         NameCase{"WindowsTwoDashes", "C:\\Music\\A - B - C.wav", "", '\\', "C:\\Music\\A - B - C.mp3",
                  "C:\\Music\\A - B - C.mp3", "C", "A - B"},
-        // No " - ": the title runs from position 3, the artist is empty.
+        // No " - " in the file name: the base name is the title, never a piece
+        // of the folder path; the artist is empty.
         NameCase{"WindowsNoDash", "C:\\Music\\Song.wav", "", '\\', "C:\\Music\\Song.mp3",
-                 "C:\\Music\\Song.mp3", "\\Music\\Song", ""},
+                 "C:\\Music\\Song.mp3", "Song", ""},
+        NameCase{"WindowsDashInTheFolderOnly", "C:\\A - B\\Front_Center.wav", "", '\\',
+                 "C:\\A - B\\Front_Center.mp3", "C:\\A - B\\Front_Center.mp3", "Front_Center", ""},
         // A folder that already ends in the separator doubles it.
         NameCase{"WindowsFolderEndingInSeparator", "C:\\Music\\Band - Song.wav", "D:\\Out\\", '\\',
                  "D:\\Out\\\\Band - Song.mp3", "C:\\Music\\Band - Song.mp3", "Song", "Band"},
@@ -108,10 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "/music/Band - Song.mp3", "Song", "Band"},
         NameCase{"PosixTwoDashes", "/music/A - B - C.wav", "", '/', "/music/A - B - C.mp3",
                  "/music/A - B - C.mp3", "C", "A - B"},
-        NameCase{"PosixNoDash", "/music/Song.wav", "", '/', "/music/Song.mp3", "/music/Song.mp3", "usic/Song",
+        NameCase{"PosixNoDash", "/home/user/Music/Front_Center.wav", "", '/',
+                 "/home/user/Music/Front_Center.mp3", "/home/user/Music/Front_Center.mp3", "Front_Center",
                  ""},
-        NameCase{"PosixUpperCaseExtension", "/music/x.WAV", "/out", '/', "/out/x.mp3", "/music/x.mp3",
-                 "usic/x", ""},
+        NameCase{"PosixUpperCaseExtension", "/music/x.WAV", "/out", '/', "/out/x.mp3", "/music/x.mp3", "x",
+                 ""},
+        NameCase{"PosixDashInTheFolderOnly", "/music/A - B/a.b.wav", "", '/', "/music/A - B/a.b.mp3",
+                 "/music/A - B/a.b.mp3", "a.b", ""},
+        NameCase{"PosixNoDashNoExtension", "/dir.old/Song", "", '/', "/dir.old/Song.mp3", "/dir.old/Song.mp3",
+                 "Song", ""},
         // A file without an extension in a dotted folder keeps its own name in the output folder.
         NameCase{"PosixDottedFolderNoExtension", "/dir.old/Band - Song", "/out", '/', "/out/Band - Song.mp3",
                  "/dir.old/Band - Song.mp3", "", "Band"}));

@@ -1,29 +1,38 @@
 #include "CommandLine.h"
 #include "EncoderProcess.h"
-#include "RunQueue.h"
 #include "RecordingLength.h"
+#include "RunQueue.h"
 #include "RunTest.h"
 #include "SourceTags.h"
 #include "WavHeaderEdits.h"
 #include "WavWriter.h"
 
 #include <aifffile.h>
+#include <algorithm>
+#include <attachedpictureframe.h>
 #include <cstdlib>
 #include <fileref.h>
 #include <filesystem>
+#include <flacfile.h>
+#include <flacpicture.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <id3v1tag.h>
 #include <id3v2tag.h>
 #include <infotag.h>
 #include <iterator>
+#include <mpegfile.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <tag.h>
+#include <tpropertymap.h>
 #include <unistd.h>
 #include <vector>
 #include <wavfile.h>
+#include <xiphcomment.h>
 
 using namespace vellomar;
 namespace fs = std::filesystem;
@@ -242,7 +251,8 @@ TEST(SourceTags, OnlyWavsOfNothingButAudioSkipTheTagReader) {
         {"data size never filled in", [](const std::string& p) { return SetWavDataSize(p, 0); }, false},
         {"data size cut short", [](const std::string& p) { return SetWavDataSize(p, 1000); }, false},
         {"a chunk cut off", [](const std::string& p) { return AppendToFile(p, "LIS"); }, false},
-        {"no RIFF", [](const std::string& p) { return static_cast<bool>(std::ofstream(p) << "not a WAV"); }, false},
+        {"no RIFF", [](const std::string& p) { return static_cast<bool>(std::ofstream(p) << "not a WAV"); },
+         false},
         {"missing", [](const std::string& p) { return fs::remove(p); }, false},
     };
     for (const Case& c : cases) {
@@ -427,3 +437,395 @@ TEST_F(SourceRunTest, AFlacThatIsTextFailsWithAReasonAndLosesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture a source carries: front cover or another kind, and its bytes.
+struct CarriedPicture {
+    bool front;
+    std::string bytes;
+};
+
+// What a source made by MakeSource carries: fields by their TagLib property
+// names (each value a value of its own), pictures, and LIST INFO fields.
+struct Carried {
+    std::vector<std::pair<std::string, std::vector<std::string>>> fields;
+    std::vector<CarriedPicture> pictures;
+    std::vector<std::pair<std::string, std::string>> info;
+};
+
+// Picture bytes that look to the encoder like the kind `signature` gives,
+// holding every byte value, zero included, so a cut or a text copy shows.
+std::string PictureBytes(std::string signature, std::size_t size = 5000) {
+    for (std::size_t i = signature.size(); i < size; ++i)
+        signature += static_cast<char>(i * 7 % 256);
+    return signature;
+}
+const std::string kJpeg = PictureBytes("\xFF\xD8\xFF\xE0");
+const std::string kPng = PictureBytes("\x89PNG\r\n\x1A\n");
+const std::string kGif = PictureBytes("GIF89a");
+const std::string kBmp = PictureBytes("BM");
+
+TagLib::String Text(const std::string& utf8) {
+    return TagLib::String(utf8, TagLib::String::UTF8);
+}
+
+TagLib::PropertyMap PropertiesOf(const Carried& c) {
+    TagLib::PropertyMap properties;
+    for (const auto& [key, values] : c.fields)
+        for (const std::string& value : values)
+            properties[Text(key)].append(Text(value));
+    return properties;
+}
+
+TagLib::FLAC::Picture* FlacPicture(const CarriedPicture& p) {
+    auto* picture = new TagLib::FLAC::Picture;
+    picture->setType(p.front ? TagLib::FLAC::Picture::FrontCover : TagLib::FLAC::Picture::Other);
+    picture->setMimeType("image/jpeg");
+    picture->setData(TagLib::ByteVector(p.bytes.data(), static_cast<unsigned>(p.bytes.size())));
+    return picture;
+}
+
+void AddId3Pictures(TagLib::ID3v2::Tag& tag, const Carried& c) {
+    for (const CarriedPicture& p : c.pictures) {
+        auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+        frame->setType(p.front ? TagLib::ID3v2::AttachedPictureFrame::FrontCover
+                               : TagLib::ID3v2::AttachedPictureFrame::Other);
+        frame->setMimeType("image/jpeg");
+        frame->setPicture(TagLib::ByteVector(p.bytes.data(), static_cast<unsigned>(p.bytes.size())));
+        tag.addFrame(frame);
+    }
+}
+
+// A short tone of `kind` (flac, ogg, opus, aiff, wav_id3 for a WAV's id3
+// chunk, wav_info for its LIST INFO) carrying `c`, tagged with TagLib.
+bool MakeSource(std::string_view kind, const std::string& path, const Carried& c) {
+    if (kind == "flac" || kind == "ogg" || kind == "opus") {
+        const std::string wav = path + ".wav";
+        const bool made = kind == "opus" ? vellomar::testing::WriteToneWav(wav, 0.5, 48000) &&
+                                               Run("opusenc --quiet " + Quoted(wav) + " " + Quoted(path)) &&
+                                               fs::remove(wav)
+                                         : SoxTone(path, kind == "flac" ? "flac" : "vorbis");
+        if (!made)
+            return false;
+        TagLib::FileRef file(path.c_str());
+        if (file.isNull())
+            return false;
+        auto* flac = dynamic_cast<TagLib::FLAC::File*>(file.file());
+        auto* xiph = flac ? flac->xiphComment(true) : dynamic_cast<TagLib::Ogg::XiphComment*>(file.tag());
+        // Only the carried fields: what the tools wrote on their own goes.
+        const TagLib::Ogg::FieldListMap written = xiph->fieldListMap();
+        for (const auto& [key, values] : written)
+            xiph->removeFields(key);
+        xiph->setProperties(PropertiesOf(c));
+        for (const CarriedPicture& p : c.pictures) {
+            if (flac)
+                flac->addPicture(FlacPicture(p));
+            else
+                xiph->addPicture(FlacPicture(p));
+        }
+        return file.save();
+    }
+    if (kind == "aiff") {
+        if (!SoxTone(path, "aiff"))
+            return false;
+        TagLib::RIFF::AIFF::File file(path.c_str());
+        file.tag()->setProperties(PropertiesOf(c));
+        AddId3Pictures(*file.tag(), c);
+        return file.save();
+    }
+    if (!vellomar::testing::WriteToneWav(path))
+        return false;
+    TagLib::RIFF::WAV::File file(path.c_str());
+    if (kind == "wav_id3") {
+        file.ID3v2Tag()->setProperties(PropertiesOf(c));
+        AddId3Pictures(*file.ID3v2Tag(), c);
+    }
+    for (const auto& [id, text] : c.info)
+        file.InfoTag()->setFieldText(TagLib::ByteVector(id.c_str()), Text(text));
+    return file.save(TagLib::RIFF::WAV::File::AllTags);
+}
+
+// What an MP3's tags say, as TagLib reads them back: the ID3v2 frames as
+// text, ID3v1's artist and genre, the attached picture's bytes.
+struct WrittenTags {
+    std::string Title, Artist, Genre, Track, Artist1, Genre1, Picture;
+
+    bool operator==(const WrittenTags&) const = default;
+};
+
+void PrintTo(const WrittenTags& t, std::ostream* out) {
+    *out << "{TIT2 \"" << t.Title << "\", TPE1 \"" << t.Artist << "\", TCON \"" << t.Genre << "\", TRCK \""
+         << t.Track << "\", ID3v1 artist \"" << t.Artist1 << "\", ID3v1 genre \"" << t.Genre1
+         << "\", APIC of " << t.Picture.size() << " bytes}";
+}
+
+WrittenTags WrittenTagsOf(const std::string& mp3) {
+    TagLib::MPEG::File file(mp3.c_str());
+    WrittenTags written;
+    if (TagLib::ID3v2::Tag* tag = file.ID3v2Tag()) {
+        const auto frameText = [tag](const char* id) {
+            const TagLib::ID3v2::FrameList& frames = tag->frameList(id);
+            return frames.isEmpty() ? std::string() : frames.front()->toString().to8Bit(true);
+        };
+        written.Title = frameText("TIT2");
+        written.Artist = frameText("TPE1");
+        written.Genre = frameText("TCON");
+        written.Track = frameText("TRCK");
+        const TagLib::ID3v2::FrameList& pictures = tag->frameList("APIC");
+        if (!pictures.isEmpty())
+            if (const auto* apic = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(pictures.front()))
+                written.Picture.assign(apic->picture().data(), apic->picture().size());
+    }
+    if (TagLib::ID3v1::Tag* tag = file.ID3v1Tag()) {
+        written.Artist1 = tag->artist().to8Bit(true);
+        written.Genre1 = tag->genre().to8Bit(true);
+    }
+    return written;
+}
+
+struct Mp3Row {
+    const char* name;
+    const char* kind;     // of MakeSource
+    const char* fileName; // in the test's folder
+    Carried carried;
+    WrittenTags expected;
+    std::string note; // the line the closing notice's details give the file, after its path
+};
+
+void PrintTo(const Mp3Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const std::string kSigurRos = "Sigur R\xC3\xB3s";
+
+// Every row goes through the run with the real encoder and the title and
+// artist boxes on, as they are by default.
+const Mp3Row kMp3Rows[] = {
+    {"several_artists_and_genres",
+     "flac",
+     "Band - Song.flac",
+     {{{"ARTIST", {kSigurRos, "Amiina"}}, {"GENRE", {"Rock", "Pop"}}}},
+     {"Song", "Band", "Rock/Pop", "", "Band", "Other", ""}},
+    // Without a "by filename" box the joined artists go into both tags;
+    // ID3v1 holds the first 30 bytes of its Latin-1 text.
+    {"several_artists_in_both_tags",
+     "opus",
+     "Track.opus",
+     {{{"TITLE", {"T"}}, {"ARTIST", {kSigurRos, "Amiina", "Kammersveitin Reykjavik"}}, {"GENRE", {"Jazz"}}}},
+     {"T", kSigurRos + "/Amiina/Kammersveitin Reykjavik", "Jazz", "", kSigurRos + "/Amiina/Kammersveitin",
+      "Jazz", ""}},
+    {"track_and_total_in_vorbis_comments",
+     "flac",
+     "Band - Song.flac",
+     {{{"TRACKNUMBER", {"3"}}, {"TRACKTOTAL", {"12"}}}},
+     {"Song", "Band", "", "3/12", "Band", "", ""}},
+    {"track_and_total_in_an_id3_chunk",
+     "wav_id3",
+     "Band - Song.wav",
+     {{{"TRACKNUMBER", {"3/12"}}}},
+     {"Song", "Band", "", "3/12", "Band", "", ""}},
+    {"list_info_itrk",
+     "wav_info",
+     "Band - Song.wav",
+     {{}, {}, {{"ITRK", "3/12"}}},
+     {"Song", "Band", "", "3/12", "Band", "", ""}},
+    {"list_info_iprt",
+     "wav_info",
+     "Band - Song.wav",
+     {{}, {}, {{"IPRT", "5"}}},
+     {"Song", "Band", "", "5", "Band", "", ""}},
+    {"front_cover_of_a_flac",
+     "flac",
+     "Band - Song.flac",
+     {{}, {{false, kPng}, {true, kJpeg}, {true, kGif}}},
+     {"Song", "Band", "", "", "Band", "", kJpeg}},
+    {"first_picture_of_an_ogg_without_a_front_cover",
+     "ogg",
+     "Band - Song.ogg",
+     {{}, {{false, kPng}, {false, kJpeg}}},
+     {"Song", "Band", "", "", "Band", "", kPng}},
+    {"front_cover_of_an_opus",
+     "opus",
+     "Band - Song.opus",
+     {{}, {{true, kGif}}},
+     {"Song", "Band", "", "", "Band", "", kGif}},
+    {"front_cover_of_a_wav_id3_chunk",
+     "wav_id3",
+     "Band - Song.wav",
+     {{}, {{false, kPng}, {true, kJpeg}}},
+     {"Song", "Band", "", "", "Band", "", kJpeg}},
+    {"front_cover_of_an_aiff",
+     "aiff",
+     "Band - Song.aiff",
+     {{}, {{true, kPng}}},
+     {"Song", "Band", "", "", "Band", "", kPng}},
+    // lame takes JPEG, PNG and GIF only: the file goes through without its cover.
+    {"a_picture_the_encoder_refuses",
+     "flac",
+     "Band - Song.flac",
+     {{}, {{true, kBmp}}},
+     {"Song", "Band", "", "", "Band", "", ""},
+     kPictureFormatReason},
+    // A name without " - ": the source's own title and artist.
+    {"name_without_a_dash_and_source_tags",
+     "flac",
+     "Front_Center.flac",
+     {{{"TITLE", {"Src Title"}}, {"ARTIST", {"Src Artist"}}}},
+     {"Src Title", "Src Artist", "", "", "Src Artist", "", ""}},
+    // ... else the base name, and no artist.
+    {"name_without_a_dash_and_no_tags",
+     "wav_info",
+     "Front_Center.wav",
+     {},
+     {"Front_Center", "", "", "", "", "", ""}},
+    {"name_without_a_dash_and_only_an_artist",
+     "wav_id3",
+     "Front_Center.wav",
+     {{{"ARTIST", {"Src Artist"}}}},
+     {"Front_Center", "Src Artist", "", "", "Src Artist", "", ""}},
+};
+
+class PictureRunTest : public SourceRunTest {
+protected:
+    void SetUp() override {
+        SourceRunTest::SetUp();
+        // The run's temporary pictures go to a folder of the test's own, so
+        // the test sees each of them gone.
+        const char* tmp = std::getenv("TMPDIR");
+        m_oldTmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
+        m_tmp = Path("tmp");
+        fs::create_directories(m_tmp);
+        ::setenv("TMPDIR", m_tmp.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_oldTmp)
+            ::setenv("TMPDIR", m_oldTmp->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        SourceRunTest::TearDown();
+    }
+
+    std::string m_tmp;
+    std::optional<std::string> m_oldTmp;
+};
+
+class SourceToMp3 : public PictureRunTest, public ::testing::WithParamInterface<Mp3Row> {};
+
+// Sees, as each encoder starts, the picture file it is given, and as each
+// ends, whether the temporary folder is empty again.
+class PictureWatchingHost : public vellomar::testing::RunHostDouble {
+public:
+    std::string tmp;
+    std::vector<std::string> picturesAtStart; // the bytes of each file given with "--ti"
+    std::vector<bool> emptyAtEnd;
+
+    std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
+                                                 const std::vector<std::string>& arguments,
+                                                 bool showOutput) override {
+        const auto ti = std::find(arguments.begin(), arguments.end(), "--ti");
+        if (ti != arguments.end() && ti + 1 != arguments.end()) {
+            std::ifstream file(*(ti + 1), std::ios::binary);
+            picturesAtStart.emplace_back(std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>());
+        }
+        return RunHostDouble::StartEncoder(pass, arguments, showOutput);
+    }
+    void EncoderEnded(const EncoderPass& pass) override {
+        emptyAtEnd.push_back(fs::is_empty(tmp));
+        RunHostDouble::EncoderEnded(pass);
+    }
+};
+
+} // namespace
+
+TEST_P(SourceToMp3, EverythingTheSourceSaysArrives) {
+    const Mp3Row& row = GetParam();
+    const std::string source = Path(row.fileName);
+    ASSERT_TRUE(MakeSource(row.kind, source, row.carried)) << "could not make " << source;
+    host.wavs = {source};
+    const RunSummary summary = RunQueue(host);
+
+    EXPECT_EQ(summary.Encoded, 1) << ::testing::PrintToString(host.details);
+    EXPECT_EQ(host.mp3s.size(), 1u);
+    EXPECT_EQ(WrittenTagsOf(Mp3Beside(source)), row.expected);
+    if (row.note.empty())
+        EXPECT_TRUE(host.details.empty()) << ::testing::PrintToString(host.details);
+    else
+        EXPECT_EQ(host.details, std::vector<std::string>{source + ": " + row.note});
+    EXPECT_TRUE(fs::is_empty(m_tmp)) << "the temporary picture is gone with its pass";
+    // The encoder got the picture as a file, not the source's tags: a cover
+    // the encoder takes is named in its arguments, nowhere else.
+    ASSERT_EQ(host.commands.size(), 1u);
+    const auto& arguments = host.commands[0];
+    const auto ti = std::find(arguments.begin(), arguments.end(), "--ti");
+    EXPECT_EQ(ti != arguments.end(), !row.expected.Picture.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SourceToMp3, ::testing::ValuesIn(kMp3Rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Switch LAME/Parameters" shows what the settings and the tags give: a
+// source's cover, which goes to the encoder as a temporary file, is not in
+// it, and no temporary file is written for it.
+TEST_F(PictureRunTest, TheShownCommandNamesNoTemporaryFile) {
+    host.caption = kShowParametersCaption;
+    const std::string plain = Path("Band - Plain.wav");
+    ASSERT_TRUE(vellomar::testing::WriteToneWav(plain));
+    const std::string covered = Path("Band - Covered.flac");
+    ASSERT_TRUE(MakeSource("flac", covered, {{{"ALBUM", {"Src Album"}}}, {{true, kJpeg}}}));
+    host.wavs = {plain, covered};
+    RunQueue(host);
+
+    const std::string lame = "/usr/bin/lame -h -m j -b 128";
+    EXPECT_EQ(host.Boxes(), (std::vector<std::string>{
+                                "PlainBox " + lame + " \"" + plain + "\" \"" + Path("Band - Plain.mp3") +
+                                    "\" --tt \"Plain\" --ta \"Band\"",
+                                "PlainBox " + lame + " \"" + covered + "\" \"" + Path("Band - Covered.mp3") +
+                                    "\" --tt \"Covered\" --ta \"Band\" --tl \"Src Album\""}));
+    EXPECT_TRUE(fs::is_empty(m_tmp));
+    EXPECT_TRUE(host.commands.empty());
+}
+
+// Each pass's picture lives while its encoder runs, and goes when it ends,
+// whether the encoder succeeded or not.
+TEST_F(PictureRunTest, EachPictureLivesAsLongAsItsEncoder) {
+    for (const bool encoderFails : {false, true}) {
+        SCOPED_TRACE(encoderFails ? "the encoder fails" : "the encoder succeeds");
+        PictureWatchingHost run;
+        run.settings = host.settings;
+        run.settings.Voice = encoderFails; // an option Debian's lame rejects
+        run.tmp = m_tmp;
+        const std::string folder = encoderFails ? "fails/" : "succeeds/";
+        fs::create_directories(Path(folder));
+        run.wavs = {Path(folder + "Band - One.flac"), Path(folder + "Band - Two.wav")};
+        ASSERT_TRUE(MakeSource("flac", run.wavs[0], {{}, {{true, kJpeg}}}));
+        ASSERT_TRUE(MakeSource("wav_id3", run.wavs[1], {{}, {{true, kPng}}}));
+        const RunSummary summary = RunQueue(run);
+
+        EXPECT_EQ(summary.Encoded, encoderFails ? 0 : 2);
+        EXPECT_EQ(run.picturesAtStart, (std::vector<std::string>{kJpeg, kPng}));
+        EXPECT_EQ(run.emptyAtEnd, (std::vector<bool>{true, true}));
+        EXPECT_TRUE(fs::is_empty(m_tmp));
+    }
+}
+
+// A cover that cannot be written out costs the MP3 its cover, not the file.
+TEST_F(PictureRunTest, ACoverThatCannotBeWrittenOutIsLeftOutWithItsReason) {
+    fs::remove_all(m_tmp); // the temporary folder is gone
+    const std::string source = Path("Band - Song.flac");
+    ASSERT_TRUE(MakeSource("flac", source, {{}, {{true, kJpeg}}}));
+    host.wavs = {source};
+    const RunSummary summary = RunQueue(host);
+
+    EXPECT_EQ(summary.Encoded, 1);
+    EXPECT_EQ(summary.Failed, 0);
+    EXPECT_TRUE(host.wavs.empty());
+    EXPECT_EQ(WrittenTagsOf(Mp3Beside(source)).Picture, "");
+    ASSERT_EQ(host.details.size(), 1u);
+    EXPECT_EQ(host.details[0].rfind(source + ": " + PictureNotWrittenReason(""), 0), 0u) << host.details[0];
+    EXPECT_EQ(host.Boxes(),
+              std::vector<std::string>{std::string("InformationBoxWithDetails ") + kFinishedNotice +
+                                       "\n1 WAV file has been encoded, 0 WAV files have been "
+                                       "deleted and 1 WAV file has been kept."});
+}
