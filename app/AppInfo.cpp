@@ -39,6 +39,11 @@ void DeclareOptions(QCommandLineParser& parser) {
                        "ends the options. See vellomar(1)."));
     parser.addOption(HelpOption());
     parser.addOption(VersionOption());
+    // Handled before this parser runs; listed so the help names it.
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("encode"),
+        QStringLiteral("Encode the files and folders named without a window;\n"
+                       "'vellomar --encode --help' lists its options.")));
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Recordings to add to the queue."),
                                  QStringLiteral("[files...]"));
     const auto addHidden = [&parser](QCommandLineOption option) {

@@ -4,10 +4,14 @@
 // folder or a command are small functions beside the fixed ones.
 
 #include "AudioFiles.h"
+#include "EncodeMessages.h"
 #include "Utf8Text.h"
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace vellomar {
 
@@ -31,6 +35,12 @@ inline QString AddFilesFilter() {
 inline QString NotAddedError(const QStringList& refused) {
     return QStringLiteral("These are not existing WAV, FLAC, AIFF, Ogg or Opus files and were not added:\n%1")
         .arg(refused.join(u'\n'));
+}
+
+// Folders below an added folder that could not be read: "<folder>: <reason>" each.
+inline QString FoldersNotReadError(const QStringList& unreadable) {
+    return QStringLiteral("These folders could not be read; the files in them were not added:\n%1")
+        .arg(unreadable.join(u'\n'));
 }
 
 inline QString CreateFolderQuestion(const QString& folder) {
@@ -68,16 +78,24 @@ inline QString RunEndedNotificationText(int encoded, int failed) {
 
 // The one box of a run the user stopped.
 inline QString StoppedNotice(int encoded, int stillQueued) {
-    const QString done = encoded == 1 ? QStringLiteral("1 file has been encoded")
-                                      : QStringLiteral("%1 files have been encoded").arg(encoded);
-    const QString left = stillQueued == 1 ? QStringLiteral("1 file is still queued")
-                                          : QStringLiteral("%1 files are still queued").arg(stillQueued);
-    return QStringLiteral("Encoding was stopped. %1 and %2.").arg(done, left);
+    return QStringFromUtf8(StoppedCountsNotice(encoded, stillQueued));
 }
 
-// The window's title while a run encodes.
-inline QString RunTitle(int done, int total) {
-    return QStringLiteral("Vellomar - %1 of %2").arg(done).arg(total);
+// How long a run still needs, in the window's title: whole minutes (hours
+// and five minutes beyond an hour), never seconds, so it changes seldom.
+inline QString TimeLeftText(double seconds) {
+    return QStringFromUtf8(TimeLeftNotice(seconds));
+}
+
+// The window's title while a run encodes: the files gone through, the share
+// of the run's audio encoded (never 100 % before the end) and, once it can be
+// told, the time left.
+inline QString RunTitle(int done, int total, double fraction, std::optional<double> secondsLeft = {}) {
+    const int percent = std::clamp(static_cast<int>(std::floor(fraction * 100 + 1e-9)), 0, 100);
+    QString title = QStringLiteral("Vellomar - %1 of %2 - %3%").arg(done).arg(total).arg(percent);
+    if (secondsLeft)
+        title += QStringLiteral(" - ") + TimeLeftText(*secondsLeft);
+    return title;
 }
 
 } // namespace vellomar

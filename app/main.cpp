@@ -1,11 +1,16 @@
 #include "AppInfo.h"
 #include "DesktopRunObserver.h"
+#include "NoDisplayExit.h"
+#include "EncodeOptions.h"
 #include "RunController.h"
 #include "TFormMain.h"
+#include "TerminalEncode.h"
 #include "UnchosenEnds.h"
 
 #include <QApplication>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,6 +24,12 @@ QStringList ArgumentsOf(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A run from the terminal is decided before Qt is touched at all: it needs
+    // no display, no platform plugin and no application object.
+    if (const std::vector<std::string> arguments(argv + 1, argv + argc);
+        vellomar::cli::AsksForEncode(arguments))
+        return vellomar::cli::EncodeFromTerminal(arguments);
+
     // Help, version and a wrong option are answered without a window system,
     // so they work on a machine without a display (a build chroot, a console).
     const vellomar::CommandLineRequest early = vellomar::ParseCommandLine(ArgumentsOf(argc, argv));
@@ -27,7 +38,10 @@ int main(int argc, char* argv[]) {
         return vellomar::AnswerCommandLine(early);
     }
 
+    // Without a display: a message and exit status 1, not an abort.
+    vellomar::BeginNoDisplayExit();
     QApplication application(argc, argv);
+    vellomar::EndNoDisplayExit();
     vellomar::InitApplication();
 
     // Lets a desktop match the window with its menu entry and icon.

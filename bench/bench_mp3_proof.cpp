@@ -1,8 +1,11 @@
 // What does proving an MP3 whole cost next to encoding it? A 30-second stereo
 // 44.1 kHz WAV is encoded once with /usr/bin/lame at the program's default
-// settings; then lame's encoding and the proof (reading the recording's
-// length, decoding the MP3 to its end) are timed in processor time, and their
-// ratio printed.
+// settings; then lame's encoding and the whole proof are timed in processor
+// time, and their ratio printed. The proof: the WAV's chunk structure read
+// and checked against its size, libsndfile's reading of every sample (the
+// true length, the loudness envelope) compared with ours, the MP3 decoded to
+// its end with libmpg123, its length and its loudness envelope compared
+// with the recording's.
 
 #include "EncoderProcess.h"
 #include "Mp3Proof.h"

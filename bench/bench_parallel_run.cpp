@@ -10,6 +10,7 @@
 //
 //   build/bench/bench_parallel_run [rounds] [set...]   (sets: long short tiny;
 //                                                       offscreen, no display needed)
+//   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_parallel_run ...   (a real X window)
 //
 // Run it on a quiet machine: other work on the processors shows in every figure.
 
@@ -19,6 +20,7 @@
 #include "UserDialogs.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -92,7 +94,7 @@ public:
         std::fprintf(stderr, "error box: %s\n", qPrintable(text));
     }
     void InformationBox(const QString&) override { ++boxes; }
-    void InformationBoxWithDetails(const QString& text, const QString& details) override {
+    void WarningBoxWithDetails(const QString& text, const QString& details) override {
         ++boxes;
         std::fprintf(stderr, "%s\n%s\n", qPrintable(text), qPrintable(details));
     }
@@ -177,7 +179,18 @@ WindowFigures WindowRun(const std::vector<fs::path>& wavs, const fs::path& setti
     SilentDialogs dialogs;
     TFormMain form(&dialogs);
     form.SetSettingsFilePath(QString::fromStdString(settingsFile.string()));
-    form.FormActivate(); // no file there: the defaults
+    // Shown, as the user has it: the lists, the gauge and the title repaint
+    // during the run (under Xvfb the X server's part is not counted). The
+    // settings load (no file there: the defaults) before the controls are set.
+    form.show();
+    const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(form.windowHandle() && form.windowHandle()->isExposed() && form.Activated()) &&
+           std::chrono::steady_clock::now() < shownBy) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!form.Activated())
+        form.FormActivate();
     QWidget& u = form;
     Control<QLabel>(u, "Label_Location")->setText(QString::fromLatin1(kLame));
     Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")
@@ -218,9 +231,10 @@ void Measure(const Set& set, int rounds) {
         const double d2 = DirectLoop(wavs, 2);
         const WindowFigures k1 = WindowRun(wavs, dir / "SETTINGS.INI", 1);
         const WindowFigures k2 = WindowRun(wavs, dir / "SETTINGS.INI", 2);
-        std::printf("round %d: direct %.2f s (2 at once %.2f s), window K=1 %.2f s (%.2f ms own CPU per file), "
-                    "window K=2 %.2f s (%.2f ms)\n",
-                    round, d, d2, k1.Seconds, k1.CpuPerFile * 1e3, k2.Seconds, k2.CpuPerFile * 1e3);
+        std::printf(
+            "round %d: direct %.2f s (2 at once %.2f s), window K=1 %.2f s (%.2f ms own CPU per file), "
+            "window K=2 %.2f s (%.2f ms)\n",
+            round, d, d2, k1.Seconds, k1.CpuPerFile * 1e3, k2.Seconds, k2.CpuPerFile * 1e3);
         std::fflush(stdout);
         direct = std::min(direct, d);
         directTwo = std::min(directTwo, d2);

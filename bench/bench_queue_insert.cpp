@@ -22,7 +22,7 @@ public:
 
     void ErrorBox(const QString&) override {}
     void InformationBox(const QString&) override {}
-    void InformationBoxWithDetails(const QString&, const QString&) override {}
+    void WarningBoxWithDetails(const QString&, const QString&) override {}
     void PlainBox(const QString&) override {}
     bool Question(const QString&) override { return false; }
     QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override {

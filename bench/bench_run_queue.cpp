@@ -1,17 +1,22 @@
 // What does the batch run add per file on top of starting the encoder?
 // A run of 200 files through RunQueue with an encoder that exits at once,
-// against starting that encoder 200 times directly. Prints the ratio.
+// against starting that encoder 200 times directly (posix_spawn, waitpid).
+// Prints the ratio.
 
 #include "CommandLine.h"
 #include "RunHostDouble.h"
 #include "RunQueue.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace vellomar;
@@ -40,15 +45,33 @@ void BM_RunQueue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
+// The encoder started directly, as a shell loop would: posix_spawn and
+// waitpid, its output to the null device, no polling in between.
 void BM_DirectStarts(benchmark::State& state) {
     TEncodeSettings settings;
     settings.Location = INSTANT_LAME;
     const auto arguments =
         BuildFileCommand(BuildBaseCommand(settings), QueuePaths().front(), settings).Arguments();
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     for (auto _ : state) {
-        for (int i = 0; i < kFiles; ++i)
-            benchmark::DoNotOptimize(RunEncoderProcess(arguments));
+        for (int i = 0; i < kFiles; ++i) {
+            pid_t pid = 0;
+            int status = 0;
+            if (posix_spawn(&pid, INSTANT_LAME, &quiet, nullptr, argv.data(), environ) != 0 ||
+                ::waitpid(pid, &status, 0) != pid) {
+                state.SkipWithError("the encoder could not be started");
+                break;
+            }
+        }
     }
+    posix_spawn_file_actions_destroy(&quiet);
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 

@@ -40,6 +40,26 @@ void EncoderCommand::AddPictureFile(std::string_view path) {
     m_arguments.emplace_back(path);
 }
 
+namespace {
+
+bool KeepsStructure(const QueuedSource& source, const TEncodeSettings& s) {
+    return s.KeepFolderStructure && !s.MP3Dir.empty() && !source.AddedFolder.empty();
+}
+
+} // namespace
+
+std::string Mp3PathOf(const QueuedSource& source, const TEncodeSettings& s, char separator) {
+    if (KeepsStructure(source, s))
+        return StructuredOutputPathFor(source.Path, s.MP3Dir, source.AddedFolder, separator);
+    return OutputPathFor(source.Path, s.MP3Dir, separator);
+}
+
+std::string ListNameOf(const QueuedSource& source, const TEncodeSettings& s, char separator) {
+    if (KeepsStructure(source, s))
+        return Mp3PathOf(source, s, separator);
+    return ListNameFor(source.Path, separator);
+}
+
 bool IsEncoderLocation(std::string_view location) {
     return LowerCaseAscii(location).find(kEncoderFileName) != std::string::npos;
 }
@@ -109,9 +129,15 @@ EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wav
 
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
                                 const TEncodeSettings& s, const SourceTags& tags, char separator) {
+    return BuildFileCommand(base, QueuedSource{std::string(wavPath), {}}, s, tags, separator);
+}
+
+EncoderCommand BuildFileCommand(const EncoderCommand& base, const QueuedSource& source,
+                                const TEncodeSettings& s, const SourceTags& tags, char separator) {
+    const std::string_view wavPath = source.Path;
     EncoderCommand command = base;
     command.AddQuoted(wavPath);
-    command.AddQuoted(OutputPathFor(wavPath, s.MP3Dir, separator));
+    command.AddQuoted(Mp3PathOf(source, s, separator));
     const auto addIfAny = [&command](std::string_view option, std::string_view value) {
         if (!value.empty())
             command.AddOptionQuoted(option, value);

@@ -8,6 +8,7 @@
 
 #include "EncodeSettings.h"
 #include "NameRules.h"
+#include "QueuedSource.h"
 #include "SourceTags.h"
 #include "TextHelpers.h"
 
@@ -54,6 +55,16 @@ inline constexpr std::string_view kEncoderFileName = "lame";
 // contains the encoder's file name.
 bool IsEncoderLocation(std::string_view location);
 
+// Where the MP3 of a queued source goes: the structure-keeping rule for a
+// file added through a folder while "Keep folder structure" is on, else
+// OutputPathFor.
+std::string Mp3PathOf(const QueuedSource& source, const TEncodeSettings& settings,
+                      char separator = kPathSeparator);
+// What the MP3 list shows for it: the path its MP3 got when the folder
+// structure is kept, else ListNameFor.
+std::string ListNameOf(const QueuedSource& source, const TEncodeSettings& settings,
+                       char separator = kPathSeparator);
+
 EncoderCommand BuildBaseCommand(const TEncodeSettings& settings);
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
                                 const TEncodeSettings& settings, char separator = kPathSeparator);
@@ -65,6 +76,10 @@ EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wav
 // tags give the command above. The picture is left to the run, which writes
 // it to a file for the encoder.
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
+                                const TEncodeSettings& settings, const SourceTags& tags,
+                                char separator = kPathSeparator);
+// The same for a queued source, whose MP3 goes where Mp3PathOf says.
+EncoderCommand BuildFileCommand(const EncoderCommand& base, const QueuedSource& source,
                                 const TEncodeSettings& settings, const SourceTags& tags,
                                 char separator = kPathSeparator);
 

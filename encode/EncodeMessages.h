@@ -5,8 +5,12 @@
 // not go through and why an encoder could not be started. Texts built from
 // numbers or names are small functions beside the fixed ones.
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vellomar {
 
@@ -21,18 +25,61 @@ inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select
 inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
 inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
 
-// The counts of the closing notice when not every file went through.
-inline std::string FailureCountsNotice(int failed, int passes, int encoded, int deleted, int kept) {
+// How many files a run encoded, deleted and kept, on one line.
+inline std::string RunCountsNotice(int encoded, int deleted, int kept) {
     const auto files = [](int count) {
         return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
     };
     const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
-    // Every file encoded but a WAV that could not be deleted: the counts alone.
-    const std::string failures = failed > 0 ? "The encoding of " + std::to_string(failed) + " of " +
-                                                  files(passes) + " did not succeed!\n"
-                                            : std::string();
-    return failures + files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
+    return files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
+}
+
+// The closing notice of a run with something to report: its first line says
+// how many files failed (the encodings that did not succeed or, where every
+// file was encoded, the WAVs that could not be deleted); a run in which no
+// file failed (a note only, such as a cover left out) starts as a finished
+// run does.
+inline std::string FailureCountsNotice(int failed, int notDeleted, int passes, int encoded, int deleted,
+                                       int kept) {
+    const auto files = [](int count) {
+        return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
+    };
+    const std::string first =
+        failed > 0
+            ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
+        : notDeleted > 0 ? std::to_string(notDeleted) + " of " + files(passes) + " could not be deleted!\n"
+                         : std::string(kFinishedNotice) + "\n";
+    return first + RunCountsNotice(encoded, deleted, kept);
+}
+
+// The one notice of a run that was stopped.
+inline std::string StoppedCountsNotice(int encoded, int stillQueued) {
+    const std::string done =
+        encoded == 1 ? "1 file has been encoded" : std::to_string(encoded) + " files have been encoded";
+    const std::string left =
+        stillQueued == 1 ? "1 file is still queued" : std::to_string(stillQueued) + " files are still queued";
+    return "Encoding was stopped. " + done + " and " + left + ".";
+}
+
+// How long a run still needs: whole minutes (hours and five minutes beyond
+// an hour), never seconds, so it changes seldom.
+inline std::string TimeLeftNotice(double seconds) {
+    if (seconds < 45)
+        return "less than a minute left";
+    const long minutes = std::max(1L, std::lround(seconds / 60));
+    if (minutes < 60)
+        return "about " + std::to_string(minutes) + " min left";
+    const long fives = std::lround(seconds / 300);
+    const long hours = fives / 12, rest = fives % 12 * 5;
+    return "about " + std::to_string(hours) + " h" + (rest == 0 ? "" : " " + std::to_string(rest) + " min") +
+           " left";
+}
+
+// Files "Skip files already encoded" left alone, in the closing notice.
+inline std::string AlreadyEncodedNotice(int count) {
+    return std::to_string(count) + (count == 1 ? " WAV file was" : " WAV files were") +
+           " already encoded and " + (count == 1 ? "has" : "have") + " been skipped.";
 }
 
 // A line of the notice's details.
@@ -79,6 +126,10 @@ inline constexpr const char* kPictureSizeReason =
     "its cover picture was left out: it is larger than an ID3v2 tag can hold";
 inline std::string PictureNotWrittenReason(const std::string& systemText) {
     return "its cover picture was left out: it could not be written to a temporary file: " + systemText;
+}
+
+inline std::string FolderNotMadeReason(const std::string& error) {
+    return "its folder could not be made: " + error;
 }
 
 inline constexpr const char* kQueuedTwiceReason = "the same WAV file is queued twice";
@@ -128,10 +179,90 @@ inline std::string CannotOpenMp3(std::string_view error) {
 inline std::string CannotDecodeMp3(std::string_view error) {
     return "the MP3 cannot be decoded: " + std::string(error);
 }
+inline constexpr const char* kNoRateOrChannels = "no sample rate or channels";
+
+// How our reading of a WAV's chunks refuses it.
+inline constexpr const char* kWavNoDs64 = "its RF64 header has no ds64 chunk";
+inline constexpr const char* kWavTwoDataChunks = "it has two data chunks";
+inline constexpr const char* kWavTwoFormatChunks = "it has two fmt chunks";
+inline constexpr const char* kWavNoFormatChunk = "it has no fmt chunk";
+inline constexpr const char* kWavNoDataChunk = "it has no data chunk";
+inline std::string WavFormatTooShort() {
+    return "its fmt chunk is too short";
+}
+inline std::string WavChunkUnreadable(unsigned long long offset) {
+    return "its chunk at byte " + std::to_string(offset) + " cannot be read";
+}
+inline std::string WavChunkPastEnd(std::string_view id, unsigned long long offset) {
+    return "its chunk \"" + std::string(id) + "\" at byte " + std::to_string(offset) +
+           " runs past the end of the file";
+}
+inline std::string WavFormatTagName(unsigned tag) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        hex += digits[(tag >> shift) & 0xF];
+    return "format tag " + hex;
+}
+inline std::string WavFormatUnreadable(unsigned tag, int channels, int sampleRate, int bits) {
+    return "its format cannot be read (" + WavFormatTagName(tag) + ", " + std::to_string(channels) +
+           " channels, " + std::to_string(sampleRate) + " Hz, " + std::to_string(bits) + " bits)";
+}
+inline std::string UnknownSampleFormat(int subtype) {
+    return "sample format " + std::to_string(subtype);
+}
+
+// A figure with a decimal point whatever the locale (the window sets the user's).
+inline std::string DecimalText(double value, int decimals = 1) {
+    char text[48];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(text, end);
+}
+// Two lengths in seconds with one decimal, unless that would show two equal figures.
+inline std::pair<std::string, std::string> TwoLengthsText(double first, double second) {
+    int decimals = 1;
+    while (decimals < 3 && DecimalText(first, decimals) == DecimalText(second, decimals))
+        ++decimals;
+    return {DecimalText(first, decimals), DecimalText(second, decimals)};
+}
+
+// A reading of a recording: its sample format, channels, rate and length.
+inline std::string ReadingText(std::string_view sampleFormat, int channels, int sampleRate, double seconds) {
+    return std::string(sampleFormat) + ", " + std::to_string(channels) +
+           (channels == 1 ? " channel, " : " channels, ") + std::to_string(sampleRate) + " Hz, " +
+           DecimalText(seconds, 3) + " s";
+}
+inline std::string SndfileRefuses(std::string_view error) {
+    return "refuses it (" + std::string(error) + ")";
+}
+// Ours: our reading of the chunks, or why it refuses them; libsndfile's the same.
+inline std::string ReadersDisagree(std::string_view ours, std::string_view libsndfiles) {
+    return "the WAV's chunks and libsndfile read it differently: its chunks: " + std::string(ours) +
+           "; libsndfile: " + std::string(libsndfiles);
+}
+// The data size of the header against what the file holds, in seconds.
+inline std::string HeaderClaimMismatch(double claimedSeconds, double heldSeconds,
+                                       unsigned long long claimedBytes, unsigned long long heldBytes) {
+    const auto [claimed, held] = TwoLengthsText(claimedSeconds, heldSeconds);
+    if (claimed == held) // less than a millisecond apart
+        return "the header says " + std::to_string(claimedBytes) + " bytes of audio, the file holds " +
+               std::to_string(heldBytes);
+    return "the header says " + claimed + " s, the file holds " + held + " s";
+}
+
 // Lengths in seconds, as the proof shows them.
 inline std::string Mp3LengthMismatch(std::string_view mp3Seconds, std::string_view recordingSeconds) {
     return "the MP3 holds " + std::string(mp3Seconds) + " s of a " + std::string(recordingSeconds) +
            " s recording";
+}
+// The sound check: the MP3's loudness does not follow the recording's.
+inline std::string Mp3SoundDiffers(int missedPercent) {
+    return "the MP3 does not sound like the recording: its loudness misses the recording's in " +
+           std::to_string(missedPercent) + " % of the time";
+}
+inline std::string Mp3LevelDiffers(double gainDb) {
+    return "the MP3 does not sound like the recording: it is " + DecimalText(gainDb < 0 ? -gainDb : gainDb) +
+           (gainDb < 0 ? " dB quieter" : " dB louder");
 }
 
 } // namespace vellomar

@@ -21,6 +21,12 @@ struct TEncodeSettings {
     std::string WAVDir;
     bool ShowLAMEWindow = false;
     int EncodesAtOnce = 1; // encoders running side by side; 1 encodes one file after another
+    // With an output folder set, a file queued through a folder keeps its path
+    // below that folder's parent there (see StructuredOutputPathFor).
+    bool KeepFolderStructure = false;
+    // A source whose MP3 path already holds an MP3 proved whole for it is not
+    // encoded again, and its source is left alone.
+    bool SkipEncoded = false;
     bool ImprovedQuality = true;
     bool PsychoAcoustics = true;
     bool CRC = false;

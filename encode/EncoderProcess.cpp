@@ -61,6 +61,7 @@ constexpr std::size_t kBusyOutputBytes = 4096;
 
 void EncoderProcess::Deliver(std::string_view chunk) {
     m_screen.Feed(chunk);
+    m_progress.Feed(chunk);
     if (m_onOutput)
         m_onOutput(chunk);
 }
@@ -74,6 +75,13 @@ void EncoderProcess::Pump(int milliseconds) {
         Deliver(chunk);
     });
     m_outputBusy = delivered >= kBusyOutputBytes;
+    m_lastPump = std::chrono::steady_clock::now();
+}
+
+std::optional<double> EncoderProcess::EncodedShare() const {
+    if (const std::optional<LameProgress>& latest = m_progress.Latest())
+        return latest->Share();
+    return std::nullopt;
 }
 
 bool EncoderProcess::Poll() {

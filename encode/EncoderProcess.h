@@ -8,11 +8,13 @@
 // only when captured.
 
 #include "ConsoleScreen.h"
+#include "LameProgress.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +93,15 @@ public:
     // Complete once Poll() returned true, or at once when !Started().
     const EncoderOutcome& Outcome() const { return m_outcome; }
 
+    // The share of its file the encoder has reported done (0 to 1), read from
+    // its progress display as the output is pumped; none before its first report.
+    std::optional<double> EncodedShare() const;
+    // When the output was last pumped, and whether that pump found the pipe
+    // busy (at least a pipe buffer's worth): whoever reads between the run's
+    // own looks (a box is up) decides by these when to read again.
+    std::chrono::steady_clock::time_point LastPump() const { return m_lastPump; }
+    bool OutputBusy() const { return m_outputBusy; }
+
 private:
     void Deliver(std::string_view chunk);
 
@@ -100,6 +111,8 @@ private:
     // The output as a console shows it, for its last line: lame draws its
     // progress display with carriage returns and cursor moves.
     ConsoleScreen m_screen{kScreenLines};
+    LameProgressReader m_progress;
+    std::chrono::steady_clock::time_point m_lastPump = std::chrono::steady_clock::now();
     bool m_ended = false;
     bool m_outputBusy = false; // the last Pump found at least a pipe buffer's worth
     bool m_stopRequested = false;

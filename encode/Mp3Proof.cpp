@@ -15,14 +15,21 @@
 namespace vellomar {
 namespace {
 
-// lame puts 576 samples of its own in front of the audio, mpg123 adds 529 of
-// decoder delay and the last frame is filled up. mpg123 takes them off where
-// a LAME tag tells it how much, but not without one (-t), nor for lame's
-// MPEG-2 output at low bitrates and sample rates: there the MP3 comes out up
-// to three frames (measured) longer than the recording. One frame more of
-// room: what must be caught is a recording cut short by a lying header, which
-// costs seconds, not frames.
-constexpr double kToleranceFrames = 4.0;
+// The MP3 may run longer than the recording by what lame adds: 576 samples
+// of its own in front and the last frame filled up, plus mpg123's 529 of
+// decoder delay, where no LAME tag tells mpg123 to take them off (-t, and
+// lame's MPEG-2 output at low rates). Measured over every mode the settings
+// page sets, that is at most 2.67 frames; under a frame more of room, while
+// a tail cut off by a lying header costs more.
+constexpr double kLongestExcessFrames = 3.5;
+// Shorter it may be only by the rounding of a resampled length: measured 0.
+constexpr double kShortestSamples = 4.0;
+// The sound check: the share of 20 ms blocks whose loudness may miss the
+// recording's (an MP3 of the recording: at most 3.3 %; of other speech or
+// sound: at least 19.9 %), and how far the MP3's overall level may lie from
+// the recording's (lame's low-pass at 32 kbit/s takes 5.9 dB off white noise).
+constexpr double kMostMissedShare = 0.10;
+constexpr double kMostGainDb = 10.0;
 
 struct HandleCloser {
     void operator()(mpg123_handle* handle) const {
@@ -78,11 +85,14 @@ mpg123_handle* ThreadDecoder(int& error) {
         if (!made)
             return made;
         mpg123_handle* mh = made.get();
-        // Every frame is decoded, so a damaged one is found; only the output is
+        // Every frame is decoded, so a damaged one is found, and a frame the
+        // decoder would have to skip to find its way again ends the decode
+        // with an error instead of leaving a gap; only the output is
         // made cheaper (one channel, 16 bits: a tenth less time), since nothing
         // listens to it. Down-sampling would save a little more, but a quarter of
         // the low rates has no output format and the MP3 would not decode.
-        mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_MONO_MIX, 0.0);
+        mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_MONO_MIX | MPG123_NO_RESYNC,
+                     0.0);
         mpg123_format_none(mh);
         const long* rates = nullptr;
         std::size_t rateCount = 0;
@@ -96,26 +106,13 @@ mpg123_handle* ThreadDecoder(int& error) {
     return decoder.get();
 }
 
-// With a decimal point whatever the locale (the window sets the user's).
-std::string SecondsText(double seconds, int decimals) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, decimals).ptr;
-    return std::string(text, end);
-}
-
-std::string MismatchReason(double mp3Seconds, double recordingSeconds) {
-    // One decimal, unless that would show two equal figures.
-    int decimals = 1;
-    while (decimals < 3 && SecondsText(mp3Seconds, decimals) == SecondsText(recordingSeconds, decimals))
-        ++decimals;
-    return Mp3LengthMismatch(SecondsText(mp3Seconds, decimals), SecondsText(recordingSeconds, decimals));
-}
-
 struct Decoded {
     bool Ok = false;
     std::string Error; // as the proof's reason
     double Seconds = 0.0;
     double FrameSeconds = 0.0; // the length of one MPEG frame
+    long Rate = 0;             // the last stretch's
+    LoudnessEnvelope Envelope;
 };
 
 Decoded DecodeToEnd(const std::string& mp3Path) {
@@ -156,6 +153,7 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
             decoded.Seconds += static_cast<double>(samples) / static_cast<double>(rate);
         samples = 0;
         rate = newRate;
+        decoded.Envelope.SetRate(static_cast<int>(rate));
         mpg123_frameinfo info{};
         if (mpg123_info(mh, &info) == MPG123_OK && info.rate > 0)
             decoded.FrameSeconds = static_cast<double>(mpg123_spf(mh)) / static_cast<double>(info.rate);
@@ -165,7 +163,9 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
     for (;;) {
         std::size_t done = 0;
         result = mpg123_read(mh, buffer.data(), buffer.size(), &done);
-        samples += static_cast<std::int64_t>(done / sizeof(std::int16_t)); // one channel
+        const std::size_t count = done / sizeof(std::int16_t); // one channel
+        samples += static_cast<std::int64_t>(count);
+        decoded.Envelope.AddMono16(reinterpret_cast<const std::int16_t*>(buffer.data()), count);
         if (result == MPG123_NEW_FORMAT) {
             takeFormat();
             continue;
@@ -182,6 +182,8 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
         return decoded;
     }
     decoded.Seconds += static_cast<double>(samples) / static_cast<double>(rate);
+    decoded.Rate = rate;
+    decoded.Envelope.Finish();
     decoded.Ok = true;
     return decoded;
 }
@@ -191,7 +193,7 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
 Mp3Proof ProveMp3(const std::string& mp3Path, const RecordingLength& recording) {
     Mp3Proof proof;
     if (!recording.Known) {
-        proof.Reason = UnknownRecordingLength(recording.Error);
+        proof.Reason = recording.Error;
         return proof;
     }
     const Decoded decoded = DecodeToEnd(mp3Path);
@@ -199,9 +201,25 @@ Mp3Proof ProveMp3(const std::string& mp3Path, const RecordingLength& recording) 
         proof.Reason = decoded.Error;
         return proof;
     }
-    const double tolerance = kToleranceFrames * decoded.FrameSeconds;
-    if (std::abs(decoded.Seconds - recording.Seconds()) > tolerance) {
-        proof.Reason = MismatchReason(decoded.Seconds, recording.Seconds());
+    const double excess = decoded.Seconds - recording.Seconds();
+    if (excess > kLongestExcessFrames * decoded.FrameSeconds ||
+        -excess > kShortestSamples / static_cast<double>(decoded.Rate)) {
+        const auto [mp3, held] = TwoLengthsText(decoded.Seconds, recording.Seconds());
+        proof.Reason = Mp3LengthMismatch(mp3, held);
+        return proof;
+    }
+    // lame's delay and mpg123's, where nothing takes them off, and a frame more.
+    const double longestDelaySeconds =
+        (576.0 + 529.0) / static_cast<double>(decoded.Rate) + decoded.FrameSeconds;
+    const EnvelopeMatch match =
+        MatchEnvelopes(recording.Envelope, decoded.Envelope,
+                       static_cast<int>(std::ceil(longestDelaySeconds * LoudnessEnvelope::kHopsPerSecond)));
+    if (match.MismatchShare > kMostMissedShare) {
+        proof.Reason = Mp3SoundDiffers(static_cast<int>(std::lround(100.0 * match.MismatchShare)));
+        return proof;
+    }
+    if (recording.LevelComparable && std::abs(match.GainDb) > kMostGainDb) {
+        proof.Reason = Mp3LevelDiffers(match.GainDb);
         return proof;
     }
     proof.Whole = true;

@@ -52,6 +52,30 @@ std::string OutputPathFor(std::string_view wavPath, std::string_view mp3Dir, cha
     return result.append(base).append(".mp3");
 }
 
+std::string StructuredOutputPathFor(std::string_view wavPath, std::string_view mp3Dir,
+                                    std::string_view addedFolder, char separator) {
+    std::string_view folder = addedFolder;
+    while (!folder.empty() && folder.back() == separator)
+        folder.remove_suffix(1);
+    if (mp3Dir.empty() || addedFolder.empty())
+        return OutputPathFor(wavPath, mp3Dir, separator);
+    // The added folder's own name is kept; a root has none, so its files keep
+    // their path below it.
+    const std::string inside = std::string(folder) + separator;
+    if (wavPath.size() <= inside.size() || !wavPath.starts_with(inside))
+        return OutputPathFor(wavPath, mp3Dir, separator);
+    std::string parent = FolderOf(folder, separator);
+    if (parent.empty())
+        parent = inside;
+    std::string below = FolderOf(wavPath.substr(parent.size()), separator);
+    std::string target(mp3Dir);
+    if (!below.empty()) {
+        below.pop_back(); // its last separator: OutputPathFor adds one
+        target.append(1, separator).append(below);
+    }
+    return OutputPathFor(wavPath, target, separator);
+}
+
 std::string ListNameFor(std::string_view wavPath, char separator) {
     return ReplaceExtension(wavPath, ".mp3", separator);
 }

@@ -34,6 +34,14 @@ std::string ReplaceExtension(std::string_view s, std::string_view ext, char sepa
 // empty, otherwise mp3Dir + separator + base name + ".mp3".
 std::string OutputPathFor(std::string_view wavPath, std::string_view mp3Dir, char separator = kPathSeparator);
 
+// The MP3 path of a file queued through `addedFolder` while the folder
+// structure is kept: mp3Dir, then the file's folders below the added folder's
+// parent, then its name as OutputPathFor makes it ("/music/A/B/x.wav" added
+// through "/music/A" goes to mp3Dir + "/A/B/x.mp3"). Without mp3Dir or
+// addedFolder, or for a path not below addedFolder, it is OutputPathFor.
+std::string StructuredOutputPathFor(std::string_view wavPath, std::string_view mp3Dir,
+                                    std::string_view addedFolder, char separator = kPathSeparator);
+
 // The name the MP3 list shows for an encoded file, also when mp3Dir is set.
 std::string ListNameFor(std::string_view wavPath, char separator = kPathSeparator);
 

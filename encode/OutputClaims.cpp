@@ -8,7 +8,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <locale.h>
 #include <sys/stat.h>
+#include <wctype.h>
 #endif
 
 namespace vellomar {
@@ -16,11 +18,6 @@ namespace {
 
 std::filesystem::path PathOf(const std::string& text) {
     return std::filesystem::u8path(text);
-}
-
-std::string TextOf(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 // Links of the folders that exist are followed, so a missing folder below a
@@ -32,7 +29,7 @@ std::string NormalisedText(const std::filesystem::path& path) {
         full = std::filesystem::absolute(path, error).lexically_normal();
     std::string text = TextOf(full.lexically_normal());
 #ifdef _WIN32
-    text = LowerCaseAscii(text); // Windows' own folders are case-blind
+    text = FoldCase(text); // Windows' own folders are case-blind
 #endif
     return text;
 }
@@ -61,6 +58,37 @@ std::string IdentityOf(const std::filesystem::path& folder) {
 }
 
 } // namespace
+
+std::string FoldCase(const std::string& utf8) {
+#ifdef _WIN32
+    const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                           static_cast<int>(utf8.size()), nullptr, 0);
+    if (size <= 0)
+        return LowerCaseAscii(utf8);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string folded(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, folded.data(), length, nullptr, nullptr);
+    return folded;
+#else
+    // The program's own locale may be "C"; case folding must not depend on it.
+    static const locale_t utf8Locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8Locale == static_cast<locale_t>(0))
+        return LowerCaseAscii(utf8);
+    std::string folded;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t at = i;
+        const char32_t c = NextCodePoint(utf8, i);
+        // Bytes that are no UTF-8: the name is folded as ASCII.
+        if (c == 0xFFFD && i == at + 1)
+            return LowerCaseAscii(utf8);
+        AppendUtf8(folded, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), utf8Locale)));
+    }
+    return folded;
+#endif
+}
 
 std::string FileIdentity(const std::string& path) {
     return IdentityOf(PathOf(path));

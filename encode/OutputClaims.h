@@ -17,6 +17,9 @@ namespace vellomar {
 // else its normalised path.
 std::string FileIdentity(const std::string& path);
 
+// Lower-cases the whole of Unicode where the system can, else ASCII only.
+std::string FoldCase(const std::string& utf8);
+
 class OutputClaims {
 public:
     // The entry that holds this file, if any.

@@ -40,8 +40,12 @@ void PassOwner::Adopt(std::unique_ptr<EncoderProcess> process) {
     m_process = std::move(process);
 }
 
-void PassOwner::Keep() {
+bool PassOwner::Keep() {
+    const std::lock_guard lock(AllOwners().Lock);
+    if (m_ended)
+        return false;
     m_kept = true;
+    return true;
 }
 
 void PassOwner::RequestStop() {

@@ -28,8 +28,10 @@ public:
     // The encoder has ended and its outcome is taken: it is let go.
     void EncoderDone() { m_process.reset(); }
 
-    // The MP3 holds the whole recording: it stays, whatever comes.
-    void Keep();
+    // The MP3 holds the whole recording: it stays, whatever comes. False
+    // when the pass was ended first (its MP3 is gone): nothing may then rely
+    // on the MP3. Safe from the proof's thread.
+    bool Keep();
     // Asks a running encoder to stop without waiting for it.
     void RequestStop();
     // Stops the encoder (terminate, kill after the grace), waits for it and

@@ -8,11 +8,15 @@
 #include "NameRules.h"
 #include "OutputClaims.h"
 #include "OutputFile.h"
+#include "OutputFolders.h"
 #include "PassOwner.h"
+#include "RecordingEstimate.h"
 #include "RecordingLength.h"
 #include "RunReport.h"
 #include "SourceTags.h"
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,8 +29,12 @@ namespace {
 
 struct PassResult {
     bool Encoded = false;
-    bool Stopped = false; // the encoder was stopped on request; the file stays queued
-    std::string Reason;   // why not, when not encoded
+    bool AlreadyEncoded = false; // skipped: its MP3 was there, whole, before the run
+    bool Stopped = false;        // the encoder was stopped on request; the file stays queued
+    std::string Reason;          // why not, when not encoded
+    bool DeleteTried = false;    // its WAV was to go
+    bool Deleted = false;
+    std::string NotDeleted; // why its WAV is still there, when it was to go
 };
 
 // What a pass whose encoder has ended comes to. An encoder that ended by
@@ -54,6 +62,17 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
     return result;
 }
 
+// The signals a terminal, a logout or a service manager send to end a program.
+bool EndedByStopSignal(const EncoderOutcome& outcome) {
+    if (!outcome.Started || outcome.ExitedNormally)
+        return false;
+#ifdef SIGHUP
+    if (outcome.Signal == SIGHUP)
+        return true;
+#endif
+    return outcome.Signal == SIGINT || outcome.Signal == SIGTERM;
+}
+
 // The recording is a WAV by its contents: RIFF, RF64 or BW64 with a WAVE form.
 bool HoldsWav(const std::string& path) {
     std::ifstream file;
@@ -70,28 +89,21 @@ bool HoldsWav(const std::string& path) {
 // One queue entry of the run.
 struct Entry {
     EncoderPass Pass;
-    std::unique_ptr<PassOwner> Owner; // from its encoder's start until its verdict
+    std::unique_ptr<PassOwner> Owner; // from its claim until its verdict
     std::string OutputIdentity;       // its claim
+    bool OutputExisted = false;       // its MP3 was there before the run
     FileStamp WavAtStart;             // the recording as its encoder started
     EncoderOutcome Outcome;           // once its encoder has ended
     bool Started = false;             // its pass began (refused entries count as begun)
+    bool Checking = false;            // the MP3 already there is being proved
     bool Done = false;
-    PassResult Result;
+    PassResult Result;           // written by the proof's thread until its job is taken
     const Entry* Twin = nullptr; // the earlier entry of the same source, when it is queued twice
     std::unique_ptr<TemporaryPicture> Picture; // the source's cover, for its encoder only
     std::string PictureNote;                   // why the cover was left out
+    QueuedSource Source;
+    std::vector<std::string> MadeFolders; // made for its MP3, taken away again if it fails
 };
-
-// The verdict on a pass whose encoder has ended; off the window's thread.
-PassResult Verdict(const Entry& entry) {
-    PassResult result = Judge(entry.Outcome, entry.Pass);
-    // A file still being written (a copy or a move in progress) is no recording to delete.
-    if (result.Encoded && !(StampOf(entry.Pass.WavPath) == entry.WavAtStart)) {
-        result.Encoded = false;
-        result.Reason = kWavChangedReason;
-    }
-    return result;
-}
 
 // The encoder's arguments for one entry, with the source's cover written to
 // a temporary file the entry holds while its encoder runs. A cover the
@@ -100,7 +112,7 @@ std::vector<std::string> PassArguments(Entry& entry, const EncoderCommand& base,
                                        const TEncodeSettings& settings) {
     const std::string& source = entry.Pass.WavPath;
     const SourceTags tags = ReadSourceTags(source);
-    EncoderCommand command = BuildFileCommand(base, source, settings, tags);
+    EncoderCommand command = BuildFileCommand(base, entry.Source, settings, tags);
     if (tags.Picture.empty())
         return command.Arguments();
     if (const std::optional<std::string> refusal = PictureRefusal(tags.Picture))
@@ -108,6 +120,12 @@ std::vector<std::string> PassArguments(Entry& entry, const EncoderCommand& base,
     else if ((entry.Picture = TemporaryPicture::Write(tags.Picture, entry.PictureNote)))
         command.AddPictureFile(entry.Picture->Path());
     return command.Arguments();
+}
+
+// An MP3 already at the path that the proof takes for this very recording.
+bool AlreadyEncoded(const EncoderPass& pass) {
+    return StampOf(pass.Mp3Path).Exists && BeginsLikeMp3(pass.Mp3Path) &&
+           ProveMp3(pass.Mp3Path, LengthOfRecording(pass.WavPath)).Whole;
 }
 
 class BatchRun {
@@ -118,23 +136,29 @@ public:
         // Nothing else changes the queue during a run: the entries are known now.
         m_entries.resize(static_cast<std::size_t>(count));
         std::unordered_map<std::string, const Entry*> firstOfSource;
+        std::vector<std::optional<double>> lengths;
         for (int i = 0; i < count; ++i) {
             Entry& entry = m_entries[static_cast<std::size_t>(i)];
             entry.Pass.WavPath = host.WavAt(i);
             entry.Pass.Number = i + 1;
             entry.Pass.Count = count;
-            entry.Pass.Mp3Path = OutputPathFor(entry.Pass.WavPath, settings.MP3Dir);
+            entry.Source = {entry.Pass.WavPath, host.AddedFolderAt(i)};
+            entry.Pass.Mp3Path = Mp3PathOf(entry.Source, settings);
             const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
             if (!isFirst)
                 entry.Twin = first->second;
+            // The progress weighs each file by the length its header gives:
+            // the audio itself is read once, by the proof.
+            lengths.push_back(EstimatedSeconds(entry.Pass.WavPath));
         }
+        m_progress = RunProgress(lengths);
         // The notice counts files, not queue entries.
         m_tally.Passes = static_cast<int>(firstOfSource.size());
     }
 
-    // However the run ends, every pass still owned is ended by its owner:
-    // all are asked to stop first, so they end side by side. The proofs'
-    // thread goes before the entries it works on.
+    // However the run ends (a stop, a host callback that throws), every pass
+    // still owned is ended by its owner: all are asked to stop first, so they
+    // end side by side. The proofs' thread goes before the entries it works on.
     ~BatchRun() {
         for (Entry& entry : m_entries)
             if (entry.Owner)
@@ -142,41 +166,63 @@ public:
     }
 
     RunSummary Run() {
+        m_start = std::chrono::steady_clock::now();
         for (;;) {
             if (m_host.StopRequested())
                 return Stop();
             StartMore();
             Reap(); // an encoder that could not be started has ended already
             StartMore();
-            Collect();
+            TakeVerdicts();
+            StartMore(); // a file found already encoded freed its slot
             BookDone();
+            ReportProgress();
             if (m_booked == m_entries.size()) {
+                CountKept();
+                const RunSummary summary = Summary(false);
+                m_host.RunEnding(summary);
                 ShowClosingNotice();
-                return Summary(false);
+                return summary;
             }
-            if (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size())
+            if (SlotsFree() && m_next < m_entries.size())
                 continue; // a refused entry freed its slot at once
             Wait(-1);
         }
     }
 
 private:
-    // Starts entries until `atOnce` encoders run. An entry refused before its
-    // start is done at once, as is one whose encoder cannot be started.
+    bool SlotsFree() const { return m_running.size() + m_checking < static_cast<std::size_t>(m_atOnce); }
+
+    // Starts entries until `atOnce` encoders run (or MP3s already there are
+    // being proved). An entry refused before its start is done at once, as
+    // is one whose encoder cannot be started.
     void StartMore() {
-        while (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size()) {
+        while (SlotsFree() && m_next < m_entries.size()) {
             Entry& entry = m_entries[m_next++];
             entry.Started = true;
             if (const std::optional<std::string> refusal = Refusal(entry)) {
                 entry.Result.Reason = *refusal;
                 entry.Done = true;
+                RemoveEmptyFolders(entry.MadeFolders, RunningMp3Paths());
                 continue;
             }
-            entry.WavAtStart = StampOf(entry.Pass.WavPath);
-            entry.Owner->Adopt(m_host.StartEncoder(entry.Pass, PassArguments(entry, m_base, m_settings),
-                                                   m_settings.ShowLAMEWindow));
-            m_running.push_back(&entry);
+            if (m_settings.SkipEncoded && entry.OutputExisted) {
+                // The MP3 there is proved off this thread; the slot waits for it.
+                entry.Checking = true;
+                ++m_checking;
+                m_work.Post(IndexOf(entry),
+                            [&entry] { entry.Result.AlreadyEncoded = AlreadyEncoded(entry.Pass); });
+                continue;
+            }
+            StartEncoder(entry);
         }
+    }
+
+    void StartEncoder(Entry& entry) {
+        entry.WavAtStart = StampOf(entry.Pass.WavPath);
+        entry.Owner->Adopt(m_host.StartEncoder(entry.Pass, PassArguments(entry, m_base, m_settings),
+                                               m_settings.ShowLAMEWindow));
+        m_running.push_back(&entry);
     }
 
     // Why this entry may not run, or nothing. When it may, its output file is
@@ -187,6 +233,13 @@ private:
             return std::string(kQueuedTwiceReason);
         const std::string& mp3 = entry.Pass.Mp3Path;
         const std::string& wav = entry.Pass.WavPath;
+        // The folders first, so the output file can be made in them.
+        if (m_settings.KeepFolderStructure) {
+            MadeFolders made = MakeFoldersFor(mp3, m_settings.MP3Dir);
+            entry.MadeFolders = std::move(made.Folders);
+            if (!made.Error.empty())
+                return FolderNotMadeReason(made.Error);
+        }
         // The source itself is never opened for writing, not even to look.
         const FileStamp source = StampOf(wav);
         const FileStamp existing = StampOf(mp3);
@@ -204,13 +257,15 @@ private:
         }
         m_claims.Claim(entry.OutputIdentity, wav);
         entry.Pass.Before = output.Stamp;
+        entry.OutputExisted = !output.Created;
         entry.Owner = std::make_unique<PassOwner>(mp3, wav, output.Stamp, output.Created);
         return std::nullopt;
     }
 
     // Takes in what the running encoders wrote; each that has ended leaves
-    // the running list and waits for its verdict, so that its slot can take
-    // the next encoder before any of that work is done.
+    // the running list and its verdict is worked out off this thread, so
+    // that its slot can take the next encoder and a long proof never holds
+    // the window still.
     void Reap() {
         for (auto it = m_running.begin(); it != m_running.end();) {
             Entry& entry = **it;
@@ -220,38 +275,78 @@ private:
                 ++it;
                 continue;
             }
+            AdvanceProgress(entry); // its last report came with its end
             entry.Outcome = process.Outcome();
+            // Ctrl+C in a terminal reaches the encoders as well (they share
+            // the program's process group): one that such a signal ended as
+            // the stop came was stopped, not failed.
+            if (m_stopping && EndedByStopSignal(entry.Outcome))
+                entry.Outcome.Stopped = true;
             entry.Owner->EncoderDone();
             entry.Picture.reset(); // its encoder has read it
             it = m_running.erase(it);
-            // Judged off this thread, so a long proof never holds the window still.
-            m_work.Post(static_cast<std::size_t>(&entry - m_entries.data()),
-                        [&entry] { entry.Result = Verdict(entry); });
+            PostVerdict(entry);
             m_host.EncoderEnded(entry.Pass);
         }
     }
 
-    // Takes the verdicts that have come: a proven MP3 stays, anything else
-    // the pass wrote goes with its owner, and so does its claim.
+    // The proof, and the WAV's deletion after it, on the proofs' thread. The
+    // MP3 is kept before the WAV may go; an owner ended meanwhile (the
+    // program's exit) has removed it, and the WAV then stays.
+    void PostVerdict(Entry& entry) {
+        const bool deleteWav = m_settings.DeleteWAVFile && IsWavSource(entry.Pass.WavPath);
+        m_work.Post(IndexOf(entry), [&entry, deleteWav, &disk = m_disk] {
+            PassResult result = Judge(entry.Outcome, entry.Pass);
+            // A file still being written (a copy or a move in progress) is no recording to keep an MP3 of.
+            if (result.Encoded && !(StampOf(entry.Pass.WavPath) == entry.WavAtStart)) {
+                result.Encoded = false;
+                result.Reason = kWavChangedReason;
+            }
+            if (result.Encoded && !entry.Owner->Keep()) {
+                result.Encoded = false;
+                result.Stopped = true;
+            }
+            if (result.Encoded && deleteWav) {
+                result.DeleteTried = true;
+                if (!(StampOf(entry.Pass.WavPath) == entry.WavAtStart))
+                    result.NotDeleted = kWavChangedReason;
+                else if (const std::string error =
+                             DeleteAfterFlushing(disk, entry.Pass.Mp3Path, entry.Pass.WavPath);
+                         !error.empty())
+                    result.NotDeleted = NotDeletedReason(error);
+                else
+                    result.Deleted = true;
+            }
+            entry.Result = std::move(result);
+        });
+    }
+
+    // Takes the jobs that have finished: a proven MP3 stays, anything else
+    // the pass wrote goes with its owner, and so does its claim. A file
+    // whose MP3 was not found whole before the run is encoded now.
     void TakeVerdicts() {
         for (const std::size_t index : m_work.Finished()) {
             Entry& entry = m_entries[index];
-            if (entry.Result.Encoded)
-                entry.Owner->Keep();
-            else if (entry.Owner->End())
-                m_claims.Release(entry.OutputIdentity);
+            if (entry.Checking) {
+                entry.Checking = false;
+                --m_checking;
+                if (!entry.Result.AlreadyEncoded && !m_stopping) {
+                    StartEncoder(entry);
+                    continue;
+                }
+                entry.Result.Stopped = !entry.Result.AlreadyEncoded;
+                entry.Owner->Keep(); // the MP3 was there before: never this run's to remove
+            } else if (!entry.Result.Encoded) {
+                if (entry.Owner->End())
+                    m_claims.Release(entry.OutputIdentity);
+                RemoveEmptyFolders(entry.MadeFolders, RunningMp3Paths());
+            }
             entry.Owner.reset();
             entry.Done = true;
         }
     }
 
-    // Takes in the encoders that have ended and the verdicts that are in.
-    void Collect() {
-        Reap();
-        TakeVerdicts();
-    }
-
-    // Waits for an encoder or a verdict; the host keeps its window painting.
+    // Waits for an encoder or a finished job; the host keeps its window painting.
     void Wait(int milliseconds) {
         std::vector<std::intptr_t> wake;
         if (m_work.Pending() > 0) {
@@ -263,6 +358,23 @@ private:
         m_host.WaitForEncoders(Processes(), milliseconds, wake);
     }
 
+    std::size_t IndexOf(const Entry& entry) const {
+        return static_cast<std::size_t>(&entry - m_entries.data());
+    }
+
+    void AdvanceProgress(const Entry& entry) {
+        if (const std::optional<double> share = entry.Owner->Process()->EncodedShare())
+            m_progress.Advance(IndexOf(entry), *share);
+    }
+
+    // The running encoders' latest progress reports, and the run's as a whole to the host.
+    void ReportProgress() {
+        for (const Entry* entry : m_running)
+            AdvanceProgress(*entry);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        m_host.RunProgressed(m_progress.Report(wall));
+    }
+
     // Moves every finished entry up to the first unfinished one to the lists.
     void BookDone() {
         while (m_booked < m_entries.size() && m_entries[m_booked].Done)
@@ -270,47 +382,65 @@ private:
     }
 
     void Book(const Entry& entry) {
+        BookedFile booked{BookedFile::Result::Encoded, entry.Pass.WavPath, entry.Pass.Mp3Path, {}, false};
+        BookFile(entry, booked);
+        m_host.FileBooked(booked);
+    }
+
+    void BookFile(const Entry& entry, BookedFile& booked) {
         const std::string& wav = entry.Pass.WavPath;
         if (!entry.PictureNote.empty())
             m_tally.Failed.push_back({wav, entry.PictureNote, true});
+        m_progress.GoneThrough(IndexOf(entry), entry.Result.Encoded);
         // A file queued twice went through once: its second entry just leaves.
-        if (entry.Twin && entry.Twin->Result.Encoded) {
+        if (entry.Twin && (entry.Twin->Result.Encoded || entry.Twin->Result.AlreadyEncoded)) {
+            booked.Outcome = BookedFile::Result::QueuedTwice;
             m_host.RemoveWavAt(m_staying);
             m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
             return;
         }
+        // An MP3 already there is not this run's: its source leaves the queue
+        // and is never deleted.
+        if (entry.Result.AlreadyEncoded) {
+            booked.Outcome = BookedFile::Result::AlreadyEncoded;
+            m_host.RemoveWavAt(m_staying);
+            m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
+            ++m_tally.AlreadyEncoded;
+            return;
+        }
         if (entry.Result.Encoded) {
-            m_host.AppendMp3(ListNameFor(wav));
+            m_host.AppendMp3(ListNameOf(entry.Source, m_settings));
             m_host.RemoveWavAt(m_staying);
         } else {
             ++m_staying; // a file that did not go through stays queued, in its place
         }
         m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
         if (!entry.Result.Encoded) {
-            m_tally.Failed.push_back({wav, entry.Result.Reason, false, entry.Twin != nullptr});
+            booked.Outcome = BookedFile::Result::Failed;
+            booked.Reason = entry.Result.Reason;
+            m_tally.Failed.push_back({wav, entry.Result.Reason, false, false, entry.Twin != nullptr});
             return;
         }
         ++m_tally.Encoded;
-        // Only WAV sources go: a FLAC, AIFF, Ogg or Opus original is never
+        // Only WAV sources went: a FLAC, AIFF, Ogg or Opus original is never
         // deleted for a lossy copy, whatever "Delete WAV File" says.
-        if (!m_settings.DeleteWAVFile || !IsWavSource(wav))
+        if (!entry.Result.DeleteTried)
             return;
-        // Changed since its encoder started: something still writes it.
-        if (!(StampOf(wav) == entry.WavAtStart)) {
-            m_tally.Failed.push_back({wav, kWavChangedReason, true});
-            return;
-        }
-        if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty())
+        if (entry.Result.Deleted) {
             ++m_tally.Deleted;
-        else
-            m_tally.Failed.push_back({wav, NotDeletedReason(error), true});
+            booked.Deleted = true;
+        } else {
+            booked.Reason = entry.Result.NotDeleted;
+            m_tally.Failed.push_back({wav, booked.Reason, true, true});
+        }
     }
 
     // A stop: passes that have ended count as usual, the rest are stopped,
     // their unfinished MP3s removed and their files left queued.
     RunSummary Stop() {
-        Collect();
+        m_stopping = true;
         StopRunning();
+        // The proofs under way finish: an MP3 proven whole stays with its file.
         while (m_work.Pending() > 0) {
             Wait(-1);
             TakeVerdicts();
@@ -322,43 +452,56 @@ private:
             else
                 ++m_staying;
         }
+        m_progress.Stop();
+        m_host.RunProgressed({m_progress.Fraction(), std::nullopt});
         return Summary(true);
     }
 
     // Stops every running encoder and waits until each has ended. One that
     // finished by itself meanwhile is judged like any finished pass.
     void StopRunning() {
+        Reap();
         for (Entry* entry : m_running)
             entry->Owner->RequestStop();
         while (!m_running.empty()) {
             // A stopped encoder is killed after the grace; Poll must come round to see to it.
             Wait(50);
-            Collect();
+            Reap();
+            TakeVerdicts();
         }
     }
 
-    void ShowClosingNotice() {
+    // The files still there at the run's end, and how many were WAVs, before
+    // anyone is told the counts. A file queued more than once counts once.
+    void CountKept() {
         std::error_code error;
-        int wavSources = 0;
         for (const Entry& entry : m_entries) {
             if (entry.Twin)
-                continue; // one file, however often queued
+                continue;
             const std::string& source = entry.Pass.WavPath;
             if (std::filesystem::exists(std::filesystem::u8path(source), error))
                 ++m_tally.Kept;
             // A WAV queued under another name (through the core) is never
             // deleted, and keeps the notice from saying the WAVs were.
             if (IsWavSource(source) || (!IsSourceFile(source) && HoldsWav(source)))
-                ++wavSources;
+                ++m_wavSources;
         }
+    }
+
+    void ShowClosingNotice() {
         if (m_tally.Failed.empty()) {
-            m_host.InformationBox(kFinishedNotice);
-            if (m_settings.DeleteWAVFile && wavSources > 0 && m_tally.Deleted == wavSources)
+            std::string notice = kFinishedNotice;
+            if (m_tally.AlreadyEncoded > 0)
+                notice.append("\n").append(AlreadyEncodedNotice(m_tally.AlreadyEncoded));
+            m_host.InformationBox(notice);
+            // Only when every WAV of the run went: not after skipped files,
+            // nor beside a WAV that had no .wav ending.
+            if (m_settings.DeleteWAVFile && m_wavSources > 0 && m_tally.Deleted == m_wavSources)
                 m_host.InformationBox(kDeletedNotice);
             return;
         }
-        m_host.InformationBoxWithDetails(std::string(kFinishedNotice) + "\n" + FailureNotice(m_tally),
-                                         FailureDetails(m_tally));
+        // Not the finishing notice: a run with failures must not look like a success.
+        m_host.WarningBoxWithDetails(FailureNotice(m_tally), FailureDetails(m_tally));
     }
 
     RunSummary Summary(bool stopped) const {
@@ -368,8 +511,19 @@ private:
         summary.Passes = static_cast<int>(m_entries.size());
         summary.Encoded = m_tally.Encoded;
         summary.Failed = m_tally.EncodingFailures();
+        summary.AlreadyEncoded = m_tally.AlreadyEncoded;
         summary.StillQueued = m_staying;
+        summary.Deleted = m_tally.Deleted;
+        summary.Kept = m_tally.Kept;
         return summary;
+    }
+
+    // Where the running encoders write: their folders must stay.
+    std::vector<std::string> RunningMp3Paths() const {
+        std::vector<std::string> paths;
+        for (const Entry* entry : m_running)
+            paths.push_back(entry->Pass.Mp3Path);
+        return paths;
     }
 
     std::vector<EncoderProcess*> Processes() const {
@@ -389,10 +543,15 @@ private:
     BackgroundWork m_work; // after the entries: it is joined before they go
     OutputClaims m_claims;
     RunTally m_tally;
-    std::size_t m_next = 0;   // the first entry not yet started
-    std::size_t m_booked = 0; // the first entry not yet bookkept
-    int m_staying = 0;        // entries of this run bookkept so far that stay queued
-    int m_through = 0;        // entries the run went through: the gauge
+    RunProgress m_progress;
+    std::chrono::steady_clock::time_point m_start; // of the passes: the pace is this run's
+    std::size_t m_next = 0;                        // the first entry not yet started
+    std::size_t m_booked = 0;                      // the first entry not yet bookkept
+    std::size_t m_checking = 0;                    // MP3s already there being proved
+    int m_staying = 0;                             // entries of this run bookkept so far that stay queued
+    int m_through = 0;                             // entries the run went through: the gauge
+    int m_wavSources = 0;                          // WAV files of the run, each once
+    bool m_stopping = false;
 };
 
 } // namespace
@@ -403,6 +562,10 @@ IRunQueueHost::StartEncoder(const EncoderPass&, const std::vector<std::string>& 
 }
 
 void IRunQueueHost::EncoderEnded(const EncoderPass&) {}
+
+std::string IRunQueueHost::AddedFolderAt(int) const {
+    return {};
+}
 
 void IRunQueueHost::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
                                     const std::vector<std::intptr_t>& alsoWakeOn) {
@@ -427,8 +590,8 @@ RunSummary RunQueue(IRunQueueHost& host, IDisk& disk) {
     if (host.ModeCaption() == kShowParametersCaption) {
         // Nothing leaves the queue here, so pass i shows the i-th entry.
         for (int pass = 0; pass < count; ++pass) {
-            const std::string source = host.WavAt(pass);
-            host.PlainBox(BuildFileCommand(base, source, settings, ReadSourceTags(source)).Text());
+            const QueuedSource source{host.WavAt(pass), host.AddedFolderAt(pass)};
+            host.PlainBox(BuildFileCommand(base, source, settings, ReadSourceTags(source.Path)).Text());
         }
         return {};
     }

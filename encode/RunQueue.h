@@ -10,6 +10,7 @@
 #include "EncodeSettings.h"
 #include "EncoderProcess.h"
 #include "OutputFile.h"
+#include "RunProgress.h"
 
 #include <memory>
 #include <string>
@@ -27,6 +28,23 @@ struct EncoderPass {
     FileStamp Before;    // the output path just before the encoder started
 };
 
+// What became of one file of the run, told as it is bookkept (queue order).
+struct BookedFile {
+    enum class Result {
+        Encoded,       // its MP3 is proved whole
+        Failed,        // it stays queued; Reason says why
+        QueuedTwice,   // a second entry of a source that went through with its first
+        AlreadyEncoded // skipped: its MP3 was there and whole before the run; its source stays
+    };
+    Result Outcome = Result::Encoded;
+    std::string WavPath;
+    std::string Mp3Path;
+    std::string Reason;   // why it failed, or why its encoded source could not be deleted
+    bool Deleted = false; // its source was deleted after the proof
+};
+
+struct RunSummary;
+
 class IRunQueueHost {
 public:
     virtual ~IRunQueueHost() = default;
@@ -37,17 +55,32 @@ public:
 
     virtual int WavCount() const = 0;
     virtual std::string WavAt(int index) const = 0;
+    // The folder the entry was added through; empty for a file added by itself.
+    virtual std::string AddedFolderAt(int index) const;
     // An encoded file leaves the queue; the files before it that stay are
     // those that did not go through.
     virtual void RemoveWavAt(int index) = 0;
     virtual void AppendMp3(const std::string& name) = 0;
     virtual void SetGauge(int progress, int maximum) = 0;
+    // How far the run has come beyond the count SetGauge gives: the share of
+    // its audio, each file weighing its recording's length, and the time left
+    // once it can be told. Reported after each look at the running encoders
+    // and after each file gone through; the share never goes back while the
+    // run goes on, and after a stop it counts the files gone through.
+    virtual void RunProgressed(const RunProgressReport&) {}
 
     virtual void ErrorBox(const std::string& text) = 0;
     virtual void InformationBox(const std::string& text) = 0;
-    // An information box whose details (shown on request) hold more lines.
-    virtual void InformationBoxWithDetails(const std::string& text, const std::string& details) = 0;
+    // A warning box whose details (shown on request) hold more lines.
+    virtual void WarningBoxWithDetails(const std::string& text, const std::string& details) = 0;
     virtual void PlainBox(const std::string& text) = 0; // application title as caption
+    // One file has been bookkept: after the lists and the gauge, before the closing notice.
+    virtual void FileBooked(const BookedFile& file) { (void)file; }
+
+    // The run's last file is booked; its closing box, if any, comes next.
+    // Whatever tells the user elsewhere that the run is over goes now, not
+    // after a box the user may leave up.
+    virtual void RunEnding(const RunSummary& /*summary*/) {}
 
     // The user asked to stop the run: the running encoders are stopped and
     // no further pass starts.
@@ -74,7 +107,10 @@ struct RunSummary {
     int Passes = 0;
     int Encoded = 0;
     int Failed = 0;
-    int StillQueued = 0; // entries of this run still in the WAV queue
+    int AlreadyEncoded = 0; // skipped: their MP3 was there and whole
+    int StillQueued = 0;    // entries of this run still in the WAV queue
+    int Deleted = 0;        // sources deleted after their proof
+    int Kept = 0;           // sources of the run still there at its end (not counted after a stop)
 };
 
 // One ordered loop for every "Encodes at once" value: up to that many

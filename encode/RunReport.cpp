@@ -50,8 +50,14 @@ int RunTally::EncodingFailures() const {
 }
 
 std::string FailureNotice(const RunTally& tally) {
-    return FailureCountsNotice(tally.EncodingFailures(), tally.Passes, tally.Encoded, tally.Deleted,
-                               tally.Kept);
+    int notDeleted = 0;
+    for (const FailedFile& file : tally.Failed)
+        notDeleted += file.NotDeleted ? 1 : 0;
+    std::string notice = FailureCountsNotice(tally.EncodingFailures(), notDeleted, tally.Passes,
+                                             tally.Encoded, tally.Deleted, tally.Kept);
+    if (tally.AlreadyEncoded > 0)
+        notice.append("\n").append(AlreadyEncodedNotice(tally.AlreadyEncoded));
+    return notice;
 }
 
 std::string FailureDetails(const RunTally& tally) {

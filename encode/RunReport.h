@@ -24,7 +24,8 @@ struct FailedFile {
     std::string Reason;
     // Not a failure of its encoding: its WAV could not be deleted, or its cover was left out.
     bool Encoded = false;
-    bool Repeat = false; // a further queue entry of a file already counted
+    bool NotDeleted = false; // its MP3 is whole and its WAV could not be deleted
+    bool Repeat = false;     // a further queue entry of a file already counted
 };
 
 struct RunTally {
@@ -32,6 +33,7 @@ struct RunTally {
     int Encoded = 0;
     int Deleted = 0;
     int Kept = 0;                   // WAVs of the run still there at its end
+    int AlreadyEncoded = 0;         // skipped, their MP3 already whole
     std::vector<FailedFile> Failed; // in queue order
 
     int EncodingFailures() const;

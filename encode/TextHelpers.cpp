@@ -74,4 +74,9 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     return c;
 }
 
+std::string TextOf(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 } // namespace vellomar

@@ -4,6 +4,7 @@
 // INI layer. Byte-wise on UTF-8: only ASCII letters change case, and a byte of
 // a longer sequence is never a blank.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,8 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // The code point of the UTF-8 sequence at text[i], advancing i; U+FFFD and
 // one byte for anything that is no complete sequence.
 char32_t NextCodePoint(std::string_view text, std::size_t& i);
+
+// A path's UTF-8 text, as the run names files.
+std::string TextOf(const std::filesystem::path& path);
 
 } // namespace vellomar

@@ -221,9 +221,11 @@ bool IniDocument::Write(std::string_view section, std::string_view key, std::str
         const std::string_view line = m_lines[i].Text;
         const auto sign = KeySign(line);
         if (sign && SameName(Trim(line.substr(0, *sign)), name)) {
-            // Keep the key's own spelling and the blanks around "=".
+            // Keep the key's own spelling and the blanks around "=". A line
+            // without a value keeps all of its blanks, so "Album = " stays as
+            // it is when it is written empty again.
             const auto valueStart = line.find_first_not_of(kBlanks, *sign + 1);
-            const std::size_t keep = valueStart == std::string_view::npos ? *sign + 1 : valueStart;
+            const std::size_t keep = valueStart == std::string_view::npos ? line.size() : valueStart;
             m_lines[i].Text = std::string(line.substr(0, keep)) + encoded;
             return true;
         }

@@ -33,7 +33,7 @@ void WriteRow(IniDocument& document, std::string_view section, std::string_view 
 
 } // namespace
 
-fs::path SettingsFilePath() {
+SettingsFiles SettingsFilePaths() {
     fs::path executable;
 #ifdef _WIN32
     std::wstring buffer(MAX_PATH, L'\0');
@@ -62,7 +62,7 @@ fs::path SettingsFilePath() {
     const char* home = std::getenv("HOME");
     input.UserConfigFolder = XdgSettingsFolder(xdgConfigHome ? xdgConfigHome : "", home ? home : "");
 #endif
-    return ChooseSettingsFile(input);
+    return ChooseSettingsFiles(input);
 }
 
 TEncodeSettings LoadSettingsRecord(const IniDocument& document, const TEncodeSettings& current) {
@@ -132,6 +132,8 @@ SettingsLoad LoadSettingsFile(const fs::path& path, const TEncodeSettings& curre
 }
 
 IniFileResult SaveSettingsFile(const fs::path& path, const TEncodeSettings& settings) {
+    if (path.empty())
+        return {false, CannotWrite("SETTINGS.INI", kNoUserFolderReason)};
     // The user's configuration folder may not exist before the first save.
     if (const fs::path folder = path.parent_path(); !folder.empty()) {
         std::error_code error;

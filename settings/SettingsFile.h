@@ -8,6 +8,7 @@
 #include "EncodeSettings.h"
 #include "IniDocument.h"
 #include "IniFile.h"
+#include "SettingsLocation.h"
 
 #include <filesystem>
 #include <string>
@@ -15,8 +16,9 @@
 namespace vellomar {
 
 // "SETTINGS.INI" beside the running executable, or in the user's
-// configuration folder where that is not possible (see SettingsLocation.h).
-std::filesystem::path SettingsFilePath();
+// configuration folder where that is not possible or a system folder holds
+// the executable (see SettingsLocation.h).
+SettingsFiles SettingsFilePaths();
 
 // The record stored in the document. Title and artist: while their
 // "by Filename" flag is on the text is not read and `current`'s text is kept,
@@ -39,7 +41,7 @@ SettingsLoad LoadSettingsFile(const std::filesystem::path& path, const TEncodeSe
 // Reads the file (keeping every line the record does not own), stores the
 // record and saves it in one step, creating the file's folder when it is
 // missing. On failure the file is left exactly as it was and the message
-// names it.
+// names it. An empty path (no folder of the user's to save in) fails.
 IniFileResult SaveSettingsFile(const std::filesystem::path& path, const TEncodeSettings& settings);
 
 } // namespace vellomar

@@ -19,6 +19,13 @@ inline std::string CannotWrite(const std::filesystem::path& path, std::string_vi
 
 inline constexpr const char* kNotAFileReason = "it is not a file";
 inline constexpr const char* kReadOnlyReason = "the file is read-only";
+#ifdef _WIN32
+inline constexpr const char* kNoUserFolderReason =
+    "the program's folder is a system folder and APPDATA names no folder of yours";
+#else
+inline constexpr const char* kNoUserFolderReason =
+    "the program's folder is a system folder and neither XDG_CONFIG_HOME nor HOME names a folder of yours";
+#endif
 
 // refusedWrite: "[Section] Key" of the value that could not be written.
 inline std::string UnwritableValueReason(std::string_view refusedWrite) {

@@ -62,6 +62,8 @@ constexpr SettingBinding kTable[] = {
      .Control = "SpinEdit_EncodesAtOnce",
      .Number = &S::EncodesAtOnce,
      .Fit = [](int value) { return NearestEncodesAtOnce(value); }},
+    Flag(kPrimary, "Keep Folder Structure", "CheckBox_KeepFolderStructure", &S::KeepFolderStructure),
+    Flag(kPrimary, "Skip Encoded", "CheckBox_SkipEncoded", &S::SkipEncoded),
 
     Flag(kSecondary, "Improved Quality", "CheckBox_ImprovedQuality", &S::ImprovedQuality),
     Flag(kSecondary, "Psycho Acoustics", "CheckBox_PsychoAcoustics", &S::PsychoAcoustics),

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vellomar {
@@ -27,14 +28,18 @@ DesktopProgress::~DesktopProgress() {
         Finish();
 }
 
-void DesktopProgress::Start(int total) {
-    Progress(0, total);
+void DesktopProgress::Start() {
+    m_shown = false;
+    Progress(0);
 }
 
-void DesktopProgress::Progress(int done, int total) {
-    const double fraction = total > 0 ? std::clamp(double(done) / total, 0.0, 1.0) : 0.0;
+void DesktopProgress::Progress(double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (m_shown && std::abs(fraction - m_sent) < 0.01 && (fraction < 1 || m_sent >= 1))
+        return;
     Send({{QStringLiteral("progress"), fraction}, {QStringLiteral("progress-visible"), true}});
     m_shown = true;
+    m_sent = fraction;
 }
 
 void DesktopProgress::Finish() {

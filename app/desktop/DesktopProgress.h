@@ -19,8 +19,10 @@ public:
     DesktopProgress(const DesktopProgress&) = delete;
     DesktopProgress& operator=(const DesktopProgress&) = delete;
 
-    void Start(int total);
-    void Progress(int done, int total);
+    void Start();
+    // fraction: 0 to 1. Sent only once it has moved by a hundredth (or
+    // reached the end): the run reports it several times a second.
+    void Progress(double fraction);
     // Hides the progress again.
     void Finish();
 
@@ -30,6 +32,7 @@ private:
     QDBusConnection m_bus;
     QString m_appUri;
     bool m_shown = false;
+    double m_sent = 0; // the fraction shown
 };
 
 } // namespace vellomar

@@ -7,13 +7,13 @@ namespace vellomar {
 DesktopRunObserver::DesktopRunObserver(QWidget* window, QDBusConnection bus)
     : m_window(window), m_progress(bus), m_notifier([this] { RaiseWindow(); }, bus) {}
 
-void DesktopRunObserver::RunStarted(int total) {
+void DesktopRunObserver::RunStarted(int) {
     m_runTime.start();
-    m_progress.Start(total);
+    m_progress.Start();
 }
 
-void DesktopRunObserver::FileDone(int done, int total) {
-    m_progress.Progress(done, total);
+void DesktopRunObserver::Progressed(int, int, double fraction) {
+    m_progress.Progress(fraction);
 }
 
 void DesktopRunObserver::RunEnded(int encoded, int failed) {

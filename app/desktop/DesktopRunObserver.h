@@ -20,7 +20,7 @@ public:
     explicit DesktopRunObserver(QWidget* window, QDBusConnection bus = QDBusConnection::sessionBus());
 
     void RunStarted(int total) override;
-    void FileDone(int done, int total) override;
+    void Progressed(int done, int total, double fraction) override;
     void RunEnded(int encoded, int failed) override;
 
     void SetMinimumRunSeconds(double seconds) { m_notifier.SetMinimumRunSeconds(seconds); }

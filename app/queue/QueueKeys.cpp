@@ -39,7 +39,33 @@ private:
     std::function<void()> m_down;
 };
 
+class DeleteKeyFilter final : public QObject {
+public:
+    DeleteKeyFilter(QWidget* list, std::function<void()> remove)
+        : QObject(list), m_remove(std::move(remove)) {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Delete || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        m_remove();
+        return true;
+    }
+
+private:
+    std::function<void()> m_remove;
+};
+
 } // namespace
+
+void OnDeleteKey(QWidget* list, std::function<void()> remove) {
+    new DeleteKeyFilter(list, std::move(remove));
+}
 
 void OnCtrlArrows(QWidget* list, std::function<void()> up, std::function<void()> down) {
     new CtrlArrowFilter(list, std::move(up), std::move(down));

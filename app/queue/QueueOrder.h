@@ -4,10 +4,13 @@
 // gave it (entries moved with the spin button stay put), so a new path is
 // placed by a binary search over the order as it stands, never by re-sorting.
 
+#include "QueuedSource.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QListWidget;
 
@@ -53,5 +56,13 @@ private:
 // Adds every path, in the order given, each at its insertion row in the
 // user's ordering. The current entry and the selection stay with their entries.
 void AddToQueue(QListWidget& queue, const QStringList& paths, const QueueOrder& order = QueueOrder());
+// The same for files found in folders; each entry keeps the folder it was
+// added through under kAddedFolderRole.
+void AddToQueue(QListWidget& queue, const std::vector<QueuedSource>& sources,
+                const QueueOrder& order = QueueOrder());
+
+// Where a queue entry keeps the folder it was added through (a QString);
+// nothing for a file added by itself.
+inline constexpr int kAddedFolderRole = Qt::UserRole + 1;
 
 } // namespace vellomar

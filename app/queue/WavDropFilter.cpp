@@ -24,15 +24,8 @@ bool SetHarmlessAction(QDropEvent* event) {
     return true;
 }
 
-} // namespace
-
-WavDropFilter::WavDropFilter(QListWidget* queue, std::function<bool()> accepting)
-    : QObject(queue), m_queue(queue), m_accepting(std::move(accepting)) {
-    queue->viewport()->setAcceptDrops(true);
-    queue->viewport()->installEventFilter(this);
-}
-
-QStringList WavDropFilter::WavPaths(const QMimeData* mime) {
+// The dropped local paths whose file information `takes` accepts, absolute.
+template <typename Takes> QStringList LocalPaths(const QMimeData* mime, Takes takes) {
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
@@ -40,10 +33,31 @@ QStringList WavDropFilter::WavPaths(const QMimeData* mime) {
         if (!url.isLocalFile())
             continue;
         const QFileInfo file(url.toLocalFile());
-        if (IsQueueableFile(file))
+        if (takes(file))
             paths.append(file.absoluteFilePath());
     }
     return paths;
+}
+
+} // namespace
+
+WavDropFilter::WavDropFilter(QListWidget* queue, std::function<bool()> accepting,
+                             std::function<void(const QStringList&)> addFolders)
+    : QObject(queue), m_queue(queue), m_accepting(std::move(accepting)), m_addFolders(std::move(addFolders)) {
+    queue->viewport()->setAcceptDrops(true);
+    queue->viewport()->installEventFilter(this);
+}
+
+QStringList WavDropFilter::WavPaths(const QMimeData* mime) {
+    return LocalPaths(mime, [](const QFileInfo& file) { return IsQueueableFile(file); });
+}
+
+QStringList WavDropFilter::FolderPaths(const QMimeData* mime) {
+    return LocalPaths(mime, [](const QFileInfo& file) { return file.isDir(); });
+}
+
+bool WavDropFilter::Usable(const QMimeData* mime) const {
+    return !WavPaths(mime).isEmpty() || (m_addFolders && !FolderPaths(mime).isEmpty());
 }
 
 bool WavDropFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -52,7 +66,7 @@ bool WavDropFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
-        m_usable = Accepting() && !WavPaths(drag->mimeData()).isEmpty();
+        m_usable = Accepting() && Usable(drag->mimeData());
         if (m_usable && SetHarmlessAction(drag))
             drag->accept();
         else
@@ -73,13 +87,16 @@ bool WavDropFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         m_usable = false;
-        const QStringList paths = Accepting() ? WavPaths(drop->mimeData()) : QStringList();
-        if (paths.isEmpty() || !SetHarmlessAction(drop)) {
+        const bool usable = Accepting() && Usable(drop->mimeData());
+        if (!usable || !SetHarmlessAction(drop)) {
             drop->ignore();
             return true;
         }
         drop->accept();
-        AddToQueue(*m_queue, paths);
+        AddToQueue(*m_queue, WavPaths(drop->mimeData()));
+        if (m_addFolders)
+            if (const QStringList folders = FolderPaths(drop->mimeData()); !folders.isEmpty())
+                m_addFolders(folders);
         return true;
     }
     default:

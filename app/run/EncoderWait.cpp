@@ -32,7 +32,13 @@ void WaitForEncodersPainting(const std::vector<EncoderProcess*>& running, int mi
     for (const std::intptr_t handle : plan.Handles) {
         auto notifier =
             std::make_unique<QSocketNotifier>(static_cast<qintptr>(handle), QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [&woken] { woken = true; });
+        // Once is enough: a box opened meanwhile runs its own loop, in which a
+        // pipe or an end left unread would otherwise wake it without pause.
+        QSocketNotifier* raw = notifier.get();
+        QObject::connect(raw, &QSocketNotifier::activated, [&woken, raw] {
+            woken = true;
+            raw->setEnabled(false);
+        });
         notifiers.push_back(std::move(notifier));
     }
     QTimer limit;

@@ -12,13 +12,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QScreen>
+#include <chrono>
 #include <exception>
 
 namespace vellomar {
 
 RunController::RunController(QWidget& window, QAbstractButton& stopControl, IUserDialogs& dialogs)
-    : QObject(&window), m_window(window), m_stopControl(stopControl), m_dialogs(dialogs) {}
+    : QObject(&window), m_window(window), m_stopControl(stopControl), m_dialogs(dialogs) {
+    m_reader.setInterval(kOutputLookMilliseconds);
+    connect(&m_reader, &QTimer::timeout, this, [this] { ReadQuietEncoders(); });
+}
 
 RunController::~RunController() {
     if (m_busyShown)
@@ -98,29 +103,71 @@ void RunController::StopEncodersAtExit() {
 void RunController::Progress(int done, int total) {
     if (!m_encoding)
         return;
-    m_window.setWindowTitle(RunTitle(done, total));
+    m_done = done;
+    m_total = total;
+    if (total > 0 && done >= total && !m_titleBack) {
+        m_titleBack = true;
+        m_window.setWindowTitle(m_title);
+    }
+    UpdateTitle();
+}
+
+void RunController::Progressed(const RunProgressReport& report) {
+    if (!m_encoding)
+        return;
+    m_progress = report;
+    UpdateTitle();
     for (IRunObserver* observer : m_observers)
-        observer->FileDone(done, total);
+        observer->Progressed(m_done, m_total, report.Fraction);
+}
+
+// Set only when its text changes: the run reports several times a second.
+void RunController::UpdateTitle() {
+    if (!m_encoding || m_titleBack)
+        return;
+    const QString title = RunTitle(m_done, m_total, m_progress.Fraction, m_progress.SecondsLeft);
+    if (title != m_window.windowTitle())
+        m_window.setWindowTitle(title);
 }
 
 void RunController::BeginEncoding(int total) {
     m_encoding = true;
+    m_endTold = false;
     m_caption = m_stopControl.text();
     m_title = m_window.windowTitle();
+    m_done = 0;
+    m_total = total;
+    m_progress = {};
+    m_titleBack = false;
     for (IRunObserver* observer : m_observers)
         observer->RunStarted(total);
-    m_window.setWindowTitle(RunTitle(0, total));
+    UpdateTitle();
+    m_reader.start();
 }
 
 void RunController::BackToIdle(const RunSummary& summary) {
     m_state = State::Idle;
     m_passes.clear();
+    m_reader.stop();
     m_asking = false;
     UpdateLook();
     if (!m_encoding)
         return;
+    TellObserversTheEnd(summary);
     m_encoding = false;
     m_window.setWindowTitle(m_title);
+}
+
+void RunController::RunEnding(const RunSummary& summary) {
+    TellObserversTheEnd(summary);
+}
+
+// Once per run, before any box of its end: a box takes the focus and may
+// stay up for long, and the desktop's notification must not wait for it.
+void RunController::TellObserversTheEnd(const RunSummary& summary) {
+    if (!m_encoding || m_endTold)
+        return;
+    m_endTold = true;
     for (IRunObserver* observer : m_observers)
         observer->RunEnded(summary.Encoded, summary.Failed);
 }
@@ -143,19 +190,50 @@ void RunController::UpdateLook() {
 }
 
 EncoderOutputWindow& RunController::ShownOutputWindow() {
-    if (!m_outputWindow)
+    if (!m_outputWindow) {
         m_outputWindow = new EncoderOutputWindow(&m_window);
+        m_outputSize = m_outputWindow->size();
+    }
     if (!m_outputWindow->isVisible()) {
-        // Beside the main window, never over its queue.
-        const QScreen* screen = m_window.screen();
-        const QRect frame = m_window.frameGeometry();
-        const QSize margins = frame.size() - m_window.size();
-        const QRect place = PlaceBeside(frame, m_outputWindow->size() + margins, screen->availableGeometry());
-        m_outputWindow->move(place.topLeft());
+        // A size the user gave it in an earlier run is the size it wants now.
+        if (m_outputPlacedSize.isValid() && m_outputWindow->size() != m_outputPlacedSize)
+            m_outputSize = m_outputWindow->size();
+        PlaceOutputWindow();
         m_outputWindow->show();
     }
     m_outputWindow->raise();
     return *m_outputWindow;
+}
+
+// Beside the main window, never over its lists (see BesidePlacement.h). The
+// output window's frame is not known before it is first shown: the main
+// window's stands in for it.
+void RunController::PlaceOutputWindow() {
+    const QScreen* screen = m_window.screen();
+    if (!screen)
+        return;
+    const QRect frame = m_window.frameGeometry();
+    const QPoint clientAt = m_window.geometry().topLeft();
+    const QMargins margins(clientAt.x() - frame.left(), clientAt.y() - frame.top(),
+                           frame.right() - m_window.geometry().right(),
+                           frame.bottom() - m_window.geometry().bottom());
+    QRect kept;
+    for (const QWidget* widget : m_keptUncovered)
+        kept |= QRect(widget->mapTo(&m_window, QPoint()) + clientAt, widget->size());
+    OutputPlacementRequest request;
+    request.Main = frame;
+    request.Kept = kept;
+    request.Wanted = m_outputSize.grownBy(margins);
+    request.Minimum = kOutputMinimum.grownBy(margins);
+    request.Screen = screen->availableGeometry();
+    // Wayland lets no program place its windows.
+    request.MainMovable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const OutputPlacement place = vellomar::PlaceOutputWindow(request);
+    if (place.MainAt != frame.topLeft())
+        m_window.move(place.MainAt); // a window's position is its frame's
+    m_outputPlacedSize = place.Output.size().shrunkBy(margins);
+    m_outputWindow->resize(m_outputPlacedSize);
+    m_outputWindow->move(place.Output.topLeft());
 }
 
 std::unique_ptr<EncoderProcess> RunController::StartEncoder(const EncoderPass& pass,
@@ -171,7 +249,7 @@ std::unique_ptr<EncoderProcess> RunController::StartEncoder(const EncoderPass& p
         onOutput = [&window, job = pass.Number](std::string_view chunk) { window.Append(job, chunk); };
     }
     auto process = std::make_unique<EncoderProcess>(arguments, showOutput, std::move(onOutput));
-    m_passes.insert(pass.Number);
+    m_passes[pass.Number] = process.get();
     UpdateLook();
     return process;
 }
@@ -194,6 +272,23 @@ void RunController::EncoderEnded(const EncoderPass& pass) {
             },
             Qt::QueuedConnection);
     }
+}
+
+// An encoder whose output nobody has read for a while (the run's own wait
+// looks every kOutputLookMilliseconds) is read here, from whatever event loop
+// runs; one that writes a lot is read again soon.
+void RunController::ReadQuietEncoders() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto quiet = std::chrono::milliseconds(kOutputLookMilliseconds * 6 / 5);
+    bool busy = false;
+    for (auto& [number, running] : m_passes) {
+        EncoderProcess& process = *running;
+        if (process.Ended() || (!process.OutputBusy() && now - process.LastPump() < quiet))
+            continue;
+        process.Pump(0);
+        busy = busy || process.OutputBusy();
+    }
+    m_reader.setInterval(busy ? kShortWaitMilliseconds : kOutputLookMilliseconds);
 }
 
 void RunController::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,

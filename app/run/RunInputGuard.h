@@ -6,7 +6,8 @@
 // The encoder's output window stays usable, so its text can be scrolled,
 // and so does a modal box shown meanwhile (the question asked on closing).
 // The stop control takes its clicks, and Esc in the stop control's window
-// asks for the stop as well.
+// or in the output window (which takes the focus when it opens) asks for
+// the stop as well.
 
 #include <QApplication>
 #include <QEvent>
@@ -36,15 +37,18 @@ protected:
             return false;
         const QWidget* widget = WidgetOf(watched);
         const QWidget* modal = QApplication::activeModalWidget();
-        if (Within(widget, m_stillUsable) || Within(widget, modal))
+        if (Within(widget, modal))
             return false;
-        if (m_stopControl && !modal && widget && widget->window() == m_stopControl->window()) {
-            if (event->type() == QEvent::KeyPress &&
-                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-                if (m_onStop)
-                    m_onStop();
-                return true;
-            }
+        const bool inStopWindow = m_stopControl && widget && widget->window() == m_stopControl->window();
+        const bool inUsable = Within(widget, m_stillUsable);
+        if (!modal && (inStopWindow || inUsable) && IsEscape(event)) {
+            if (m_onStop)
+                m_onStop();
+            return true;
+        }
+        if (inUsable)
+            return false;
+        if (inStopWindow && !modal) {
             if (IsMouseButton(event->type()) && Within(Target(widget, event), m_stopControl))
                 return false;
         }
@@ -62,6 +66,10 @@ private:
                     return topLevel;
         }
         return nullptr;
+    }
+
+    static bool IsEscape(QEvent* event) {
+        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
     }
 
     static bool IsMouseButton(QEvent::Type type) {

@@ -40,8 +40,11 @@ QString ShownPath(const QString& chosen) {
 void TFormMain::Button_BrowseLAMEClick() {
     if (m_lameDialogFileName.isEmpty())
         m_lameDialogFileName = QStringFromUtf8(kEncoderFileName);
-    const QString chosen = m_dialogs->OpenFile(QString(), QDir::currentPath(), m_lameDialogFileName,
-                                               QStringFromUtf8(kLameFilter));
+    // In the folder of the encoder shown, where there is one.
+    const QString location = m_ui->Label_Location->text();
+    const QString startDir = location.isEmpty() ? QDir::currentPath() : QFileInfo(location).absolutePath();
+    const QString chosen =
+        m_dialogs->OpenFile(QString(), startDir, m_lameDialogFileName, QStringFromUtf8(kLameFilter));
     if (chosen.isEmpty())
         return;
     const QString path = ShownPath(chosen);

@@ -1,5 +1,6 @@
 // Queue editing: adding, removing and moving entries.
 #include "AppMessages.h"
+#include "FolderIntake.h"
 #include "QueueOrder.h"
 #include "QueueableFile.h"
 #include "TFormMain.h"
@@ -48,29 +49,63 @@ void TFormMain::Button_AddWAVClick() {
     AddToQueue(*m_ui->ListBox_WAVFiles, chosen);
 }
 
+void TFormMain::AddFolderClick() {
+    // The shortcut works anywhere in the window; a run owns the queue.
+    if (Running())
+        return;
+    const QString wavDir = m_ui->Label_WAVDir->text();
+    const QString folder = m_dialogs->PickFolder(wavDir.trimmed().isEmpty() ? QString() : wavDir);
+    if (!folder.isEmpty())
+        m_folderIntake->Add({folder});
+}
+
+bool TFormMain::AddingFolders() const {
+    return m_folderIntake->Busy();
+}
+
+void TFormMain::SetUpFolderIntake() {
+    m_folderIntake = new FolderIntake(
+        *m_ui->ListBox_WAVFiles, [this] { return !Running(); },
+        [this](const QStringList& unreadable) { m_dialogs->ErrorBox(FoldersNotReadError(unreadable)); },
+        this);
+    // The WAV queue's context menu; the shortcut works anywhere in the window
+    // and is shown beside the entry.
+    m_addFolderAction = new QAction(QStringLiteral("Add folder\u2026"), m_ui->ListBox_WAVFiles);
+    m_addFolderAction->setObjectName(QStringLiteral("Action_AddFolder"));
+    m_addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    m_addFolderAction->setShortcutContext(Qt::WindowShortcut);
+    m_addFolderAction->setShortcutVisibleInContextMenu(true);
+    connect(m_addFolderAction, &QAction::triggered, this, &TFormMain::AddFolderClick);
+    m_ui->ListBox_WAVFiles->addAction(m_addFolderAction);
+    m_ui->ListBox_WAVFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
 void TFormMain::AddCommandLineFiles(const QStringList& names) {
     QStringList sources;
+    QStringList folders;
     QStringList refused;
     for (const QString& name : names) {
         const QFileInfo file(name);
         if (IsQueueableFile(file))
             sources.append(QDir::cleanPath(file.absoluteFilePath()));
+        else if (file.isDir())
+            folders.append(file.absoluteFilePath());
         else
             refused.append(name);
     }
     AddToQueue(*m_ui->ListBox_WAVFiles, sources);
+    m_folderIntake->Add(folders);
     if (!refused.isEmpty())
         m_dialogs->ErrorBox(NotAddedError(refused));
 }
 
+// Every selected entry goes, and only those: the current entry without a
+// selection stays.
 void TFormMain::Button_RemoveWAVClick() {
     QListWidget& list = *m_ui->ListBox_WAVFiles;
-    if (SelectedCount(list) == 0)
-        return;
-    const int row = list.currentRow();
-    if (row < 0)
-        return;
-    delete list.takeItem(row);
+    for (int row = list.count() - 1; row >= 0; --row)
+        if (list.item(row)->isSelected())
+            delete list.takeItem(row);
 }
 
 void TFormMain::SpinButtonUpClick() {

@@ -1,5 +1,6 @@
 // Loading, saving and restoring the settings file's values in the controls.
 #include "AppMessages.h"
+#include "CommandLine.h"
 #include "SettingsFile.h"
 #include "SettingsTable.h"
 #include "TFormMain.h"
@@ -9,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <exception>
 
 namespace vellomar {
@@ -16,7 +18,7 @@ namespace vellomar {
 namespace {
 
 std::filesystem::path FileSystemPath(const QString& path) {
-    return QFileInfo(path).filesystemFilePath();
+    return path.isEmpty() ? std::filesystem::path() : QFileInfo(path).filesystemFilePath();
 }
 
 // A row outside the list leaves it with no selection.
@@ -133,7 +135,7 @@ void TFormMain::FormActivate() {
     const TEncodeSettings current = ReadSettings();
     SettingsLoad load;
     try {
-        load = LoadSettingsFile(FileSystemPath(m_settingsFilePath), current);
+        load = LoadSettingsFile(FileSystemPath(m_settingsLoadPath), current);
     } catch (const std::exception& error) {
         load = {false, error.what(), current};
     }
@@ -144,12 +146,16 @@ void TFormMain::FormActivate() {
         load.Settings = LoadSettingsRecord(IniDocument(), current);
     }
     ApplySettings(load.Settings);
+    // A first start knows no encoder yet: the one the system has on its PATH
+    // is shown, and saved only when the user saves.
+    if (m_ui->Label_Location->text().isEmpty())
+        m_ui->Label_Location->setText(QStandardPaths::findExecutable(QStringFromUtf8(kEncoderFileName)));
 }
 
 void TFormMain::Button_SaveSettingsClick() {
     IniFileResult saved;
     try {
-        saved = SaveSettingsFile(FileSystemPath(m_settingsFilePath), ReadSettings());
+        saved = SaveSettingsFile(FileSystemPath(m_settingsSavePath), ReadSettings());
     } catch (const std::exception& error) {
         saved = {false, error.what()};
     }

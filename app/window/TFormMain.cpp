@@ -4,7 +4,10 @@
 #include "AppMessages.h"
 #include "CaptionFit.h"
 #include "FixedWindowPlacement.h"
+#include "PaintPacer.h"
+#include "FolderIntake.h"
 #include "QueueKeys.h"
+#include "QueueOrder.h"
 #include "RunController.h"
 #include "SettingsFile.h"
 #include "TypingLimit.h"
@@ -21,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string_view>
 
@@ -29,6 +33,8 @@ namespace vellomar {
 namespace {
 
 constexpr int kListItemHeight = 13;
+// The gauge's steps: a thousand, so the bar moves within a long file.
+constexpr int kGaugeSteps = 1000;
 
 // Every row of the two lists is exactly kListItemHeight pixels high.
 class FixedRowHeightDelegate : public QStyledItemDelegate {
@@ -77,6 +83,10 @@ int ActivationFallbackMs() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ? 0 : 1000;
 }
 
+QString PathText(const std::filesystem::path& path) {
+    return path.empty() ? QString() : QFileInfo(path).filePath();
+}
+
 } // namespace
 
 QString StripAccelerators(const QString& caption) {
@@ -94,8 +104,10 @@ QString StripAccelerators(const QString& caption) {
 }
 
 TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TFormMain>()),
-      m_settingsFilePath(QFileInfo(vellomar::SettingsFilePath()).filePath()) {
+    : QWidget(parent), m_ui(std::make_unique<Ui::TFormMain>()) {
+    const SettingsFiles settingsFiles = SettingsFilePaths();
+    m_settingsLoadPath = PathText(settingsFiles.Load);
+    m_settingsSavePath = PathText(settingsFiles.Save);
     if (dialogs) {
         m_dialogs = dialogs;
     } else {
@@ -125,8 +137,14 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     FillLists();
     m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
     m_run = new RunController(*this, *m_ui->Button_LAMEem, *m_dialogs);
+    m_run->KeepUncovered({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files});
+    // A run through short files changes them every few milliseconds: ten frames a second show it.
+    m_pacer = new PaintPacer({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files, m_ui->Gauge}, 100, this);
     ConnectHandlers();
-    new WavDropFilter(m_ui->ListBox_WAVFiles, [this] { return !Running(); });
+    SetUpFolderIntake();
+    new WavDropFilter(
+        m_ui->ListBox_WAVFiles, [this] { return !Running(); },
+        [this](const QStringList& folders) { m_folderIntake->Add(folders); });
 
     // 600 by 600 with its frame, neither resizable nor maximisable, centred.
     new FixedWindowPlacement(this, m_ui->PageControl, QSize(600, 600));
@@ -135,11 +153,9 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
 TFormMain::~TFormMain() = default;
 
 void TFormMain::ApplyLook() {
+    // The text colours are the palette's: a forced black is unreadable under a
+    // dark colour scheme.
     setFont(Verdana(13));
-    QPalette palette = this->palette();
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, Qt::black);
-    setPalette(palette);
 
     for (QListWidget* list : {m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files}) {
         list->setFont(Verdana(11));
@@ -147,16 +163,17 @@ void TFormMain::ApplyLook() {
         list->setUniformItemSizes(true);
     }
 
+    m_ui->Gauge->setRange(0, kGaugeSteps);
+    m_ui->Gauge->setValue(0);
     m_ui->Gauge->setStyleSheet(QStringLiteral("QProgressBar { background-color: black; color: white;"
                                               " border: 1px solid gray; text-align: center; }"
                                               " QProgressBar::chunk { background-color: blue; }"));
 
     m_ui->Label_About1->setFont(Verdana(16, true));
+    // In the palette's link colour (see LinkLabel), on a box of the window's
+    // colour: the menu colour of the described window, and a background the
+    // link colour is measured against (a style may shade the page itself).
     m_ui->Label_About2->setFont(Verdana(16, true, true));
-    QPalette link = m_ui->Label_About2->palette();
-    link.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
-    link.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));
-    m_ui->Label_About2->setPalette(link);
     m_ui->Label_About2->setAutoFillBackground(true);
     FitCentred(m_ui->Label_About2);
     m_ui->Label_About3->setFont(Verdana(19));
@@ -223,6 +240,7 @@ void TFormMain::ConnectHandlers() {
     connect(m_ui->SpinButton, &TSpinButton::down, this, &TFormMain::SpinButtonDownClick);
     OnCtrlArrows(
         m_ui->ListBox_WAVFiles, [this] { SpinButtonUpClick(); }, [this] { SpinButtonDownClick(); });
+    OnDeleteKey(m_ui->ListBox_WAVFiles, [this] { Button_RemoveWAVClick(); });
     connect(m_ui->Label_About2, &LinkLabel::clicked, this, &TFormMain::Label_About2Click);
 
     // The rules follow every change of a checked state, by the user or by
@@ -303,25 +321,45 @@ std::string TFormMain::WavAt(int index) const {
     return item ? Utf8FromQString(item->text()) : std::string();
 }
 
+std::string TFormMain::AddedFolderAt(int index) const {
+    const QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
+    return item ? Utf8FromQString(item->data(kAddedFolderRole).toString()) : std::string();
+}
+
 void TFormMain::RemoveWavAt(int index) {
     QListWidget* list = m_ui->ListBox_WAVFiles;
-    // Painted on the next turn of the event loop, which comes within a frame
+    // Painted on a later turn of the event loop, which comes within a frame
     // while encoders run: a synchronous repaint per file would hold up the
     // next encoder of a queue of short files.
+    m_pacer->Changing();
     delete list->takeItem(index);
 }
 
 void TFormMain::AppendMp3(const std::string& name) {
     QListWidget* list = m_ui->ListBox_MP3Files;
+    m_pacer->Changing();
     list->addItem(QStringFromUtf8(name));
 }
 
+// The gauge shows the share of the run's audio encoded (RunProgressed), in
+// steps fine enough for the bar to move within a long file; the count of
+// files gone through goes to the title. A count of 0 is a run's start.
 void TFormMain::SetGauge(int progress, int maximum) {
-    // A maximum of 0 would turn the bar into a busy indicator; an empty
-    // queue shows 0 % instead.
-    m_ui->Gauge->setRange(0, std::max(1, maximum));
-    m_ui->Gauge->setValue(maximum > 0 ? std::clamp(progress, 0, maximum) : 0);
+    if (progress <= 0 && m_ui->Gauge->value() != 0) {
+        m_pacer->Changing();
+        m_ui->Gauge->setValue(0);
+    }
     m_run->Progress(progress, maximum);
+}
+
+void TFormMain::RunProgressed(const RunProgressReport& report) {
+    // Only a change repaints: the run reports several times a second.
+    const int value = static_cast<int>(std::lround(std::clamp(report.Fraction, 0.0, 1.0) * kGaugeSteps));
+    if (value != m_ui->Gauge->value()) {
+        m_pacer->Changing();
+        m_ui->Gauge->setValue(value);
+    }
+    m_run->Progressed(report);
 }
 
 void TFormMain::ErrorBox(const std::string& text) {
@@ -332,12 +370,16 @@ void TFormMain::InformationBox(const std::string& text) {
     m_dialogs->InformationBox(QStringFromUtf8(text));
 }
 
-void TFormMain::InformationBoxWithDetails(const std::string& text, const std::string& details) {
-    m_dialogs->InformationBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
+void TFormMain::WarningBoxWithDetails(const std::string& text, const std::string& details) {
+    m_dialogs->WarningBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
 }
 
 void TFormMain::PlainBox(const std::string& text) {
     m_dialogs->PlainBox(QStringFromUtf8(text));
+}
+
+void TFormMain::RunEnding(const RunSummary& summary) {
+    m_run->RunEnding(summary);
 }
 
 std::unique_ptr<EncoderProcess>

@@ -7,6 +7,7 @@
 #include "RunQueue.h"
 #include "UserDialogs.h"
 
+#include <QAction>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -18,6 +19,8 @@ class TFormMain;
 namespace vellomar {
 
 class EncoderOutputWindow;
+class PaintPacer;
+class FolderIntake;
 class RunController;
 
 class TFormMain : public QWidget, private IRunQueueHost {
@@ -32,14 +35,26 @@ public:
     // A snapshot of the settings as the controls hold them right now.
     TEncodeSettings ReadSettings() const override;
 
-    // Defaults to "SETTINGS.INI" in the executable's folder.
-    void SetSettingsFilePath(const QString& path) { m_settingsFilePath = path; }
-    QString SettingsFilePath() const { return m_settingsFilePath; }
+    // Defaults to "SETTINGS.INI" in the executable's folder, or the user's
+    // configuration folder (see SettingsLocation.h). One file for both.
+    void SetSettingsFilePath(const QString& path) { m_settingsLoadPath = m_settingsSavePath = path; }
+    // A file that is read but not written (left in a system folder).
+    void SetSettingsFilePaths(const QString& load, const QString& save) {
+        m_settingsLoadPath = load;
+        m_settingsSavePath = save;
+    }
+    QString SettingsFilePath() const { return m_settingsSavePath; }
+    QString SettingsLoadPath() const { return m_settingsLoadPath; }
 
     // Files named on the command line, as a file manager passes them: WAV
     // files are queued as "Add WAV file(s)" queues them; one error box names
     // every other name.
     void AddCommandLineFiles(const QStringList& names);
+    // Folders added through a drop, the command line or "Add folder..." are
+    // still being walked or queued.
+    bool AddingFolders() const;
+    // The context menu's "Add folder..." entry of the WAV queue.
+    QAction* AddFolderAction() const { return m_addFolderAction; }
 
     bool Activated() const { return m_activated; } // FormActivate has run
     bool Running() const;                          // a batch run is going on
@@ -51,6 +66,7 @@ public slots:
     void Button_LAMEemClick();
     void Button_SwitchClick();
     void Button_AddWAVClick();
+    void AddFolderClick();
     void Button_RemoveWAVClick();
     void SpinButtonUpClick();
     void SpinButtonDownClick();
@@ -77,6 +93,7 @@ private:
     void ApplyLook();
     void FillLists();
     void ConnectHandlers();
+    void SetUpFolderIntake();
     void RunActivationOnce();
     void ApplySettings(const TEncodeSettings& settings);
     // Whether the values put in come from a record (a load) or are the defaults.
@@ -88,13 +105,16 @@ private:
     std::string ModeCaption() const override;
     int WavCount() const override;
     std::string WavAt(int index) const override;
+    std::string AddedFolderAt(int index) const override;
     void RemoveWavAt(int index) override;
     void AppendMp3(const std::string& name) override;
     void SetGauge(int progress, int maximum) override;
+    void RunProgressed(const RunProgressReport& report) override;
     void ErrorBox(const std::string& text) override;
     void InformationBox(const std::string& text) override;
-    void InformationBoxWithDetails(const std::string& text, const std::string& details) override;
+    void WarningBoxWithDetails(const std::string& text, const std::string& details) override;
     void PlainBox(const std::string& text) override;
+    void RunEnding(const RunSummary& summary) override;
     bool StopRequested() const override;
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
                                                  const std::vector<std::string>& arguments,
@@ -106,8 +126,12 @@ private:
     std::unique_ptr<Ui::TFormMain> m_ui;
     std::unique_ptr<QtUserDialogs> m_ownDialogs;
     IUserDialogs* m_dialogs;
-    QString m_settingsFilePath;
+    QString m_settingsLoadPath;
+    QString m_settingsSavePath;     // empty: nowhere to save
     RunController* m_run = nullptr; // a child of the window
+    PaintPacer* m_pacer = nullptr;  // the lists' and the gauge's repaints during a run
+    FolderIntake* m_folderIntake = nullptr; // a child of the window
+    QAction* m_addFolderAction = nullptr;
     bool m_activationArmed = false;
     bool m_activated = false;
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name

@@ -30,8 +30,8 @@ void QtUserDialogs::InformationBox(const QString& text) {
     ShowBox(m_parent, QMessageBox::Information, text);
 }
 
-void QtUserDialogs::InformationBoxWithDetails(const QString& text, const QString& details) {
-    ShowBox(m_parent, QMessageBox::Information, text, details);
+void QtUserDialogs::WarningBoxWithDetails(const QString& text, const QString& details) {
+    ShowBox(m_parent, QMessageBox::Warning, text, details);
 }
 
 void QtUserDialogs::PlainBox(const QString& text) {

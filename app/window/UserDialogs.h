@@ -20,8 +20,8 @@ public:
 
     virtual void ErrorBox(const QString& text) = 0;
     virtual void InformationBox(const QString& text) = 0;
-    // An information box with more lines behind its details button.
-    virtual void InformationBoxWithDetails(const QString& text, const QString& details) = 0;
+    // A warning box with more lines behind its details button.
+    virtual void WarningBoxWithDetails(const QString& text, const QString& details) = 0;
     virtual void PlainBox(const QString& text) = 0; // application title as caption, no icon
     virtual bool Question(const QString& text) = 0; // yes -> true
 
@@ -49,7 +49,7 @@ public:
 
     void ErrorBox(const QString& text) override;
     void InformationBox(const QString& text) override;
-    void InformationBoxWithDetails(const QString& text, const QString& details) override;
+    void WarningBoxWithDetails(const QString& text, const QString& details) override;
     void PlainBox(const QString& text) override;
     bool Question(const QString& text) override;
     QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,

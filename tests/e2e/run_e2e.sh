@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end run of the built program on a private Xvfb display, driven with
 # real mouse and keyboard input:
-#   1. without SETTINGS.INI, "LAME `em!!" reports the missing encoder location
-#      in an error box, and the program still closes cleanly afterwards;
+#   1. without SETTINGS.INI and with nothing queued, "LAME `em!!" answers in
+#      an error box (the missing encoder location, or, where lame is on the
+#      PATH, the empty queue), and the program still closes cleanly afterwards;
 #   2. with SETTINGS.INI naming /usr/bin/lame, a WAV added through the file
 #      dialog is encoded by the real encoder into an MP3 beside it;
 #   3. closing the window during a long real encode and answering Yes ends
@@ -71,7 +72,7 @@ add_wav() {
 }
 
 phase1() {
-    echo "== Phase 1: no SETTINGS.INI, the start button reports the missing encoder"
+    echo "== Phase 1: no SETTINGS.INI, nothing queued: the start button reports an error"
     local dir="$E2E_TMP/phase1"
     open_program "$dir"
     [[ ! -e "$dir/SETTINGS.INI" ]] || fail "a SETTINGS.INI appeared in $dir before any save"
@@ -85,9 +86,10 @@ phase1() {
 
     step "press \"LAME \`em!!\""
     click_control "$MAIN_WID" 4 500 181 41
-    # Both error boxes of the start button look alike; with neither a location
-    # nor a queue, the location is checked first (the unit tests read the text).
-    expect_box error 10 "$WORK/phase1-location-error.png" "the location error box"
+    # Both error boxes of the start button look alike; the location is checked
+    # first, and filled from the PATH where lame is there (the unit tests read
+    # the texts).
+    expect_box error 10 "$WORK/phase1-location-error.png" "the start button's error box"
     step "error box shown: $WORK/phase1-location-error.png"
     dismiss_box
     app_alive "$APP_PID" || fail "the program ended after the error box"
@@ -303,7 +305,7 @@ phase5() {
     start_long_encode phase5
     local idle_title round title
     title=$(xdotool getwindowname "$MAIN_WID")
-    [[ "$title" == "Vellomar - 0 of 1" ]] || fail "the title during the run should read 'Vellomar - 0 of 1', found '$title'"
+    [[ "$title" =~ ^"Vellomar - 0 of 1"( - [0-9]+%.*)?$ ]] || fail "the title during the run should read 'Vellomar - 0 of 1' (and the share done), found '$title'"
     button_caption_image "$WORK/phase5-stop-caption.png"
     for round in 1 2; do
         step "click \"Stop\" (round $round)"

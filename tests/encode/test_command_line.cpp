@@ -2,6 +2,7 @@
 #include "EncoderProcess.h"
 #include "WavWriter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -398,4 +399,46 @@ TEST(CommandArguments, SourceTagsAreOneArgumentEach) {
                                                "128",           "/m/x.opus", "/m/x.mp3", "--tt", "--tt \"x\"",
                                                "--tg",          "Dark Folk", "--tn",     "12"};
     EXPECT_EQ(command.Arguments(), expected);
+}
+
+// Where a queued source's MP3 goes and what the MP3 list shows for it: the
+// structure is kept only for a file added through a folder, with the setting
+// on and an output folder set.
+TEST(CommandLine, FolderStructureDecidesTheOutputPathAndTheListName) {
+    const QueuedSource throughFolder{"C:\\Music\\A\\B\\Band - Song.wav", "C:\\Music\\A"};
+    const QueuedSource byItself{"C:\\Music\\A\\B\\Band - Song.wav", ""};
+    const struct {
+        const char* name;
+        bool keep;
+        const char* mp3Dir;
+        QueuedSource source;
+        const char* mp3Path;
+        const char* listName;
+    } cases[] = {
+        {"kept", true, "D:\\Out", throughFolder, "D:\\Out\\A\\B\\Band - Song.mp3",
+         "D:\\Out\\A\\B\\Band - Song.mp3"},
+        {"setting off", false, "D:\\Out", throughFolder, "D:\\Out\\Band - Song.mp3",
+         "C:\\Music\\A\\B\\Band - Song.mp3"},
+        {"added by itself", true, "D:\\Out", byItself, "D:\\Out\\Band - Song.mp3",
+         "C:\\Music\\A\\B\\Band - Song.mp3"},
+        {"no output folder", true, "", throughFolder, "C:\\Music\\A\\B\\Band - Song.mp3",
+         "C:\\Music\\A\\B\\Band - Song.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEncodeSettings s = WindowsDefaults();
+        s.KeepFolderStructure = c.keep;
+        s.MP3Dir = c.mp3Dir;
+        EXPECT_EQ(Mp3PathOf(c.source, s, '\\'), c.mp3Path);
+        EXPECT_EQ(ListNameOf(c.source, s, '\\'), c.listName);
+        const EncoderCommand command = BuildFileCommand(BuildBaseCommand(s), c.source, s, SourceTags{}, '\\');
+        const std::vector<std::string>& arguments = command.Arguments();
+        ASSERT_GE(arguments.size(), 2u);
+        const auto source = std::find(arguments.begin(), arguments.end(), c.source.Path);
+        ASSERT_NE(source, arguments.end());
+        ASSERT_NE(source + 1, arguments.end());
+        EXPECT_EQ(*(source + 1), c.mp3Path);
+        // Tags still come from the file name alone.
+        EXPECT_NE(command.Text().find("--tt \"Song\" --ta \"Band\""), std::string::npos) << command.Text();
+    }
 }

@@ -1,5 +1,8 @@
+#include "CommandLine.h"
 #include "EncoderProcess.h"
+#include "LameModes.h"
 #include "Mp3Proof.h"
+#include "OddRecordings.h"
 #include "RecordingLength.h"
 #include "WavHeaderEdits.h"
 #include "WavWriter.h"
@@ -18,6 +21,7 @@ namespace fs = std::filesystem;
 using vellomar::LengthOfRecording;
 using vellomar::ProveMp3;
 using vellomar::RecordingLength;
+using namespace vellomar::testing;
 using vellomar::testing::AppendToFile;
 using vellomar::testing::SetWavDataSize;
 using vellomar::testing::WriteToneWav;
@@ -76,103 +80,189 @@ protected:
     fs::path m_dir;
 };
 
-TEST_F(Mp3ProofTest, RecordingLengthIsWhatTheFileHolds) {
+// What the proof takes as a recording: its length where both readers agree
+// and the file holds what its header claims, else why not.
+TEST_F(Mp3ProofTest, RecordingLengthIsWhatTheFileHoldsWhereBothReadersAgree) {
     struct Case {
         const char* name;
         std::function<std::string()> make; // writes the file, gives its path
-        bool known;
-        std::int64_t frames;
+        std::int64_t frames;               // -1: not known
         int sampleRate;
+        const char* error = ""; // the start of the reason, when not known
     };
+    const auto made = [&](const char* name, auto write) {
+        return [this, name, write] {
+            const std::string path = PathOf(name);
+            EXPECT_TRUE(write(path));
+            return path;
+        };
+    };
+    const std::string readDifferently = "the WAV's chunks and libsndfile read it differently: its chunks: ";
     const Case cases[] = {
-        {"honest WAV", [&] { return ToneWav("a.wav", 2.0); }, true, 88200, 44100},
-        {"data size 0", [&] { return ToneWav("a.wav", 2.0, 0); }, true, 88200, 44100},
-        {"data size 0xFFFFFFFF", [&] { return ToneWav("a.wav", 2.0, 0xFFFFFFFF); }, true, 88200, 44100},
-        {"claims 0.5 s of 2 s", [&] { return ToneWav("a.wav", 2.0, kBytesPerSecond / 2); }, true, 88200,
-         44100},
-        {"claims more than the file holds", [&] { return ToneWav("a.wav", 2.0, 10 * kBytesPerSecond); }, true,
-         88200, 44100},
+        {"honest WAV", [&] { return ToneWav("a.wav", 2.0); }, 88200, 44100},
+        // libsndfile takes a size of 0 at its word; ours runs to the end of the file.
+        {"data size 0", [&] { return ToneWav("a.wav", 2.0, 0); }, -1, 0,
+         "the WAV's chunks and libsndfile read it differently: its chunks: Signed 16 bit PCM, 2 channels, "
+         "44100 "
+         "Hz, 2.000 s; libsndfile: Signed 16 bit PCM, 2 channels, 44100 Hz, 0.000 s"},
+        {"data size 0xFFFFFFFF", [&] { return ToneWav("a.wav", 2.0, 0xFFFFFFFF); }, 88200, 44100},
+        {"claims 0.5 s of 2 s", [&] { return ToneWav("a.wav", 2.0, kBytesPerSecond / 2); }, -1, 0,
+         "the header says 0.5 s, the file holds 2.0 s"},
+        {"claims more than the file holds", [&] { return ToneWav("a.wav", 2.0, 10 * kBytesPerSecond); }, -1,
+         0, "the header says 10.0 s, the file holds 2.0 s"},
         {"data followed by a LIST chunk",
          [&] {
              const std::string path = ToneWav("a.wav", 2.0);
              AppendToFile(path, kListChunk);
              return path;
          },
-         true, 88200, 44100},
-        // The chunk lies after audio the header did not claim, so it counts as audio: three frames.
+         88200, 44100},
         {"claim cut short, then a LIST chunk",
          [&] {
              const std::string path = ToneWav("a.wav", 2.0, kBytesPerSecond / 2);
              AppendToFile(path, kListChunk);
              return path;
          },
-         true, 88203, 44100},
+         -1, 0, "the header says 0.5 s, the file holds 2.0 s"},
         {"odd trailing byte",
          [&] {
              const std::string path = ToneWav("a.wav", 2.0);
              AppendToFile(path, std::string(1, '\0'));
              return path;
          },
-         true, 88200, 44100},
-        {"8 kHz mono WAV", [&] { return ToneWav("a.wav", 1.0, -1, 8000, 1); }, true, 8000, 8000},
+         88200, 44100},
+        {"8 kHz mono WAV", [&] { return ToneWav("a.wav", 1.0, -1, 8000, 1); }, 8000, 8000},
         {"FLAC",
          [&] {
              const std::string path = PathOf("a.flac");
              EXPECT_TRUE(WriteWithSndfile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2, 1.0));
              return path;
          },
-         true, 48000, 48000},
+         48000, 48000},
+        {"FLAC written into a pipe", made("a.flac", [](auto p) { return WriteStreamedFlac(p, 1.5); }), 66150,
+         44100},
         {"AIFF",
          [&] {
              const std::string path = PathOf("a.aiff");
              EXPECT_TRUE(WriteWithSndfile(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050, 1, 0.5));
              return path;
          },
-         true, 11025, 22050},
+         11025, 22050},
         {"float WAV",
          [&] {
              const std::string path = PathOf("a.wav");
              EXPECT_TRUE(WriteWithSndfile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 0.5));
              return path;
          },
-         true, 22050, 44100},
+         22050, 44100},
         {"24-bit extensible WAV",
          [&] {
              const std::string path = PathOf("a.wav");
              EXPECT_TRUE(WriteWithSndfile(path, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, 2, 0.5));
              return path;
          },
-         true, 24000, 48000},
-        // A block holds 1017 frames here, so this WAV is read by libsndfile,
-        // which counts the last block whole: 11 blocks.
+         24000, 48000},
+        // A block holds 1017 frames here; libsndfile reads the last block whole: 11 blocks.
         {"IMA ADPCM WAV",
-         [&] {
-             const std::string path = PathOf("a.wav");
-             EXPECT_TRUE(WriteWithSndfile(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 22050, 1, 0.5));
-             return path;
-         },
-         true, 11 * 1017, 22050},
+         made("a.wav", [](auto p) { return WriteCompressedWav(p, SF_FORMAT_IMA_ADPCM, 0.5); }), 11 * 1017,
+         22050},
+        {"IMA ADPCM WAV claiming half",
+         made("a.wav", [](auto p) { return WriteCompressedWav(p, SF_FORMAT_IMA_ADPCM, 2.0, 0.5); }), -1, 0,
+         "the header says 1.0 s, the file holds 2.0 s"},
+        // 320 frames a block, the last filled up.
+        {"GSM 6.10 WAV", made("a.wav", [](auto p) { return WriteCompressedWav(p, SF_FORMAT_GSM610, 1.0); }),
+         70 * 320, 22050},
+        {"GSM 6.10 WAV claiming half",
+         made("a.wav", [](auto p) { return WriteCompressedWav(p, SF_FORMAT_GSM610, 2.0, 0.5); }), -1, 0,
+         "the header says 1.0 s, the file holds 2.0 s"},
+        {"RF64", made("a.wav", [](auto p) { return WriteRf64(p, 1.0); }), 44100, 44100},
+        {"RF64, ds64 size never written", made("a.wav", [](auto p) { return WriteRf64(p, 1.0, 0.0); }), -1, 0,
+         "the WAV's chunks and libsndfile read it differently: its chunks: Signed 16 bit PCM, 2 channels, "
+         "44100 "
+         "Hz, 1.000 s; libsndfile: "},
+        {"RF64 claiming half", made("a.wav", [](auto p) { return WriteRf64(p, 2.0, 0.5); }), -1, 0,
+         "the header says 1.0 s, the file holds 2.0 s"},
+        {"data before fmt", made("a.wav", [](auto p) { return WriteFloatDataBeforeFormat(p, 1.0); }), -1, 0,
+         "the WAV's chunks and libsndfile read it differently: its chunks: 32 bit float, 1 channel, 44100 "
+         "Hz, "
+         "1.000 s; libsndfile: refuses it ("},
+        {"two fmt chunks", made("a.wav", [](auto p) { return WriteFloatWithTwoFormats(p, 1.0); }), -1, 0,
+         "the WAV's chunks and libsndfile read it differently: its chunks: it has two fmt chunks; "
+         "libsndfile: "},
+        {"cut short", made("a.wav", [](auto p) { return WriteCutShortWav(p, 3.0); }), -1, 0,
+         "the header says 3.0 s, the file holds 1.5 s"},
+        {"odd data without its pad byte, then an id3 chunk",
+         made("a.wav", [](auto p) { return WriteUnpaddedOddDataWithId3(p, 2.0); }), 88201, 44100},
+        // Every chunk must end inside the file: the edge, exactly.
+        {"a chunk after the data ending at the end of the file",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)},
+                                       {"LIST", "INFOabcd", true, 8}});
+              }),
+         44100, 44100},
+        {"a chunk after the data running a byte past the end of the file",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)},
+                                       {"LIST", "INFOabcd", true, 9}});
+              }),
+         -1, 0, "the header says 176400 bytes of audio, the file holds 176416"},
+        {"a chunk of no printable name after the data",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)},
+                                       {std::string("LI\x01T", 4), "INFOabcd"}});
+              }),
+         -1, 0, "the header says 176400 bytes of audio, the file holds 176416"},
+        {"a chunk before the data running a byte past the end of the file",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"LIST", "INFOabcd", true, 8 + 8 + 176400 + 1},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)}});
+              }),
+         -1, 0,
+         "the WAV's chunks and libsndfile read it differently: its chunks: its chunk \"LIST\" at byte 36 "
+         "runs "
+         "past the end of the file; libsndfile: "},
+        {"the same chunk ending at the end of the file",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"LIST", "INFOabcd", true, 8 + 8 + 176400},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)}});
+              }),
+         -1, 0,
+         "the WAV's chunks and libsndfile read it differently: its chunks: it has no data chunk; "
+         "libsndfile: "},
+        {"wrong block align", made("a.wav", [](auto p) { return WriteWrongBlockAlign(p, 2.0); }), 88200,
+         44100},
         {"text file named .flac",
          [&] {
              const std::string path = PathOf("a.flac");
              std::ofstream(path) << "not audio at all\n";
              return path;
          },
-         false},
-        {"missing file", [&] { return PathOf("missing.wav"); }, false},
+         -1, 0, "the length of the recording could not be read (the file is not audio that can be read: "},
+        {"missing file", [&] { return PathOf("missing.wav"); }, -1, 0,
+         "the length of the recording could not be read (the file cannot be opened: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         const RecordingLength length = LengthOfRecording(c.make());
-        EXPECT_EQ(length.Known, c.known);
-        if (c.known) {
+        EXPECT_EQ(length.Known, c.frames >= 0) << length.Error;
+        if (c.frames >= 0) {
             EXPECT_EQ(length.Frames, c.frames);
             EXPECT_EQ(length.SampleRate, c.sampleRate);
             EXPECT_TRUE(length.Error.empty()) << length.Error;
         } else {
-            EXPECT_FALSE(length.Error.empty());
+            EXPECT_EQ(length.Error.rfind(c.error, 0), 0u) << length.Error;
         }
     }
 }
@@ -214,8 +304,11 @@ TEST_F(Mp3ProofTest, LameOutputOfAWavClaimingTooLittleIsNotWhole) {
         const char* reason;
     };
     const Case cases[] = {
-        {"claims nothing", 0, "the MP3 holds 0.0 s of a 3.0 s recording"},
-        {"claims 1 s of 3 s", kBytesPerSecond, "the MP3 holds 1.0 s of a 3.0 s recording"},
+        {"claims nothing", 0,
+         "the WAV's chunks and libsndfile read it differently: its chunks: Signed 16 bit PCM, 2 channels, "
+         "44100 "
+         "Hz, 3.000 s; libsndfile: Signed 16 bit PCM, 2 channels, 44100 Hz, 0.000 s"},
+        {"claims 1 s of 3 s", kBytesPerSecond, "the header says 1.0 s, the file holds 3.0 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,10 +359,149 @@ TEST_F(Mp3ProofTest, UnknownRecordingLengthIsNotWhole) {
     EXPECT_NE(proof.Reason.find(unreadable.Error), std::string::npos) << proof.Reason;
 }
 
+// The MP3 may be longer than its recording by what lame adds (under 3.5
+// frames), shorter by a few samples at most. A default MP3 carries a LAME
+// tag, so it decodes to exactly the recording's length; proving it against
+// a copy of the recording cut short or drawn out makes it longer or shorter.
+TEST_F(Mp3ProofTest, AnMp3MayRunOnlyALittleLongerAndHardlyShorter) {
+    constexpr int kFrame = 1152;
+    constexpr int kRecording = 80 * kFrame;
+    const std::string wav = PathOf("a.wav");
+    const std::string mp3 = PathOf("a.mp3");
+    ASSERT_TRUE(WriteToneWav(wav, (kRecording + 0.5) / 44100));
+    ASSERT_TRUE(Encode(kLame, {"-b", "128"}, wav, mp3));
+    ASSERT_TRUE(ProveMp3(mp3, LengthOfRecording(wav)).Whole);
+    struct Case {
+        const char* name;
+        int recordingFrames; // of the recording proven against
+        bool whole;
+    };
+    const Case cases[] = {
+        {"3 MPEG frames longer", kRecording - 3 * kFrame, true},
+        {"4 MPEG frames longer", kRecording - 4 * kFrame, false},
+        {"20 MPEG frames longer", kRecording - 20 * kFrame, false},
+        {"3 samples shorter", kRecording + 3, true},
+        {"40 samples shorter", kRecording + 40, false},
+        {"a frame shorter", kRecording + kFrame, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same tone, as long as the case needs: its start is the MP3's.
+        const std::string other = PathOf("other.wav");
+        ASSERT_TRUE(WriteToneWav(other, (c.recordingFrames + 0.5) / 44100));
+        const RecordingLength recording = LengthOfRecording(other);
+        ASSERT_EQ(recording.Frames, c.recordingFrames);
+        const vellomar::Mp3Proof proof = ProveMp3(mp3, recording);
+        EXPECT_EQ(proof.Whole, c.whole) << proof.Reason;
+        if (!c.whole) {
+            EXPECT_EQ(proof.Reason.rfind("the MP3 holds ", 0), 0u) << proof.Reason;
+        }
+    }
+}
+
+// A damaged frame in the middle makes the decoder lose its way: the proof
+// fails there instead of letting the decoder skip ahead.
+TEST_F(Mp3ProofTest, ADecoderErrorFailsTheProof) {
+    const std::string wav = ToneWav("a.wav", 3.0);
+    const RecordingLength recording = LengthOfRecording(wav);
+    for (const std::size_t damagedBytes : {std::size_t{4}, std::size_t{900}}) {
+        SCOPED_TRACE(damagedBytes);
+        const std::string mp3 = PathOf("a.mp3");
+        ASSERT_TRUE(Encode(kLame, {"-b", "128"}, wav, mp3));
+        {
+            std::fstream file(mp3, std::ios::binary | std::ios::in | std::ios::out);
+            // At 128 kbit/s a frame is 417 or 418 bytes: the middle of the file is in some frame.
+            const auto middle = static_cast<std::streamoff>(fs::file_size(mp3) / 2);
+            file.seekg(middle);
+            std::string bytes(800, '\0');
+            file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            // The next frame header after the middle: damage from there.
+            const auto header = bytes.find("\xFF\xFB");
+            ASSERT_NE(header, std::string::npos);
+            file.seekp(middle + static_cast<std::streamoff>(header));
+            file.write(std::string(damagedBytes, '\0').data(), static_cast<std::streamsize>(damagedBytes));
+        }
+        const vellomar::Mp3Proof proof = ProveMp3(mp3, recording);
+        EXPECT_FALSE(proof.Whole);
+        EXPECT_EQ(proof.Reason.rfind("the MP3 cannot be decoded: ", 0), 0u) << proof.Reason;
+    }
+}
+
+// An MP3 of other sound, as long as the recording, is refused; silence
+// must stay silence either way.
+TEST_F(Mp3ProofTest, AnMp3OfOtherSoundIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> recording;
+        std::function<bool(const std::string&)> mp3Source;
+    };
+    const auto syllables = [](unsigned seed, double level = 0.7) {
+        return [seed, level](const std::string& path) { return WriteSyllablesWav(path, 4.0, seed, level); };
+    };
+    const auto tone = [](const std::string& path) { return WriteToneWavAtLevel(path, 4.0, 0.5); };
+    const auto silence = [](const std::string& path) { return WriteSilentWav(path, 4.0); };
+    const Case cases[] = {
+        {"loud speech, MP3 of other speech", syllables(1), syllables(2)},
+        {"loud speech, MP3 of a tone", syllables(1), tone},
+        {"loud speech, MP3 of the same speech 40 dB quieter", syllables(1), syllables(1, 0.007)},
+        {"a tone, MP3 of silence", tone, silence},
+        {"silence, MP3 of speech", silence, syllables(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string wav = PathOf("recording.wav");
+        const std::string other = PathOf("other.wav");
+        const std::string mp3 = PathOf("other.mp3");
+        ASSERT_TRUE(c.recording(wav));
+        ASSERT_TRUE(c.mp3Source(other));
+        ASSERT_TRUE(Encode(kLame, {"-b", "128"}, other, mp3));
+        ASSERT_TRUE(ProveMp3(mp3, LengthOfRecording(other)).Whole);
+        const vellomar::Mp3Proof proof = ProveMp3(mp3, LengthOfRecording(wav));
+        EXPECT_FALSE(proof.Whole);
+        EXPECT_EQ(proof.Reason.rfind("the MP3 does not sound like the recording: ", 0), 0u) << proof.Reason;
+    }
+}
+
+// Quiet, silent, tonal and speech-like recordings pass with their own MP3
+// in every mode the settings page sets.
+TEST_F(Mp3ProofTest, OwnMp3PassesInEveryEncoderMode) {
+    const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> recordings = {
+        {"quiet tone (-50 dBFS)", [](const std::string& p) { return WriteToneWavAtLevel(p, 1.5, 0.00316); }},
+        {"silence", [](const std::string& p) { return WriteSilentWav(p, 1.5); }},
+        {"tone", [](const std::string& p) { return WriteToneWavAtLevel(p, 1.5, 0.5); }},
+        {"speech-like", [](const std::string& p) { return WriteSyllablesWav(p, 1.5, 7); }},
+    };
+    for (const auto& [name, write] : recordings)
+        ASSERT_TRUE(write(PathOf(std::string(name) + ".wav")));
+    for (LameMode mode : LameModes(false)) {
+        // lame 3.100 does not know the voice switch: there is no MP3 to prove.
+        if (mode.Settings.Voice)
+            continue;
+        mode.Settings.Location = kLame;
+        mode.Settings.ID3TitleByFileName = false;
+        mode.Settings.ID3ArtistByFileName = false;
+        const vellomar::EncoderCommand base = vellomar::BuildBaseCommand(mode.Settings);
+        for (const auto& [name, write] : recordings) {
+            SCOPED_TRACE(mode.Name + " / " + name);
+            const std::string wav = PathOf(std::string(name) + ".wav");
+            const std::string mp3 = PathOf("own.mp3");
+            std::vector<std::string> arguments =
+                vellomar::BuildFileCommand(base, wav, mode.Settings).Arguments();
+            arguments.back() = mp3;
+            arguments.insert(arguments.begin() + 1, "--quiet");
+            ASSERT_TRUE(vellomar::RunEncoderProcess(arguments).Succeeded());
+            const vellomar::Mp3Proof proof = ProveMp3(mp3, LengthOfRecording(wav));
+            EXPECT_TRUE(proof.Whole) << proof.Reason;
+        }
+    }
+}
+
 TEST_F(Mp3ProofTest, FakeEncoderWritesAWholeMp3OnlyInItsWriteMode) {
     const char* fake = std::getenv("VELLOMAR_FAKE_LAME");
     ASSERT_NE(fake, nullptr) << "VELLOMAR_FAKE_LAME is not set";
-    const std::string wav = ToneWav("a.wav", 3.0);
+    // The fake writes silent frames: its MP3 sounds like a silent recording.
+    const std::string wav = PathOf("a.wav");
+    ASSERT_TRUE(WriteSilentWav(wav, 3.0));
     for (const auto& [mode, whole] : {std::pair{"write", true}, std::pair{"half", false}}) {
         SCOPED_TRACE(mode);
         ::setenv("FAKE_LAME_MODE", mode, 1);

@@ -129,3 +129,35 @@ TEST(FolderOf, KeepsTheTrailingSeparator) {
     EXPECT_EQ(FolderOf("/usr/bin/lame", '/'), "/usr/bin/");
     EXPECT_EQ(FolderOf("lame", '/'), "");
 }
+
+TEST(StructuredOutputPathFor, KeepsThePathBelowTheAddedFoldersParent) {
+    const struct {
+        const char* wav;
+        const char* mp3Dir;
+        const char* added;
+        char separator;
+        const char* expected;
+    } cases[] = {
+        {"/home/u/Music/A/B/x.wav", "/out", "/home/u/Music/A", '/', "/out/A/B/x.mp3"},
+        {"/home/u/Music/A/x.wav", "/out", "/home/u/Music/A", '/', "/out/A/x.mp3"},
+        {"/home/u/Music/A/B/x.wav", "/out", "/home/u/Music/A/", '/', "/out/A/B/x.mp3"},
+        {"/home/u/Music/A.b/C d/x.y.wav", "/out", "/home/u/Music/A.b", '/', "/out/A.b/C d/x.y.mp3"},
+        // The file name follows the file-by-file rule: a name without "." keeps all of it.
+        {"/m/A.b/noext", "/out", "/m/A.b", '/', "/out/A.b/noext.mp3"},
+        {"/A/B/x.wav", "/out", "/", '/', "/out/A/B/x.mp3"},
+        {"/A/x.wav", "/out", "/A", '/', "/out/A/x.mp3"},
+        {"C:\\Music\\A\\B\\Band - Song.wav", "D:\\Out", "C:\\Music\\A", '\\',
+         "D:\\Out\\A\\B\\Band - Song.mp3"},
+        {"C:\\A\\x.wav", "D:\\Out", "C:\\", '\\', "D:\\Out\\A\\x.mp3"},
+        // The output folder is used as it stands, as for a file added by itself.
+        {"/m/A/x.wav", "/out/", "/m/A", '/', "/out//A/x.mp3"},
+        // Nothing to keep: the file-by-file rule.
+        {"/m/A/B/x.wav", "", "/m/A", '/', "/m/A/B/x.mp3"},
+        {"/m/A/B/x.wav", "/out", "", '/', "/out/x.mp3"},
+        {"/other/B/x.wav", "/out", "/m/A", '/', "/out/x.mp3"},
+        {"/m/AB/x.wav", "/out", "/m/A", '/', "/out/x.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StructuredOutputPathFor(c.wav, c.mp3Dir, c.added, c.separator), c.expected)
+            << c.wav << " through " << c.added;
+}

@@ -16,6 +16,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+TEST(FoldCase, FoldsBeyondAsciiWhateverTheProgramsLocale) {
+    const struct {
+        const char* text;
+        const char* folded;
+    } cases[] = {{"Song.MP3", "song.mp3"},
+                 {"ÖRESUND - JÓGA.mp3", "öresund - jóga.mp3"},
+                 {"ΑΘΗΝΑ.mp3", "αθηνα.mp3"},
+                 {"МОСКВА.mp3", "москва.mp3"},
+                 {"東京.mp3", "東京.mp3"},
+                 // Bytes that are no UTF-8 fold as ASCII and stay otherwise.
+                 {"A\xFF"
+                  "B.mp3",
+                  "a\xFF"
+                  "b.mp3"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FoldCase(c.text), c.folded) << c.text;
+}
+
 class OutputIdentityTest : public ::testing::Test {
 protected:
     void SetUp() override {

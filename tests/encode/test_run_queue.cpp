@@ -47,7 +47,7 @@ protected:
     // The list changes, the gauge and the boxes, in order.
     std::vector<std::string> Bookkeeping(const RunHostDouble& run) const {
         return run.CallsOf({"AppendMp3", "RemoveWavAt", "SetGauge", "ErrorBox", "InformationBox",
-                            "InformationBoxWithDetails", "PlainBox"});
+                            "WarningBoxWithDetails", "PlainBox"});
     }
 };
 
@@ -296,8 +296,8 @@ TEST_P(RunEngineTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
             }
         }
         const std::string notice = run.Boxes().back();
-        EXPECT_TRUE(notice.starts_with("InformationBoxWithDetails " + kFinished + "\nThe encoding of " +
-                                       std::to_string(failed) + " of "))
+        EXPECT_TRUE(
+            notice.starts_with("WarningBoxWithDetails The encoding of " + std::to_string(failed) + " of "))
             << notice;
         EXPECT_EQ(run.wavs, staying) << "what did not go through stays queued, in its order";
         EXPECT_EQ(run.mp3s, listed) << "only what was encoded is listed";
@@ -384,11 +384,11 @@ TEST_P(RunEngineTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
     host.modeFor = {{b, "fail"}};
     const RunSummary summary = RunQueue(host);
 
-    EXPECT_EQ(host.Boxes(), std::vector<std::string>{
-                                "InformationBoxWithDetails Finished encoding of the selected WAV files!\n"
-                                "The encoding of 1 of 3 WAV files did not succeed!\n"
-                                "2 WAV files have been encoded, 2 WAV files have been deleted "
-                                "and 1 WAV file has been kept."});
+    EXPECT_EQ(host.Boxes(),
+              std::vector<std::string>{"WarningBoxWithDetails "
+                                       "The encoding of 1 of 3 WAV files did not succeed!\n"
+                                       "2 WAV files have been encoded, 2 WAV files have been deleted "
+                                       "and 1 WAV file has been kept."});
     EXPECT_EQ(host.details, std::vector<std::string>{b + ": the encoder ended with exit status 1"});
     EXPECT_EQ(host.wavs, std::vector<std::string>{b}) << "pressing the start button again tries b alone";
     EXPECT_EQ(host.mp3s, (std::vector<std::string>{Path("a.mp3"), Path("c.mp3")}));
@@ -401,10 +401,30 @@ TEST_P(RunEngineTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
     keep.wavs = {d};
     keep.modesInTurn = {"fail"};
     RunQueue(keep);
-    EXPECT_EQ(keep.Boxes().back(), "InformationBoxWithDetails Finished encoding of the selected WAV files!\n"
+    EXPECT_EQ(keep.Boxes().back(), "WarningBoxWithDetails "
                                    "The encoding of 1 of 1 WAV file did not succeed!\n"
                                    "0 WAV files have been encoded, 0 WAV files have been deleted "
                                    "and 1 WAV file has been kept.");
+}
+
+// The end of the run is told before its closing box, which the user may
+// leave up for long, whether the run went through or not.
+TEST_P(RunEngineTest, TellsTheRunsEndBeforeItsClosingBox) {
+    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
+    host.wavs = {a, b, c};
+    RunQueue(host);
+    EXPECT_EQ(host.CallsOf({"RunEnding", "InformationBox", "WarningBoxWithDetails"}),
+              (std::vector<std::string>{"RunEnding 3/0", "InformationBox " + kFinished}));
+
+    RunHostDouble failing = NewHost();
+    failing.wavs = {a, b, c};
+    failing.modeFor = {{b, "fail"}};
+    RunQueue(failing);
+    const std::vector<std::string> ends =
+        failing.CallsOf({"RunEnding", "InformationBox", "WarningBoxWithDetails"});
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0], "RunEnding 2/1");
+    EXPECT_TRUE(ends[1].starts_with("WarningBoxWithDetails The encoding of 1 of 3 WAV files")) << ends[1];
 }
 
 // The MP3 and its folder reach the disk before the WAV is unlinked; a WAV
@@ -422,11 +442,11 @@ TEST_P(RunEngineTest, FlushesBeforeDeletingAndReportsAWavThatCannotBeDeleted) {
                                         "FlushFile b.mp3", "FlushFolderOf b.mp3", "Remove b.wav"}));
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(b));
-    EXPECT_EQ(
-        host.Boxes(),
-        std::vector<std::string>{"InformationBoxWithDetails Finished encoding of the selected WAV files!\n"
-                                 "2 WAV files have been encoded, 1 WAV file has been deleted "
-                                 "and 1 WAV file has been kept."})
+    EXPECT_EQ(host.Boxes(),
+              std::vector<std::string>{"WarningBoxWithDetails "
+                                       "1 of 2 WAV files could not be deleted!\n"
+                                       "2 WAV files have been encoded, 1 WAV file has been deleted "
+                                       "and 1 WAV file has been kept."})
         << "no claim that the WAV files have been deleted";
     EXPECT_EQ(host.details, std::vector<std::string>{b + ": could not be deleted: Permission denied"});
     EXPECT_TRUE(host.wavs.empty()) << "b was encoded: it leaves the queue";
@@ -464,7 +484,8 @@ TEST_P(RunEngineTest, StopKeepsUnfinishedWavsQueuedRemovesTheirMp3sAndShowsNothi
     EXPECT_FALSE(fs::exists(Path("c.mp3")));
     EXPECT_EQ(host.wavs, (std::vector<std::string>{b, c, d})) << "what was not encoded stays queued";
     EXPECT_EQ(host.mp3s, std::vector<std::string>{Path("a.mp3")});
-    EXPECT_TRUE(host.CallsOf({"InformationBox", "InformationBoxWithDetails"}).empty()) << "no closing notice";
+    EXPECT_TRUE(host.CallsOf({"InformationBox", "WarningBoxWithDetails", "RunEnding"}).empty())
+        << "no closing notice";
     EXPECT_TRUE(summary.Stopped);
     EXPECT_EQ(summary.Encoded, 1);
     EXPECT_EQ(summary.StillQueued, 3);
@@ -487,6 +508,59 @@ TEST_P(RunEngineTest, APassThatEndedBeforeTheStopIsJudgedAndBookkept) {
     EXPECT_EQ(host.wavs, std::vector<std::string>{b});
     EXPECT_TRUE(fs::exists(b));
     EXPECT_FALSE(fs::exists(Path("b.mp3")));
+}
+
+// Ctrl+C in a terminal reaches the encoders as well: one that it ended as
+// the stop came was stopped, not failed. Its MP3 goes, its WAV stays queued.
+TEST_P(RunEngineTest, AnEncoderAStopSignalEndedCountsAsStopped) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, b};
+    host.modeFor = {{a, "interrupt"}, {b, "hang"}};
+    host.stopOnceEnded = a;
+    const RunSummary summary = RunQueue(host);
+
+    EXPECT_TRUE(summary.Stopped);
+    EXPECT_EQ(summary.Failed, 0);
+    EXPECT_EQ(summary.StillQueued, 2);
+    EXPECT_TRUE(host.booked.empty()) << host.booked.front().Reason;
+    EXPECT_EQ(host.wavs, (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(Path("a.mp3"))) << "the unfinished MP3 is removed";
+}
+
+// Each file is told as it is bookkept, in queue order, with what became of
+// it and of its source.
+TEST_P(RunEngineTest, EachFileIsToldAsItIsBookkept) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
+    host.wavs = {a, b, a, c};
+    host.modeFor = {{b, "fail"}};
+    DiskDouble disk;
+    disk.cannotRemove = {c};
+    RunQueue(host, disk);
+
+    using R = BookedFile::Result;
+    ASSERT_EQ(host.booked.size(), 4U);
+    const struct {
+        R Outcome;
+        std::string Wav;
+        std::string Reason;
+        bool Deleted;
+    } expected[] = {
+        {R::Encoded, a, "", true},
+        {R::Failed, b, "the encoder ended with exit status 1", false},
+        {R::QueuedTwice, a, "", false},
+        {R::Encoded, c, "could not be deleted: Permission denied", false},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.booked[i].Outcome, expected[i].Outcome);
+        EXPECT_EQ(host.booked[i].WavPath, expected[i].Wav);
+        EXPECT_EQ(host.booked[i].Mp3Path, Path(fs::path(expected[i].Wav).stem().string() + ".mp3"));
+        EXPECT_EQ(host.booked[i].Reason, expected[i].Reason);
+        EXPECT_EQ(host.booked[i].Deleted, expected[i].Deleted);
+    }
 }
 
 // The run rethrows what the window throws, but first stops and reaps every

@@ -1,5 +1,6 @@
 // The batch run with the real encoder: what reaches the MP3, and which WAVs
 // it lets go.
+#include "OddRecordings.h"
 #include "RunQueue.h"
 #include "RunTest.h"
 #include "WavHeaderEdits.h"
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <taglib/fileref.h>
@@ -75,7 +77,8 @@ TEST_F(RealLameRunTest, WholeMp3sOfEveryKindLetTheirWavGo) {
 }
 
 // A WAV whose header claims less than it holds is encoded by lame only as far
-// as claimed, and lame exits 0; the WAV must stay, with both lengths named.
+// as claimed, and lame exits 0; the WAV must stay, with both lengths named
+// (a size of 0 libsndfile takes at its word, so the two readings are named).
 TEST_F(RealLameRunTest, AWavWhoseHeaderClaimsTooLittleIsKept) {
     const std::string zero = Tone("claims nothing.wav", 3.0);
     const std::string oneOfThree = Tone("claims one second.wav", 3.0);
@@ -88,10 +91,75 @@ TEST_F(RealLameRunTest, AWavWhoseHeaderClaimsTooLittleIsKept) {
     EXPECT_TRUE(fs::exists(oneOfThree));
     EXPECT_EQ(host.wavs, (std::vector<std::string>{zero, oneOfThree}));
     ASSERT_EQ(host.details.size(), 1u);
-    EXPECT_NE(host.details[0].find(zero + ": the MP3 holds 0"), std::string::npos) << host.details[0];
-    EXPECT_NE(host.details[0].find(oneOfThree + ": the MP3 holds 1.0 s of a 3.0 s recording"),
+    EXPECT_NE(host.details[0].find(zero + ": the WAV's chunks and libsndfile read it differently"),
               std::string::npos)
         << host.details[0];
+    EXPECT_NE(host.details[0].find(oneOfThree + ": the header says 1.0 s, the file holds 3.0 s"),
+              std::string::npos)
+        << host.details[0];
+}
+
+// Recordings whose header and contents disagree, or whose layout is unusual,
+// through a run with the real encoder at one and at two encodes at once:
+// each WAV is deleted only where its MP3 holds the whole of it, and a kept
+// one is named with its reason.
+TEST_F(RealLameRunTest, RecordingsOfEveryOddKindAreDeletedOnlyWhenWhole) {
+    using namespace vellomar::testing;
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+        const char* reason; // nullptr: encoded (and deleted where it is a WAV)
+    };
+    const char* const readDifferently = "the WAV's chunks and libsndfile read it differently: its chunks: ";
+    const Case cases[] = {
+        {"ima adpcm.wav", [](auto p) { return WriteCompressedWav(p, SF_FORMAT_IMA_ADPCM, 2.0); }, nullptr},
+        {"ima adpcm claiming half.wav",
+         [](auto p) { return WriteCompressedWav(p, SF_FORMAT_IMA_ADPCM, 2.0, 0.5); },
+         "the header says 1.0 s, the file holds 2.0 s"},
+        {"gsm claiming half.wav", [](auto p) { return WriteCompressedWav(p, SF_FORMAT_GSM610, 2.0, 0.5); },
+         "the header says 1.0 s, the file holds 2.0 s"},
+        {"rf64.wav", [](auto p) { return WriteRf64(p, 2.0); }, nullptr},
+        {"rf64 size never written.wav", [](auto p) { return WriteRf64(p, 2.0, 0.0); }, readDifferently},
+        {"rf64 claiming half.wav", [](auto p) { return WriteRf64(p, 2.0, 0.5); },
+         "the header says 1.0 s, the file holds 2.0 s"},
+        {"data before fmt.wav", [](auto p) { return WriteFloatDataBeforeFormat(p, 2.0); }, readDifferently},
+        {"two fmt chunks.wav", [](auto p) { return WriteFloatWithTwoFormats(p, 2.0); }, readDifferently},
+        {"cut short.wav", [](auto p) { return WriteCutShortWav(p, 3.0); },
+         "the header says 3.0 s, the file holds 1.5 s"},
+        {"unpadded odd data and id3.wav", [](auto p) { return WriteUnpaddedOddDataWithId3(p, 2.0); },
+         nullptr},
+        {"wrong block align.wav", [](auto p) { return WriteWrongBlockAlign(p, 2.0); }, nullptr},
+        {"written into a pipe.flac", [](auto p) { return WriteStreamedFlac(p, 2.0); }, nullptr},
+    };
+    for (const int atOnce : {1, 2}) {
+        SCOPED_TRACE(atOnce);
+        vellomar::testing::RunHostDouble run;
+        run.settings = host.settings;
+        run.settings.EncodesAtOnce = atOnce;
+        for (const Case& c : cases) {
+            ASSERT_TRUE(c.write(Path(c.name))) << c.name;
+            run.wavs.push_back(Path(c.name));
+        }
+        RunQueue(run);
+        const std::string details = run.details.empty() ? std::string() : run.details.back();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string source = Path(c.name);
+            const bool isWav = fs::path(source).extension() == ".wav";
+            const std::string mp3 = fs::path(source).replace_extension(".mp3").string();
+            if (c.reason == nullptr) {
+                EXPECT_EQ(fs::exists(source), !isWav);
+                EXPECT_TRUE(fs::exists(mp3));
+                EXPECT_EQ(details.find(source + ": "), std::string::npos) << details;
+            } else {
+                EXPECT_TRUE(fs::exists(source));
+                EXPECT_FALSE(fs::exists(mp3));
+                EXPECT_NE(details.find(source + ": " + c.reason), std::string::npos) << details;
+            }
+            fs::remove(source);
+            fs::remove(mp3);
+        }
+    }
 }
 
 TEST_F(RealLameRunTest, TagsReachTheMp3InAnyLocale) {

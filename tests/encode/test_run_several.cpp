@@ -24,7 +24,7 @@ protected:
     // The list changes, the gauge and the boxes, in order.
     std::vector<std::string> Bookkeeping() const {
         return host.CallsOf({"AppendMp3", "RemoveWavAt", "SetGauge", "ErrorBox", "InformationBox",
-                             "InformationBoxWithDetails", "PlainBox"});
+                             "WarningBoxWithDetails", "PlainBox"});
     }
 };
 
@@ -97,9 +97,9 @@ TEST_F(RunSeveralTest, AFailureInTheMiddleIsBookedInItsPlaceAndKeepsOnlyItsWav) 
         "AppendMp3 d.mp3 [b.wav d.wav]",
         "RemoveWavAt 1 [b.wav d.wav]",
         "SetGauge 4/4",
-        "InformationBoxWithDetails " + kFinished +
-            "\nThe encoding of 1 of 4 WAV files did not succeed!\n"
-            "3 WAV files have been encoded, 3 WAV files have been deleted and 1 WAV file has been kept.",
+        "WarningBoxWithDetails "
+        "The encoding of 1 of 4 WAV files did not succeed!\n"
+        "3 WAV files have been encoded, 3 WAV files have been deleted and 1 WAV file has been kept.",
     };
     EXPECT_EQ(Bookkeeping(), expected);
     ASSERT_EQ(host.details.size(), 1u);

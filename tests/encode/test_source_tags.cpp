@@ -381,8 +381,8 @@ TEST_F(SourceRunTest, DeleteWavFileDeletesTheWavSourcesOnly) {
          {std::string("InformationBox ") + kFinishedNotice, std::string("InformationBox ") + kDeletedNotice}},
         {"one_fails",
          true,
-         {std::string("InformationBoxWithDetails ") + kFinishedNotice +
-          "\nThe encoding of 1 of 3 WAV files did not succeed!\n"
+         {std::string("WarningBoxWithDetails ") +
+          "The encoding of 1 of 3 WAV files did not succeed!\n"
           "2 WAV files have been encoded, 1 WAV file has been deleted and 2 WAV files have been kept."}},
     };
     for (const auto& c : cases) {
@@ -430,8 +430,8 @@ TEST_F(SourceRunTest, AFlacThatIsTextFailsWithAReasonAndLosesNothing) {
               0u)
         << host.details[0];
     EXPECT_EQ(host.Boxes(), std::vector<std::string>{
-                                std::string("InformationBoxWithDetails ") + kFinishedNotice +
-                                "\nThe encoding of 1 of 1 WAV file did not succeed!\n"
+                                std::string("WarningBoxWithDetails ") +
+                                "The encoding of 1 of 1 WAV file did not succeed!\n"
                                 "0 WAV files have been encoded, 0 WAV files have been deleted and 1 WAV "
                                 "file has been kept."});
 }
@@ -825,7 +825,7 @@ TEST_F(PictureRunTest, ACoverThatCannotBeWrittenOutIsLeftOutWithItsReason) {
     ASSERT_EQ(host.details.size(), 1u);
     EXPECT_EQ(host.details[0].rfind(source + ": " + PictureNotWrittenReason(""), 0), 0u) << host.details[0];
     EXPECT_EQ(host.Boxes(),
-              std::vector<std::string>{std::string("InformationBoxWithDetails ") + kFinishedNotice +
+              std::vector<std::string>{std::string("WarningBoxWithDetails ") + kFinishedNotice +
                                        "\n1 WAV file has been encoded, 0 WAV files have been "
                                        "deleted and 1 WAV file has been kept."});
 }

@@ -24,6 +24,10 @@ cases=(
     "--bogus a.wav|2||^vellomar: Unknown option 'bogus'\.\$"
     "-x|2||^Try 'vellomar --help' for more information\.\$"
     "-platform|2||Missing value after '-platform'"
+    # A run from the terminal answers without a window system too.
+    "--encode --help|0|^Usage: vellomar --encode \[options\] PATH\.\.\.\$|"
+    "--encode|2||^vellomar: --encode needs at least one file or folder to encode\.\$"
+    "--encode --jobs|2||^vellomar: Missing value after '--jobs'\.\$"
     # Qt's own options are no error, even before Qt has taken them out.
     "-platform offscreen -style fusion --version|0|^Vellomar $VERSION\$|"
 )
@@ -61,5 +65,26 @@ for environment in "${environments[@]}"; do
         fi
     done
 done
+
+# A start that needs the window, where there is no display to open it on: a
+# message on standard error and status 1, no abort (134) and no core.
+no_display=(
+    "no display set:env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM"
+    "a display that is not there:env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:7391"
+)
+for environment in "${no_display[@]}"; do
+    IFS=' ' read -r -a run_in <<<"${environment#*:}"
+    label="${environment%%:*}: vellomar a.wav"
+    timeout 30 "${run_in[@]}" XDG_RUNTIME_DIR="$WORK" "$PROGRAM" a.wav >"$WORK/out" 2>"$WORK/err"
+    got=$?
+    if ((got == 1)) && grep -q "^vellomar: cannot open the window: .*xvfb-run -a vellomar" "$WORK/err" && [[ ! -s "$WORK/out" ]]; then
+        echo "ok   $label"
+    else
+        failures=$((failures + 1))
+        echo "FAIL $label: exit status $got, not 1, or the message is missing"
+        sed 's/^/  stderr: /' "$WORK/err"
+    fi
+done
+
 ((failures == 0)) || fail "$failures command line case(s) answered wrongly"
-echo "PASS: --help, --version and wrong options answered without a display"
+echo "PASS: --help, --version and wrong options answered, a start without a display refused, all without a display"

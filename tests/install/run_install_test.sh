@@ -130,8 +130,8 @@ dismiss_box
 grep -q '^\[Primary Settings\]' "$settings" || fail "$settings holds no settings"
 close_program
 
-step "start it again: the encoder location comes from $settings"
-sed -i 's|^Location of LAME.EXE=|&/usr/bin/lame|' "$settings"
+step "start it again: the encoder location (filled from the PATH and saved) comes from $settings"
+sed -i "s|^Location of LAME.EXE=.*|Location of LAME.EXE=/usr/bin/lame|" "$settings"
 grep -q '^Location of LAME.EXE=/usr/bin/lame' "$settings" || fail "could not set the encoder in $settings"
 chown "$owner" "$settings"
 open_installed

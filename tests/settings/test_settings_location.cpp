@@ -14,9 +14,12 @@ namespace {
 struct LocationCase {
     const char* Name;
     bool FileBesideExecutable;
-    bool ExecutableFolderWritable;
+    bool ExecutableFolderWritable; // root may write anywhere, a user not in a system folder
+    bool SystemFolder;
     bool UserHasConfigFolder;
-    const char* Expected; // "exe" or "config"
+    bool UserFileExists;
+    const char* Load; // "exe" or "config"
+    const char* Save; // "exe", "config" or "" (nowhere)
 };
 
 void PrintTo(const LocationCase& c, std::ostream* os) {
@@ -44,34 +47,85 @@ TEST_P(SettingsLocationTest, ChoosesTheFolder) {
     const fs::path config = m_root / "home" / ".config" / "vellomar";
     if (c.FileBesideExecutable)
         std::ofstream(bin / "SETTINGS.INI") << "[Primary Settings]\n";
-    fs::path asked;
+    if (c.UserFileExists) {
+        fs::create_directories(config);
+        std::ofstream(config / "SETTINGS.INI") << "[Primary Settings]\n";
+    }
     const SettingsLocationInput input{bin, c.UserHasConfigFolder ? config : fs::path(),
                                       [&](const fs::path& folder) {
-                                          asked = folder;
+                                          EXPECT_EQ(folder, bin)
+                                              << "the writability of another folder was asked";
                                           return c.ExecutableFolderWritable;
+                                      },
+                                      [&](const fs::path& folder) {
+                                          EXPECT_EQ(folder, bin);
+                                          return c.SystemFolder;
                                       }};
 
-    const fs::path chosen = ChooseSettingsFile(input);
+    const SettingsFiles chosen = ChooseSettingsFiles(input);
 
-    EXPECT_EQ(chosen, (std::string(c.Expected) == "exe" ? bin : config) / "SETTINGS.INI");
-    if (!c.FileBesideExecutable && c.UserHasConfigFolder) {
-        EXPECT_EQ(asked, bin) << "the writability of another folder was asked";
+    const auto in = [&](std::string_view where) {
+        return where.empty() ? fs::path() : (where == "exe" ? bin : config) / "SETTINGS.INI";
+    };
+    EXPECT_EQ(chosen.Load, in(c.Load));
+    EXPECT_EQ(chosen.Save, in(c.Save));
+    if (!c.UserFileExists) {
+        EXPECT_FALSE(fs::exists(config)) << "choosing must not create the folder";
     }
-    EXPECT_FALSE(fs::exists(config)) << "choosing must not create the folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsLocationTest,
     ::testing::Values(
         // Portable use: a file already beside the program stays in use, writable folder or not.
-        LocationCase{"FileBesideReadOnlyFolder", true, false, true, "exe"},
-        LocationCase{"FileBesideWritableFolder", true, true, true, "exe"},
-        LocationCase{"NoFileWritableFolder", false, true, true, "exe"},
-        // Installed in a system folder.
-        LocationCase{"NoFileReadOnlyFolder", false, false, true, "config"},
+        LocationCase{"FileBesideReadOnlyFolder", true, false, false, true, false, "exe", "exe"},
+        LocationCase{"FileBesideWritableFolder", true, true, false, true, true, "exe", "exe"},
+        LocationCase{"NoFileWritableFolder", false, true, false, true, false, "exe", "exe"},
+        // A folder of someone else's.
+        LocationCase{"NoFileReadOnlyFolder", false, false, false, true, false, "config", "config"},
         // Neither $XDG_CONFIG_HOME nor $HOME: nowhere better to go.
-        LocationCase{"NoFileReadOnlyFolderNoConfigHome", false, false, false, "exe"}),
+        LocationCase{"NoFileReadOnlyFolderNoConfigHome", false, false, false, false, false, "exe", "exe"},
+        // Installed in a system folder: root and users alike keep their own file.
+        LocationCase{"SystemFolderRoot", false, true, true, true, false, "config", "config"},
+        LocationCase{"SystemFolderUser", false, false, true, true, false, "config", "config"},
+        LocationCase{"SystemFolderUsersOwnFile", false, false, true, true, true, "config", "config"},
+        // A file an older version left there is read until the user saves.
+        LocationCase{"OldFileInSystemFolderRoot", true, true, true, true, false, "exe", "config"},
+        LocationCase{"OldFileInSystemFolderUser", true, false, true, true, false, "exe", "config"},
+        LocationCase{"OldFileInSystemFolderAndOwnFile", true, true, true, true, true, "config", "config"},
+        LocationCase{"OldFileInSystemFolderNoConfigHome", true, true, true, false, false, "exe", ""},
+        LocationCase{"SystemFolderNoConfigHome", false, true, true, false, false, "exe", ""}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SettingsLocation, SystemFolders) {
+    struct Case {
+        const char* Folder;
+        bool System;
+    };
+    const Case cases[] = {
+        {"/usr/bin", true},
+        {"/usr/local/bin", true},
+        {"/usr/lib/vellomar", true},
+        {"/opt/vellomar/bin", true},
+        {"/bin", true},
+        {"/sbin", true},
+        {"/snap/vellomar/12/usr/bin", true},
+        {"/nix/store/abc-vellomar/bin", true},
+        {"/app/bin", true}, // a Flatpak
+        {"/usr/bin/", true},
+        {"/usr/local/../bin", true},
+        {"/home/ann/vellomar", false},
+        {"/home/ann/usr/bin", false},
+        {"/usr2/bin", false},
+        {"/optional/bin", false},
+        {"/tmp/vellomar", false},
+        {"/media/ann/STICK/vellomar", false},
+        {"/var/home/ann/vellomar", false}, // home folders of some distributions
+        {"/home/../usr/bin", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSystemFolder(c.Folder), c.System) << c.Folder;
+}
 
 TEST(SettingsLocation, XdgFolderFromTheEnvironment) {
     struct Case {

@@ -42,6 +42,8 @@ TEST(SettingsMapping, SavedFileHasEveryKeyInOrder) {
                                "Input Directory of WAVs=\n"
                                "Show LAME Window=0\n"
                                "Encodes At Once=1\n"
+                               "Keep Folder Structure=0\n"
+                               "Skip Encoded=0\n"
                                "\n"
                                "[Secondary Settings]\n"
                                "Improved Quality=1\n"
@@ -78,6 +80,33 @@ TEST(SettingsMapping, SavedFileHasEveryKeyInOrder) {
                                "Year=\n"
                                "Comment=\n"
                                "Genre=-1\n");
+}
+
+// A second save of the same record must not touch the file, whatever the
+// file looked like before the first: hand-written blanks around "=", values
+// emptied, keys added.
+TEST(SettingsMapping, SavingTwiceWithoutAChangeKeepsTheFile) {
+    TEncodeSettings emptied = ChangedSettings();
+    emptied.ID3Album.clear();
+    emptied.ID3Title.clear();
+    emptied.MP3Dir.clear();
+    const std::string files[] = {
+        "",
+        "[Primary Settings]\r\nOutput Directory of MP3s = /out\r\n[ID3 Tag Settings]\r\nAlbum = Live\r\n"
+        "Title = Intro\r\n",
+        "[ID3 Tag Settings]\nAlbum =\t\nComment= x \n; Album = old\n",
+    };
+    for (const TEncodeSettings& record : {TEncodeSettings{}, ChangedSettings(), emptied}) {
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            IniDocument first = IniDocument::Parse(file);
+            StoreSettingsRecord(first, record);
+            IniDocument second = IniDocument::Parse(first.Text());
+            StoreSettingsRecord(second, record);
+            EXPECT_EQ(second.Text(), first.Text());
+            EXPECT_EQ(LoadSettingsRecord(second, {}), record);
+        }
+    }
 }
 
 TEST(SettingsMapping, StoredRows) {
@@ -224,7 +253,9 @@ TEST(SettingsMapping, SavingAWindowsFileKeepsItsForeignLines) {
 }
 
 TEST(SettingsMapping, FilePathIsBesideTheExecutable) {
-    const auto path = SettingsFilePath();
+    const SettingsFiles files = SettingsFilePaths();
+    EXPECT_EQ(files.Save, files.Load) << "a test build is no system folder";
+    const auto path = files.Load;
     EXPECT_EQ(path.filename(), "SETTINGS.INI");
 #ifdef _WIN32
     EXPECT_TRUE(std::filesystem::exists(path.parent_path() / "test_settings.exe"));

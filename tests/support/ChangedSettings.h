@@ -16,6 +16,8 @@ inline TEncodeSettings ChangedSettings() {
     s.WAVDir = "/music/wav";
     s.ShowLAMEWindow = true;
     s.EncodesAtOnce = MaxEncodesAtOnce(); // away from 1 wherever there are two processors
+    s.KeepFolderStructure = true;
+    s.SkipEncoded = true;
     s.ImprovedQuality = false;
     s.PsychoAcoustics = false;
     s.CRC = true;

@@ -33,6 +33,9 @@ public:
     TEncodeSettings settings;
     std::string caption = "LAME `em!!";
     std::vector<std::string> wavs;
+    // The folder each entry of `wavs` was added through, where the test
+    // names one; entries past its end were added by themselves.
+    std::vector<std::string> addedFolders;
     std::vector<std::string> mp3s;
     int progress = -1;
     int maximum = -1;
@@ -44,6 +47,7 @@ public:
     std::vector<std::vector<std::string>> commands; // the arguments of each encoder started
     std::vector<std::string> details;               // of each box with details
     int mostRunning = 0;                            // encoders running at the same time, at most
+    std::vector<BookedFile> booked;                 // what became of each file, as the run told it
 
     // How the fake encoder behaves: a mode per WAV ("write" when none is
     // named), or one mode per encoder started, in turn; the "gate" mode
@@ -106,7 +110,7 @@ public:
     }
     // Every box shown, with its text.
     std::vector<std::string> Boxes() const {
-        return CallsOf({"ErrorBox", "InformationBox", "InformationBoxWithDetails", "PlainBox"});
+        return CallsOf({"ErrorBox", "InformationBox", "WarningBoxWithDetails", "PlainBox"});
     }
 
     TEncodeSettings ReadSettings() const override {
@@ -125,9 +129,15 @@ public:
         Log([&] { return "WavAt " + std::to_string(index); });
         return wavs.at(static_cast<std::size_t>(index));
     }
+    std::string AddedFolderAt(int index) const override {
+        const auto at = static_cast<std::size_t>(index);
+        return at < addedFolders.size() ? addedFolders[at] : std::string();
+    }
     void RemoveWavAt(int index) override {
         Log([&] { return "RemoveWavAt " + std::to_string(index) + Present(); });
         wavs.erase(wavs.begin() + index);
+        if (static_cast<std::size_t>(index) < addedFolders.size())
+            addedFolders.erase(addedFolders.begin() + index);
     }
     void AppendMp3(const std::string& name) override {
         Log([&] { return "AppendMp3 " + Name(name) + Present(); });
@@ -144,13 +154,19 @@ public:
     void InformationBox(const std::string& text) override {
         Log([&] { return "InformationBox " + text; });
     }
-    void InformationBoxWithDetails(const std::string& text, const std::string& more) override {
-        Log([&] { return "InformationBoxWithDetails " + text; });
+    void WarningBoxWithDetails(const std::string& text, const std::string& more) override {
+        Log([&] { return "WarningBoxWithDetails " + text; });
         details.push_back(more);
     }
     void PlainBox(const std::string& text) override {
         Log([&] { return "PlainBox " + text; });
     }
+    void RunEnding(const RunSummary& summary) override {
+        Log([&] {
+            return "RunEnding " + std::to_string(summary.Encoded) + "/" + std::to_string(summary.Failed);
+        });
+    }
+    void FileBooked(const BookedFile& file) override { booked.push_back(file); }
     bool StopRequested() const override {
         Log([&] { return std::string("StopRequested"); });
         return stopRequested;

@@ -36,11 +36,12 @@ protected:
 
     // A file of the test's folder, whether it exists or not.
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-    // A short WAV written there; the fake encoder writes an MP3 as long as it.
+    // A short silent WAV written there; the fake encoder writes an MP3 of
+    // silence as long as it.
     std::string Wav(const std::string& name, double seconds = 0.1) {
         const std::string path = Path(name);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        EXPECT_TRUE(WriteToneWav(path, seconds, 8000, 1)) << path;
+        EXPECT_TRUE(WriteSilentWav(path, seconds, 8000, 1)) << path;
         return path;
     }
 

@@ -36,6 +36,9 @@
 //     crash   write the start of an MP3, then kill itself with SIGKILL
 //     reject  print "fake-lame: unrecognized option <switch>" to stderr
 //             (the switch is --voice when given, else the first one), exit 1
+//     interrupt  write the start of an MP3, wait 500 ms (the run is waiting
+//             for it by then), then end by SIGINT, as a terminal's Ctrl+C
+//             ends it
 //     hang    write the start of an MP3 and draw a progress line, then wait
 //             to be stopped (gives up after 60 s with exit 1)
 //     flood   write 8 MiB to stderr, then as write
@@ -274,7 +277,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     static const char* const kModes[] = {"write", "half",  "empty", "echo",  "sleep", "junk",
-                                         "part",  "crash", "hang",  "flood", "gate",  "touch"};
+                                         "part",  "crash", "hang",  "flood", "gate",  "interrupt", "touch"};
     bool known = false;
     for (const char* name : kModes)
         known = known || mode == name;
@@ -313,12 +316,17 @@ int main(int argc, char** argv) {
                 return 2;
     }
 
-    if (mode == "part" || mode == "crash" || mode == "hang") {
+    if (mode == "part" || mode == "crash" || mode == "hang" || mode == "interrupt") {
         if (!WriteFile(output.c_str(), kFrameHeader + std::string(1000, '\0'), O_TRUNC))
             return 2;
         DrawProgress();
         if (mode == "crash")
             std::raise(SIGKILL);
+        if (mode == "interrupt") {
+            ::usleep(500 * 1000);
+            std::signal(SIGINT, SIG_DFL); // also where the test was started with it ignored
+            std::raise(SIGINT);
+        }
         if (mode == "hang") {
             for (int i = 0; i < 600; ++i)
                 ::usleep(100 * 1000);

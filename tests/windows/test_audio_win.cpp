@@ -52,7 +52,8 @@ protected:
     // A tone WAV by a name beyond ASCII, its data size field set to
     // `claimedBytes` unless that is negative. WriteToneWav takes a narrow
     // name, which Windows reads in its ANSI code page: it writes an ASCII one.
-    fs::path ToneWav(double seconds, std::int64_t claimedBytes = -1, int sampleRate = 44100, int channels = 2) {
+    fs::path ToneWav(double seconds, std::int64_t claimedBytes = -1, int sampleRate = 44100,
+                     int channels = 2) {
         const std::string ascii = Utf8(m_dir / "tone.wav");
         EXPECT_TRUE(vellomar::testing::WriteToneWav(ascii, seconds, sampleRate, channels));
         if (claimedBytes >= 0) {
@@ -82,10 +83,13 @@ TEST_F(WindowsAudioTest, RecordingLengthIsWhatTheFileHolds) {
         bool known;
         std::int64_t frames;
         int sampleRate;
+        const char* error = "";
     };
     const Case cases[] = {
         {"honest WAV", [&] { return ToneWav(2.0); }, true, 88200, 44100},
-        {"WAV claiming 0.5 s of 2 s", [&] { return ToneWav(2.0, kBytesPerSecond / 2); }, true, 88200, 44100},
+        // Its header does not account for its bytes: the recording is kept, with both figures.
+        {"WAV claiming 0.5 s of 2 s", [&] { return ToneWav(2.0, kBytesPerSecond / 2); }, false, 0, 0,
+         "the header says 0.5 s, the file holds 2.0 s"},
         {"AIFF, read by libsndfile",
          [&] {
              const fs::path aiff = m_dir / fs::path(u8"Öresund - Jóga.aiff");
@@ -118,6 +122,7 @@ TEST_F(WindowsAudioTest, RecordingLengthIsWhatTheFileHolds) {
             EXPECT_EQ(length.SampleRate, c.sampleRate);
         } else {
             EXPECT_FALSE(length.Error.empty());
+            EXPECT_NE(length.Error.find(c.error), std::string::npos) << length.Error;
         }
     }
 }
@@ -146,7 +151,7 @@ TEST_F(WindowsAudioTest, TheRealEncodersMp3IsProvedOrRefused) {
     struct Case {
         const char* name;
         std::vector<std::string> switches;
-        std::int64_t claimedBytes;                 // of a 3 s WAV; negative: honest
+        std::int64_t claimedBytes;                   // of a 3 s WAV; negative: honest
         std::function<void(const fs::path&)> damage; // applied to the MP3, when set
         bool whole;
         const char* reasonPart;
@@ -156,8 +161,12 @@ TEST_F(WindowsAudioTest, TheRealEncodersMp3IsProvedOrRefused) {
         {"CBR", {"-b", "128"}, -1, {}, true, ""},
         {"VBR without LAME tag", {"-V", "4", "-t"}, -1, {}, true, ""},
         {"mono, resampled", {"-m", "m", "-b", "32"}, -1, {}, true, ""},
-        {"WAV claiming 1 s of 3 s", {"-b", "128"}, kBytesPerSecond, {}, false,
-         "the MP3 holds 1.0 s of a 3.0 s recording"},
+        {"WAV claiming 1 s of 3 s",
+         {"-b", "128"},
+         kBytesPerSecond,
+         {},
+         false,
+         "the header says 1.0 s, the file holds 3.0 s"},
         {"MP3 cut in half", {"-b", "128"}, -1, cutInHalf, false, "of a 3.0 s recording"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -106,8 +107,63 @@ TEST(SettingsLocationWin, ARefusingFolderSendsTheSettingsToTheUsersFolder) {
         GTEST_SKIP() << "no folder that refuses new files here";
     const fs::path appData = fs::temp_directory_path() / "vellomar-appdata" / "Vellomar";
     const SettingsLocationInput input{sysfs, appData, FolderWritable};
-    EXPECT_EQ(ChooseSettingsFile(input), appData / "SETTINGS.INI");
+    const SettingsFiles chosen = ChooseSettingsFiles(input);
+    EXPECT_EQ(chosen.Load, appData / "SETTINGS.INI");
+    EXPECT_EQ(chosen.Save, appData / "SETTINGS.INI");
     EXPECT_FALSE(fs::exists(appData)) << "choosing must not create the folder";
+}
+
+fs::path FromEnvironment(const wchar_t* name) {
+    const wchar_t* value = _wgetenv(name);
+    return value && *value ? fs::path(value) : fs::path();
+}
+
+// The folders the system says it keeps programs in, found from the
+// environment Windows gives every program.
+TEST(SettingsLocationWin, ProgramFoldersAreSystemFolders) {
+    const fs::path programFiles = FromEnvironment(L"ProgramFiles");
+    const fs::path windows = FromEnvironment(L"SystemRoot");
+    ASSERT_FALSE(programFiles.empty());
+    ASSERT_FALSE(windows.empty());
+    std::wstring lower = (programFiles / L"Vellomar").wstring();
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(towlower(c));
+    struct Case {
+        fs::path Folder;
+        bool System;
+    };
+    const Case cases[] = {
+        {programFiles / L"Vellomar", true},
+        {fs::path(lower), true}, // names are told apart without regard to case
+        {programFiles, true},
+        {windows / L"System32", true},
+        {fs::path(programFiles.wstring() + L" Extra") / L"Vellomar", false},
+        {fs::temp_directory_path() / L"Vellomar", false},
+        {L"D:\\Stick\\Vellomar", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSystemFolder(c.Folder), c.System) << c.Folder.string();
+    if (const fs::path x86 = FromEnvironment(L"ProgramFiles(x86)"); !x86.empty()) {
+        EXPECT_TRUE(IsSystemFolder(x86 / L"Vellomar"));
+    }
+}
+
+// Where an installer left SETTINGS.INI beside the program (an older version
+// wrote it there), it is read, and the user's save goes to their own folder.
+TEST(SettingsLocationWin, AnOldFileInProgramFilesIsReadNotWritten) {
+    const fs::path root =
+        fs::temp_directory_path() / ("vellomar-old-" + std::to_string(GetCurrentProcessId()));
+    const fs::path program = root / "Program Files" / "Vellomar";
+    const fs::path appData = root / "AppData" / "Vellomar";
+    fs::create_directories(program);
+    std::ofstream(program / "SETTINGS.INI") << "[Primary Settings]\r\n";
+    SettingsLocationInput input{program, appData, FolderWritable};
+    input.SystemFolder = [&](const fs::path& folder) { return folder == program; };
+    const SettingsFiles chosen = ChooseSettingsFiles(input);
+    EXPECT_EQ(chosen.Load, program / "SETTINGS.INI");
+    EXPECT_EQ(chosen.Save, appData / "SETTINGS.INI");
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 } // namespace

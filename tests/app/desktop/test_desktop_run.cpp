@@ -2,12 +2,18 @@
 #include "DesktopDouble.h"
 #include "DesktopNotifier.h"
 #include "DesktopRunObserver.h"
+#include "FakeUserDialogs.h"
+#include "FormControls.h"
 #include "PrivateSessionBus.h"
 #include "QtTestMain.h"
+#include "RunController.h"
+#include "TFormMain.h"
+#include "WavWriter.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -38,12 +44,14 @@ private:
 void RunFakeQueue(DesktopRunObserver& observer, int total, int failed) {
     observer.RunStarted(total);
     for (int done = 1; done <= total; ++done)
-        observer.FileDone(done, total);
+        observer.Progressed(done, total, double(done) / total);
     observer.RunEnded(total - failed, failed);
 }
 
 // A desktop without the service, or without a bus, must not cost a warning.
-void FailOnAnyWarning() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+void FailOnAnyWarning() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
 
 } // namespace
 
@@ -58,6 +66,8 @@ private slots:
     void notifiesOnlyLongRunsWhileAway_data();
     void notifiesOnlyLongRunsWhileAway();
     void activeProgramIsNotNotified();
+    void notificationComesBeforeTheClosingBox_data();
+    void notificationComesBeforeTheClosingBox();
     void clickOnNotification_data();
     void clickOnNotification();
     void dockWithoutNotificationService();
@@ -161,6 +171,52 @@ void TestDesktopRun::activeProgramIsNotNotified() {
 
     QCOMPARE(desktop.notifications.size(), 0);
     QCOMPARE(desktop.launcherUpdates.size(), 4);
+}
+
+void TestDesktopRun::notificationComesBeforeTheClosingBox_data() {
+    QTest::addColumn<QString>("mode"); // of the fake encoder
+    QTest::addColumn<QString>("body");
+    QTest::newRow("went through") << QString() << "1 file encoded, none failed.";
+    QTest::newRow("failed") << "fail"
+                            << "0 files encoded, 1 failed.";
+}
+
+// The real window's run: the user is away, and the closing box (which takes
+// the focus and may stay up for hours) must find the notification sent.
+void TestDesktopRun::notificationComesBeforeTheClosingBox() {
+    QFETCH(QString, mode);
+    QFETCH(QString, body);
+    DesktopDouble desktop(m_sessionBus->Address(), true);
+    AppBus app(m_sessionBus->Address());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    vellomar::testing::FakeUserDialogs dialogs;
+    vellomar::TFormMain form(&dialogs);
+    form.SetSettingsFilePath(dir.filePath(QStringLiteral("SETTINGS.INI")));
+    DesktopRunObserver observer(&form, app.Bus());
+    observer.SetMinimumRunSeconds(0);
+    form.Run().AddObserver(&observer);
+    const QString wav = dir.filePath(QStringLiteral("a.wav"));
+    QVERIFY(vellomar::testing::WriteSilentWav(wav.toStdString(), 0.1)); // the fake encoder writes silence
+    Control<QLabel>(form, "Label_Location")->setText(qEnvironmentVariable("VELLOMAR_FAKE_LAME"));
+    Control<QListWidget>(form, "ListBox_WAVFiles")->addItem(wav);
+    QStringList notifiedAtBox;
+    dialogs.onBox = [&](const vellomar::testing::FakeUserDialogs::Box&) {
+        desktop.SyncWith(app.Bus());
+        for (const auto& notification : desktop.notifications)
+            notifiedAtBox.append(notification.body);
+    };
+    if (!mode.isEmpty())
+        qputenv("FAKE_LAME_MODE", mode.toLatin1());
+    Control<QPushButton>(form, "Button_LAMEem")->click();
+    qunsetenv("FAKE_LAME_MODE");
+
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes[0].kind, mode.isEmpty() ? vellomar::testing::FakeUserDialogs::Kind::Information
+                                                   : vellomar::testing::FakeUserDialogs::Kind::Warning);
+    QCOMPARE(notifiedAtBox, QStringList{body});
+    desktop.SyncWith(app.Bus());
+    QCOMPARE(desktop.notifications.size(), 1);
 }
 
 void TestDesktopRun::clickOnNotification_data() {

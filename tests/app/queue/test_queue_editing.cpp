@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "FolderIntake.h"
 #include "FormControls.h"
 #include "QtTestMain.h"
 #include "QueueOrder.h"
@@ -139,6 +140,7 @@ private slots:
     // Removing and moving the current entry.
     void remove_data();
     void remove();
+    void removeAfterClicks();
     void move_data();
     void move();
     void keyboardMove_data();
@@ -153,6 +155,12 @@ private slots:
     void commandLine_data();
     void commandLine();
 
+    // Folders added by drop, command line and the context menu.
+    void folders_data();
+    void folders();
+    void addFolderEntryAndShortcut();
+    void foldersWaitForARun();
+
 private:
     QListWidget* Queue() const { return Control<QListWidget>(*m_form, "ListBox_WAVFiles"); }
     QString Temp(const char* name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -160,6 +168,8 @@ private:
     void Add(const QStringList& answer);
     QList<QUrl> Urls(const QStringList& names) const;
     void MakeDropFiles();
+    void MakeFolderTree();
+    QStringList TreeFiles() const;
 };
 
 void TestQueueEditing::init() {
@@ -395,22 +405,59 @@ void TestQueueEditing::addKeepsManualOrder() {
 void TestQueueEditing::remove_data() {
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("deleteKey"); // the Delete key in the list instead of the button
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("nothing selected") << QList<int>{} << 1 << QStringList{"a", "b", "c"};
-    QTest::newRow("the current entry") << QList<int>{1} << 1 << QStringList{"a", "c"};
-    QTest::newRow("two selected: only the current") << QList<int>{0, 2} << 2 << QStringList{"a", "b"};
-    QTest::newRow("current but not selected") << QList<int>{0} << 1 << QStringList{"a", "c"};
-    QTest::newRow("selected, no current") << QList<int>{0} << -1 << QStringList{"a", "b", "c"};
+    const QStringList abcde{"a", "b", "c", "d", "e"};
+    for (const bool key : {false, true}) {
+        const char* const by = key ? "Delete key" : "button";
+        QTest::addRow("%s: nothing selected", by) << QList<int>{} << 1 << key << abcde;
+        QTest::addRow("%s: the current entry", by)
+            << QList<int>{1} << 1 << key << QStringList{"a", "c", "d", "e"};
+        QTest::addRow("%s: two selected, both go", by)
+            << QList<int>{0, 2} << 2 << key << QStringList{"b", "d", "e"};
+        QTest::addRow("%s: scattered selection", by)
+            << QList<int>{0, 2, 4} << 3 << key << QStringList{"b", "d"};
+        QTest::addRow("%s: current but not selected stays", by)
+            << QList<int>{0} << 1 << key << QStringList{"b", "c", "d", "e"};
+        QTest::addRow("%s: selected, no current", by)
+            << QList<int>{3} << -1 << key << QStringList{"a", "b", "c", "e"};
+        QTest::addRow("%s: everything", by) << QList<int>{0, 1, 2, 3, 4} << 0 << key << QStringList{};
+    }
 }
 
 void TestQueueEditing::remove() {
     QFETCH(QList<int>, selected);
     QFETCH(int, current);
+    QFETCH(bool, deleteKey);
     QFETCH(QStringList, expected);
-    SetQueue({"a", "b", "c"}, selected, current);
-    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
+    SetQueue({"a", "b", "c", "d", "e"}, selected, current);
+    if (deleteKey) {
+        Queue()->setFocus();
+        QTest::keyClick(Queue(), Qt::Key_Delete);
+    } else {
+        QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
+    }
     QCOMPARE(Items(Queue()), expected);
+    QVERIFY(SelectedRows(Queue()).isEmpty());
     QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+// As a user selects: click rows 1 and 3, click 3 again to deselect it, then
+// Remove: row 1 goes and row 3 (current, no longer selected) stays.
+void TestQueueEditing::removeAfterClicks() {
+    SetQueue({"a", "b", "c", "d"});
+    QListWidget* queue = Queue();
+    const auto click = [queue](int row) {
+        QTest::mouseClick(queue->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          queue->visualItemRect(queue->item(row)).center());
+    };
+    click(1);
+    click(3);
+    click(3);
+    QCOMPARE(SelectedRows(queue), QList<int>{1});
+    QCOMPARE(queue->currentRow(), 3);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
+    QCOMPARE(Items(queue), (QStringList{"a", "c", "d"}));
 }
 
 void TestQueueEditing::move_data() {
@@ -544,7 +591,7 @@ void TestQueueEditing::drag_data() {
     QTest::newRow("every kind the encoder reads")
         << kOtherSources << copyOrMove << true
         << QStringList{"b.AIF", "c.aiff", "d.ogg", "e.oga", "f.opus", "m.wav", "s.flac"};
-    QTest::newRow("nothing usable") << QStringList{"c.mp3", "missing.wav", "folder.wav",
+    QTest::newRow("nothing usable") << QStringList{"c.mp3", "missing.wav", "notes.txt",
                                                    "http://example.org/w.wav"}
                                     << copyOrMove << false << QStringList{"m.wav"};
     QTest::newRow("no URLs") << QStringList() << copyOrMove << false << QStringList{"m.wav"};
@@ -606,8 +653,7 @@ void TestQueueEditing::commandLine_data() {
     QTest::addColumn<QStringList>("refused"); // named in the one error box; empty: no box
     QTest::newRow("WAVs among others")
         << QStringList{"<dir>/z.wav", "<dir>/c.mp3", "<dir>/A.WAV", "<dir>/missing.wav", "<dir>/folder.wav"}
-        << QStringList{"A.WAV", "m.wav", "z.wav"}
-        << QStringList{"<dir>/c.mp3", "<dir>/missing.wav", "<dir>/folder.wav"};
+        << QStringList{"A.WAV", "m.wav", "z.wav"} << QStringList{"<dir>/c.mp3", "<dir>/missing.wav"};
     // The queue holds full paths, whatever the file manager passed.
     QTest::newRow("relative names") << QStringList{"z.wav", "./sub/../A.WAV"}
                                     << QStringList{"A.WAV", "m.wav", "z.wav"} << QStringList{};
@@ -649,6 +695,109 @@ void TestQueueEditing::commandLine() {
                            "added:\n") +
                 resolve(refused).join(u'\n')};
     QCOMPARE(m_dialogs->boxes, boxes);
+}
+
+// A library: nested folders, files the queue does not take, a hidden folder
+// and file, a link to a folder in the tree, one to a folder outside it and a
+// link loop.
+void TestQueueEditing::MakeFolderTree() {
+    QDir dir(m_dir->path());
+    for (const char* folder : {"Lib/b/d", "Lib/.hidden", "Lib/Empty", "Out"})
+        QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
+    for (const char* file : {"Lib/a.wav", "Lib/b/c.wav", "Lib/b/d/e.flac", "Lib/F.WAV", "Lib/notes.txt",
+                             "Lib/x.mp3", "Lib/.hidden/h.wav", "Lib/b/.h.wav", "Out/o.wav"})
+        QVERIFY(WriteFile(Temp(file)));
+    QVERIFY(QFile::link(Temp("Lib/b"), Temp("Lib/link")));
+    QVERIFY(QFile::link(Temp("Out"), Temp("Lib/out")));
+    QVERIFY(QFile::link(Temp("Lib"), Temp("Lib/b/d/loop")));
+}
+
+// What the tree gives, in the queue's order, with m.wav queued before.
+QStringList TestQueueEditing::TreeFiles() const {
+    QStringList files;
+    for (const char* file :
+         {"Lib/a.wav", "Lib/b/c.wav", "Lib/b/d/e.flac", "Lib/F.WAV", "Lib/out/o.wav", "m.wav"})
+        files << Temp(file);
+    return files;
+}
+
+void TestQueueEditing::folders_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("command line") << "command line";
+    QTest::newRow("command line, relative") << "relative";
+    QTest::newRow("context menu") << "menu";
+}
+
+void TestQueueEditing::folders() {
+    QFETCH(QString, how);
+    MakeFolderTree();
+    SetQueue({Temp("m.wav")});
+    QMimeData mime;
+    if (how == "drop") {
+        mime.setUrls({QUrl::fromLocalFile(Temp("Lib")), QUrl::fromLocalFile(Temp("Lib/notes.txt"))});
+        QVERIFY(DragOnto(Queue()->viewport(), mime, Qt::CopyAction | Qt::MoveAction).dropped);
+    } else if (how == "command line") {
+        m_form->AddCommandLineFiles({Temp("Lib") + "/"});
+    } else if (how == "relative") {
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(Temp("Lib/b")));
+        m_form->AddCommandLineFiles({QStringLiteral("../../Lib")});
+        QDir::setCurrent(previous);
+    } else {
+        m_dialogs->folderAnswers << Temp("Lib");
+        m_form->AddFolderAction()->trigger();
+        QCOMPARE(m_dialogs->folderRequests.size(), 1);
+    }
+    QVERIFY(QTest::qWaitFor([this] { return !m_form->AddingFolders(); }, 30000));
+
+    QCOMPARE(Items(Queue()), TreeFiles());
+    for (int row = 0; row + 1 < Queue()->count(); ++row)
+        QCOMPARE(Queue()->item(row)->data(vellomar::kAddedFolderRole).toString(), Temp("Lib"));
+    QCOMPARE(Queue()->item(Queue()->count() - 1)->data(vellomar::kAddedFolderRole), QVariant());
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestQueueEditing::addFolderEntryAndShortcut() {
+    QAction* entry = m_form->AddFolderAction();
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("Add folder\u2026"));
+    QVERIFY(Queue()->actions().contains(entry));
+    QCOMPARE(Queue()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(!entry->shortcut().isEmpty());
+    QVERIFY(entry->isShortcutVisibleInContextMenu());
+
+    // The shortcut asks for a folder wherever the focus is in the window.
+    MakeFolderTree();
+    m_dialogs->folderAnswers << Temp("Out");
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    Control<QPushButton>(*m_form, "Button_AddWAV")->setFocus();
+    QTest::keySequence(m_form.get(), entry->shortcut());
+    QCOMPARE(m_dialogs->folderRequests.size(), 1);
+    QVERIFY(QTest::qWaitFor([this] { return !m_form->AddingFolders(); }, 30000));
+    QCOMPARE(Items(Queue()), QStringList{Temp("Out/o.wav")});
+
+    // Cancelled: nothing is added.
+    m_form->AddFolderAction()->trigger();
+    QCOMPARE(m_dialogs->folderRequests.size(), 2);
+    QVERIFY(!m_form->AddingFolders());
+    QCOMPARE(Queue()->count(), 1);
+}
+
+// Files found while a run works on the queue wait until it is over.
+void TestQueueEditing::foldersWaitForARun() {
+    MakeFolderTree();
+    QListWidget queue;
+    bool accepting = false;
+    vellomar::FolderIntake intake(queue, [&accepting] { return accepting; }, {});
+    intake.Add({Temp("Lib")});
+    QTest::qWait(300);
+    QCOMPARE(queue.count(), 0);
+    QVERIFY(intake.Busy());
+    accepting = true;
+    QVERIFY(QTest::qWaitFor([&intake] { return !intake.Busy(); }, 30000));
+    QCOMPARE(queue.count(), 5);
 }
 
 VELLOMAR_QTEST_MAIN(TestQueueEditing)

@@ -3,6 +3,7 @@
 #include "QtTestMain.h"
 #include "RunController.h"
 #include "RunHostDouble.h"
+#include "TFormMain.h"
 #include "WavWriter.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <sys/wait.h>
 
@@ -142,7 +144,7 @@ bool QueueToneWavs(vellomar::testing::RunHostDouble& host, const QTemporaryDir& 
     host.settings.EncodesAtOnce = atOnce;
     for (int i = 0; i < count; ++i) {
         const std::string wav = dir.filePath(QChar(u'a' + i) + QStringLiteral(".wav")).toStdString();
-        if (!vellomar::testing::WriteToneWav(wav, 0.1))
+        if (!vellomar::testing::WriteSilentWav(wav, 0.1))
             return false;
         host.wavs.push_back(wav);
     }
@@ -168,6 +170,7 @@ private slots:
     void outputWindowGoesBeside_data();
     void outputWindowGoesBeside();
     void windowPaintsWhileAProofRuns();
+    void outputWindowNeverCoversTheLists();
 };
 
 void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle_data() {
@@ -258,27 +261,130 @@ void TestRunController::windowPaintsWhileAProofRuns() {
 void TestRunController::outputWindowGoesBeside_data() {
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QRect>("main");
-    QTest::addColumn<QPoint>("expected");
+    QTest::addColumn<QRect>("expected"); // null: no side has room
     const QRect wide(0, 0, 1920, 1080);
-    QTest::newRow("right where there is room") << wide << QRect(660, 240, 600, 600) << QPoint(1260, 240);
+    const QSize size(640, 320);
+    QTest::newRow("right where there is room")
+        << wide << QRect(660, 240, 600, 600) << QRect({1260, 240}, size);
     QTest::newRow("right, moved up into the screen")
-        << wide << QRect(660, 900, 600, 170) << QPoint(1260, 760);
-    QTest::newRow("left when the right is full") << wide << QRect(1300, 240, 600, 600) << QPoint(660, 240);
+        << wide << QRect(660, 900, 600, 170) << QRect({1260, 760}, size);
+    QTest::newRow("left when the right is full")
+        << wide << QRect(1300, 240, 600, 600) << QRect({660, 240}, size);
     QTest::newRow("below when neither side has room")
-        << QRect(0, 0, 800, 1080) << QRect(100, 100, 600, 600) << QPoint(100, 700);
+        << QRect(0, 0, 800, 1080) << QRect(100, 100, 600, 600) << QRect({100, 700}, size);
     QTest::newRow("above when below is full")
-        << QRect(0, 0, 800, 1080) << QRect(100, 400, 600, 600) << QPoint(100, 80);
-    QTest::newRow("no room anywhere: as far right as fits")
-        << QRect(0, 0, 800, 600) << QRect(100, 0, 600, 600) << QPoint(160, 0);
+        << QRect(0, 0, 800, 1080) << QRect(100, 400, 600, 600) << QRect({100, 80}, size);
+    QTest::newRow("no room anywhere") << QRect(0, 0, 800, 600) << QRect(100, 0, 600, 600) << QRect();
 }
 
 void TestRunController::outputWindowGoesBeside() {
     QFETCH(QRect, screen);
     QFETCH(QRect, main);
-    QFETCH(QPoint, expected);
-    const QSize size(640, 320);
-    const QRect place = vellomar::PlaceBeside(main, size, screen);
-    QCOMPARE(place, QRect(expected, size));
+    QFETCH(QRect, expected);
+    const std::optional<QRect> place = vellomar::PlaceBeside(main, QSize(640, 320), screen);
+    QCOMPARE(place.value_or(QRect()), expected);
+}
+
+namespace {
+
+// Where the main window may stand on a screen: centred, in each corner,
+// and hanging over the right and bottom edges; always with its title bar
+// on the screen, as window managers keep it.
+QList<QPair<QString, QPoint>> MainPositions(const QRect& screen, QSize main) {
+    const auto onScreen = [&](QPoint at) {
+        return QPoint(std::max(screen.left(), std::min(at.x(), screen.right() - 40)),
+                      std::max(screen.top(), std::min(at.y(), screen.bottom() - 40)));
+    };
+    const QPoint centred = screen.center() - QPoint(main.width() / 2, main.height() / 2);
+    const int right = screen.right() + 1 - main.width();
+    const int bottom = screen.bottom() + 1 - main.height();
+    return {{QStringLiteral("centred"), onScreen(centred)},
+            {QStringLiteral("top left"), onScreen(screen.topLeft())},
+            {QStringLiteral("top right"), onScreen({right, screen.top()})},
+            {QStringLiteral("bottom left"), onScreen({screen.left(), bottom})},
+            {QStringLiteral("bottom right"), onScreen({right, bottom})},
+            {QStringLiteral("over the right edge"), onScreen({right + 200, screen.top() + 50})},
+            {QStringLiteral("over the bottom edge"), onScreen({screen.left() + 50, bottom + 150})}};
+}
+
+} // namespace
+
+// The real window's lists, under a frame of the window manager's, on
+// screens from 800 x 600 to 3840 x 2160: the output window never covers
+// them, stays on the screen, and is shrunk (or the main window moved) only
+// where the screen has no room for both.
+void TestRunController::outputWindowNeverCoversTheLists() {
+    vellomar::testing::FakeUserDialogs dialogs;
+    vellomar::TFormMain form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QRect lists; // in the client area
+    for (const char* name : {"ListBox_WAVFiles", "ListBox_MP3Files"}) {
+        const QWidget* list = form.findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY(list);
+        lists |= QRect(list->mapTo(&form, QPoint()), list->size());
+    }
+    const QSize output(640, 320);
+    const QSize minimum = vellomar::RunController::kOutputMinimum;
+    const QSize screens[] = {{800, 600},  {1024, 768}, {1280, 720},  {1280, 800},  {1366, 768},
+                             {1440, 900}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+    const QMargins frames[] = {{}, {1, 29, 1, 1}, {4, 38, 4, 4}};
+    for (const QSize& screenSize : screens) {
+        // A panel along the top takes a strip of the screen.
+        for (const QRect& screen :
+             {QRect(QPoint(), screenSize), QRect(0, 32, screenSize.width(), screenSize.height() - 32)}) {
+            for (const QMargins& frame : frames) {
+                const QSize mainSize = form.size().grownBy(frame);
+                for (const auto& [where, at] : MainPositions(screen, mainSize)) {
+                    for (const bool movable : {true, false}) {
+                        const QString row =
+                            QStringLiteral("%1x%2 screen at y %3, frame %4, main %5%6")
+                                .arg(screenSize.width())
+                                .arg(screenSize.height())
+                                .arg(screen.top())
+                                .arg(frame.top())
+                                .arg(where, movable ? QString() : QStringLiteral(", not movable"));
+                        vellomar::OutputPlacementRequest request;
+                        request.Main = QRect(at, mainSize);
+                        request.Kept = lists.translated(at + QPoint(frame.left(), frame.top()));
+                        request.Wanted = output.grownBy(frame);
+                        request.Minimum = minimum.grownBy(frame);
+                        request.Screen = screen;
+                        request.MainMovable = movable;
+
+                        const vellomar::OutputPlacement place = vellomar::PlaceOutputWindow(request);
+
+                        const QPoint moved = place.MainAt - at;
+                        QVERIFY2(movable || moved.isNull(), qPrintable(row));
+                        const QRect keptNow = request.Kept.translated(moved);
+                        QVERIFY2(!place.Output.intersects(keptNow), qPrintable(row));
+                        QVERIFY2(screen.contains(place.Output), qPrintable(row));
+                        QVERIFY2(place.Output.width() <= request.Wanted.width() &&
+                                     place.Output.height() <= request.Wanted.height(),
+                                 qPrintable(row));
+                        QVERIFY2(place.Output.width() >= request.Minimum.width() &&
+                                     place.Output.height() >= request.Minimum.height(),
+                                 qPrintable(row));
+                        // A moved main window stays where the user can reach it.
+                        if (!moved.isNull()) {
+                            QVERIFY2(screen.contains(QRect(place.MainAt, mainSize)) ||
+                                         screen.contains(place.MainAt),
+                                     qPrintable(row));
+                        }
+                        // Room for both side by side or one above the other: full size, nothing covered.
+                        const bool roomForBoth =
+                            screen.width() >= mainSize.width() + request.Wanted.width() ||
+                            screen.height() >= mainSize.height() + request.Wanted.height();
+                        if (roomForBoth && movable) {
+                            QCOMPARE(place.Output.size(), request.Wanted);
+                            QVERIFY2(!place.Output.intersects(QRect(place.MainAt, mainSize)),
+                                     qPrintable(row));
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 VELLOMAR_QTEST_MAIN(TestRunController)

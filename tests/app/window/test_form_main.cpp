@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -320,7 +321,7 @@ QStringList TestFormMain::QueueToneWavs(const QStringList& names) {
     QStringList wavs;
     for (const QString& name : names) {
         wavs << m_dir->filePath(name);
-        if (!vellomar::testing::WriteToneWav(wavs.constLast().toStdString(), 0.1))
+        if (!vellomar::testing::WriteSilentWav(wavs.constLast().toStdString(), 0.1))
             return {};
     }
     Control<QLabel>(*m_form, "Label_Location")->setText(FakeLame());
@@ -522,7 +523,9 @@ void TestFormMain::encodesAtOnceSitsInFreeSpace() {
     TFormMain& form = ShownForm();
     const QWidget* page = Control<QWidget>(form, "TabSheet_Settings");
     const QWidget* added[] = {Control<QLabel>(form, "Label_EncodesAtOnce"),
-                              Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce")};
+                              Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce"),
+                              Control<QCheckBox>(form, "CheckBox_KeepFolderStructure"),
+                              Control<QCheckBox>(form, "CheckBox_SkipEncoded")};
     for (const QWidget* control : added) {
         const QByteArray name = control->objectName().toUtf8();
         QCOMPARE(control->parentWidget(), page);
@@ -540,6 +543,12 @@ void TestFormMain::encodesAtOnceSitsInFreeSpace() {
     QCOMPARE(Control<QLabel>(form, "Label_EncodesAtOnce")->buddy(),
              Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce"));
     QCOMPARE(Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce")->value(), 1);
+    QCOMPARE(Control<QCheckBox>(form, "CheckBox_KeepFolderStructure")->text(),
+             QStringLiteral("Keep folder structure"));
+    QCOMPARE(Control<QCheckBox>(form, "CheckBox_SkipEncoded")->text(),
+             QStringLiteral("Skip files already encoded"));
+    QVERIFY(!Control<QCheckBox>(form, "CheckBox_KeepFolderStructure")->isChecked());
+    QVERIFY(!Control<QCheckBox>(form, "CheckBox_SkipEncoded")->isChecked());
 }
 
 void TestFormMain::initialState() {
@@ -604,8 +613,11 @@ void TestFormMain::fonts() {
         QCOMPARE(font.bold(), e.bold);
         QCOMPARE(font.underline(), e.underline);
     }
-    QCOMPARE(Control<QLabel>(ui, "Label_About2")->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    QCOMPARE(m_form->palette().color(QPalette::WindowText), QColor(Qt::black));
+    // Text in the palette's colours, the link in its link colour.
+    const QLabel* link = Control<QLabel>(ui, "Label_About2");
+    QCOMPARE(link->foregroundRole(), QPalette::Link);
+    QCOMPARE(link->palette().color(QPalette::Link), QApplication::palette().color(QPalette::Link));
+    QCOMPARE(m_form->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
 }
 
 void TestFormMain::startButtonChecks_data() {
@@ -648,8 +660,7 @@ void TestFormMain::runMovesQueueIntoMp3List() {
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")),
              (QStringList{QStringLiteral("/earlier/run.mp3"), m_dir->filePath(QStringLiteral("b song.mp3")),
                           m_dir->filePath(QStringLiteral("a song.mp3"))}));
-    QCOMPARE(Control<QProgressBar>(form, "Gauge")->maximum(), 2);
-    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 2);
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(QFile::exists(wavs[0]) && QFile::exists(wavs[1])); // not asked to delete
 }
@@ -740,7 +751,7 @@ void TestFormMain::severalAtOnceKeepTheWindowAlive() {
     for (const QString& wav : wavs)
         mp3s << wav.chopped(4) + QStringLiteral(".mp3");
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), mp3s);
-    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 3);
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(!QApplication::overrideCursor());
 }
@@ -860,14 +871,13 @@ void TestFormMain::failedRunShowsEachReasonInTheDetails() {
     Press();
     qunsetenv("FAKE_LAME_MODE");
 
-    QCOMPARE(m_dialogs->boxes,
-             (QList<FakeUserDialogs::Box>{
-                 {Kind::Information,
-                  kFinished + QStringLiteral("\nThe encoding of 1 of 1 WAV file did not "
-                                             "succeed!\n0 WAV files have been encoded, 0 WAV "
-                                             "files have been deleted and 1 WAV file has "
-                                             "been kept."),
-                  wav + QStringLiteral(": fake-lame: unrecognized option --voice")}}));
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{
+                                   {Kind::Warning,
+                                    QStringLiteral("The encoding of 1 of 1 WAV file did not "
+                                                   "succeed!\n0 WAV files have been encoded, 0 WAV "
+                                                   "files have been deleted and 1 WAV file has "
+                                                   "been kept."),
+                                    wav + QStringLiteral(": fake-lame: unrecognized option --voice")}}));
 }
 
 void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
@@ -899,18 +909,21 @@ void TestFormMain::clicksWhileTheEncoderRunsAreDropped() {
 
 void TestFormMain::stopMidRun_data() {
     QTest::addColumn<int>("atOnce");
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("one at once, Stop clicked") << 1 << false;
-    QTest::newRow("one at once, Esc") << 1 << true;
-    QTest::newRow("two at once, Stop clicked") << 2 << false;
-    QTest::newRow("two at once, Esc") << 2 << true;
+    QTest::addColumn<QString>("stop"); // how the user stops
+    for (const int atOnce : {1, 2}) {
+        const char* const at = atOnce == 1 ? "one at once" : "two at once";
+        QTest::addRow("%s, Stop clicked", at) << atOnce << "click";
+        QTest::addRow("%s, Esc", at) << atOnce << "esc";
+        // The output window has the focus once it opens.
+        QTest::addRow("%s, Esc in the output window", at) << atOnce << "esc in output";
+    }
 }
 
 // As many files as run at once finish, the next as many are stopped while
 // their encoders write, and the last one never starts.
 void TestFormMain::stopMidRun() {
     QFETCH(int, atOnce);
-    QFETCH(bool, escape);
+    QFETCH(QString, stop);
     TFormMain& form = ShownForm();
     QStringList names;
     for (int i = 0; i < 2 * atOnce + 1; ++i)
@@ -919,6 +932,7 @@ void TestFormMain::stopMidRun() {
     QVERIFY(!wavs.isEmpty());
     const QStringList mp3s = Mp3sOf(wavs);
     Control<QCheckBox>(form, "CheckBox_DeleteWAVFile")->setChecked(true);
+    Control<QCheckBox>(form, "CheckBox_ShowLAMEWindow")->setChecked(stop == QLatin1String("esc in output"));
     if (atOnce > 1)
         AllowTwoAtOnce(form);
     const QString gate = m_dir->filePath(QStringLiteral("gate"));
@@ -949,8 +963,10 @@ void TestFormMain::stopMidRun() {
         stopped = true;
         captionDuringRun = start->text();
         titleDuringRun = form.windowTitle();
-        if (escape)
+        if (stop == QLatin1String("esc"))
             QTest::keyClick(&form, Qt::Key_Escape);
+        else if (stop == QLatin1String("esc in output"))
+            QTest::keyClick(form.Run().OutputWindow()->View(), Qt::Key_Escape);
         else
             QTest::mouseClick(start, Qt::LeftButton);
     });
@@ -961,8 +977,20 @@ void TestFormMain::stopMidRun() {
         qunsetenv(name);
 
     QVERIFY(stopped);
+    if (const vellomar::EncoderOutputWindow* output = form.Run().OutputWindow()) {
+        // On the offscreen platform's 800 x 600 screen too.
+        for (const char* name : {"ListBox_WAVFiles", "ListBox_MP3Files"}) {
+            const QListWidget* list = Control<QListWidget>(form, name);
+            const QRect shown(list->mapToGlobal(QPoint()), list->size());
+            QVERIFY2(!output->frameGeometry().intersects(shown), name);
+        }
+    }
     QCOMPARE(captionDuringRun, QStringLiteral("Stop"));
-    QCOMPARE(titleDuringRun, QStringLiteral("Vellomar - %1 of %2").arg(atOnce).arg(wavs.size()));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Vellomar - %1 of %2 - [0-9]+%$").arg(atOnce).arg(wavs.size()))
+            .match(titleDuringRun)
+            .hasMatch(),
+        qPrintable(titleDuringRun));
     QCOMPARE(start->text(), caption);
     QCOMPARE(form.windowTitle(), title);
     QVERIFY(!QApplication::overrideCursor());
@@ -1064,8 +1092,12 @@ void TestFormMain::failedFileStaysQueued() {
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), QStringList{wavs[1]});
     const QStringList mp3s = Mp3sOf(wavs);
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), (QStringList{mp3s[0], mp3s[2]}));
-    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), 3);
+    // The failed file has gone through too: the gauge is full.
+    QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes.size(), 1);
+    QCOMPARE(m_dialogs->boxes[0].kind, Kind::Warning);
+    QCOMPARE(m_dialogs->boxes[0].text.section(u'\n', 0, 0),
+             QStringLiteral("The encoding of 1 of 3 WAV files did not succeed!"));
     QVERIFY2(m_dialogs->boxes[0].details.startsWith(wavs[1] + QStringLiteral(": ")),
              qPrintable(m_dialogs->boxes[0].details));
 }

@@ -44,6 +44,11 @@ void WhenFolderDialogOpens(const std::function<void(QFileDialog&)>& act) {
     timer->start();
 }
 
+bool WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 QAbstractButton* AcceptButton(QFileDialog& dialog) {
     auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     if (!buttons)
@@ -66,6 +71,10 @@ private slots:
     void browseLame_data();
     void browseLame();
     void lameDialogProposesLastChoice();
+    void encoderFoundOnThePath_data();
+    void encoderFoundOnThePath();
+    void lameDialogStartsInTheEncodersFolder_data();
+    void lameDialogStartsInTheEncodersFolder();
 
     void browseFolder_data();
     void browseFolder();
@@ -142,6 +151,70 @@ void TestPathPickers::lameDialogProposesLastChoice() {
     QCOMPARE(m_dialogs->fileRequests[2].proposedName, QStringLiteral("/opt/tools/encoder"));
     QCOMPARE(m_dialogs->fileRequests[3].proposedName, QStringLiteral("/opt/tools/encoder"));
     QCOMPARE(Control<QLabel>(*m_form, "Label_Location")->text(), QStringLiteral("/opt/Tools/LAME"));
+}
+
+void TestPathPickers::encoderFoundOnThePath_data() {
+    QTest::addColumn<QString>("saved");    // in SETTINGS.INI; empty: no key
+    QTest::addColumn<bool>("lameOnPath");  // an executable lame on the PATH
+    QTest::addColumn<QString>("expected"); // "found": the one on the PATH
+    QTest::newRow("found on the PATH") << QString() << true << "found";
+    QTest::newRow("a saved location stays") << "/opt/Tools/lame" << true << "/opt/Tools/lame";
+    QTest::newRow("none on the PATH") << QString() << false << QString();
+}
+
+// A first start with the encoder installed: its location is shown at once,
+// and only "Save Settings" writes it.
+void TestPathPickers::encoderFoundOnThePath() {
+    QFETCH(QString, saved);
+    QFETCH(bool, lameOnPath);
+    QFETCH(QString, expected);
+    DestroyForm();
+    QVERIFY(CreateForm());
+    const QString bin = m_dir->filePath(QStringLiteral("bin"));
+    const QString other = m_dir->filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(other));
+    // A file that is not executable is no encoder.
+    QVERIFY(WriteText(other + QStringLiteral("/lame"), "not a program"));
+    const QString lame = bin + QStringLiteral("/lame");
+    if (lameOnPath) {
+        QVERIFY(WriteText(lame, "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(lame, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    if (!saved.isEmpty())
+        QVERIFY(
+            WriteText(SettingsPath(), "[Primary Settings]\nLocation of LAME.EXE=" + saved.toUtf8() + "\n"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", (other + u':' + bin).toUtf8());
+    const bool shown = ShowForm();
+    qputenv("PATH", path);
+    QVERIFY(shown);
+
+    QCOMPARE(Control<QLabel>(*m_form, "Label_Location")->text(),
+             expected == QLatin1String("found") ? lame : expected);
+    QCOMPARE(QFile::exists(SettingsPath()), !saved.isEmpty());
+    if (expected == QLatin1String("found")) {
+        QTest::mouseClick(Control<QPushButton>(*m_form, "Button_SaveSettings"), Qt::LeftButton);
+        QFile file(SettingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("Location of LAME.EXE=" + lame.toUtf8()));
+    }
+}
+
+void TestPathPickers::lameDialogStartsInTheEncodersFolder_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("startDir"); // empty: the current folder
+    QTest::newRow("an encoder shown") << "/opt/Tools/lame"
+                                      << "/opt/Tools";
+    QTest::newRow("none") << QString() << QString();
+}
+
+void TestPathPickers::lameDialogStartsInTheEncodersFolder() {
+    QFETCH(QString, location);
+    QFETCH(QString, startDir);
+    Control<QLabel>(*m_form, "Label_Location")->setText(location);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button_BrowseLAME"), Qt::LeftButton);
+    QCOMPARE(m_dialogs->fileRequests.size(), 1);
+    QCOMPARE(m_dialogs->fileRequests[0].startDir, startDir.isEmpty() ? QDir::currentPath() : startDir);
 }
 
 void TestPathPickers::browseFolder_data() {

@@ -11,9 +11,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,6 +80,8 @@ void SetControls(QWidget& u, const TEncodeSettings& s) {
     Control<QLabel>(u, "Label_WAVDir")->setText(q(s.WAVDir));
     Control<QCheckBox>(u, "CheckBox_ShowLAMEWindow")->setChecked(s.ShowLAMEWindow);
     Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")->setValue(s.EncodesAtOnce);
+    Control<QCheckBox>(u, "CheckBox_KeepFolderStructure")->setChecked(s.KeepFolderStructure);
+    Control<QCheckBox>(u, "CheckBox_SkipEncoded")->setChecked(s.SkipEncoded);
     Control<QCheckBox>(u, "CheckBox_ImprovedQuality")->setChecked(s.ImprovedQuality);
     Control<QCheckBox>(u, "CheckBox_PsychoAcoustics")->setChecked(s.PsychoAcoustics);
     Control<QCheckBox>(u, "CheckBox_CRC")->setChecked(s.CRC);
@@ -118,6 +125,48 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The defaults as a start without settings shows them: the encoder the
+// system has on its PATH (if any) in place of no encoder.
+TEncodeSettings ShownDefaults() {
+    TEncodeSettings s;
+    s.Location =
+        QStandardPaths::findExecutable(QString::fromUtf8(vellomar::kEncoderFileName.data(),
+                                                         qsizetype(vellomar::kEncoderFileName.size())))
+            .toStdString();
+    return s;
+}
+
+// Widgets in reading order: rows top to bottom (tops within a few pixels
+// make one row), each row left to right.
+QList<QWidget*> InReadingOrder(QList<QWidget*> widgets) {
+    std::sort(widgets.begin(), widgets.end(),
+              [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    QList<QWidget*> ordered;
+    for (qsizetype row = 0; row < widgets.size();) {
+        qsizetype end = row;
+        while (end < widgets.size() && widgets[end]->y() - widgets[row]->y() <= 8)
+            ++end;
+        QList<QWidget*> line = widgets.mid(row, end - row);
+        std::sort(line.begin(), line.end(),
+                  [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        ordered += line;
+        row = end;
+    }
+    return ordered;
+}
+
+bool TakesTab(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->objectName().isEmpty() &&
+           !widget->objectName().startsWith(QLatin1String("qt_"));
+}
+
+// The named control a focused widget belongs to (a spin box's line edit).
+QString ControlName(const QWidget* widget, const QWidget* page) {
+    while (widget && widget->parentWidget() != page && !TakesTab(widget))
+        widget = widget->parentWidget();
+    return widget ? widget->objectName() : QString();
+}
+
 } // namespace
 
 class TestSettingsWindow : public QObject {
@@ -145,6 +194,8 @@ private slots:
     void readOnlyFileIsNotSaved();
     void unreadableFileStartsWithDefaults();
     void longLoadedTagsAreKeptWholeAndLimitOnlyTyping();
+    void tabOrderFollowsTheLayout();
+    void fileInASystemFolderIsReadButNotWritten();
 
 private:
     // A new window on the test's settings file, shown and past its activation.
@@ -210,8 +261,8 @@ void TestSettingsWindow::noFileGivesDefaults() {
     TFormMain& form = OpenWindow();
     const QWidget& u = form;
 
-    QCOMPARE(Dump(form.ReadSettings()), Dump(TEncodeSettings()));
-    QVERIFY(form.ReadSettings() == TEncodeSettings());
+    QCOMPARE(Dump(form.ReadSettings()), Dump(ShownDefaults()));
+    QVERIFY(form.ReadSettings() == ShownDefaults());
     QVERIFY(Control<QRadioButton>(u, "RadioButton_QualitySwitch")->isChecked());
     QCOMPARE(Control<QComboBox>(u, "ComboBox_ID3Genre")->currentIndex(), -1);
     QCOMPARE(Control<QComboBox>(u, "ComboBox_Bitrate")->currentText(), QStringLiteral("128 kbit/s"));
@@ -440,7 +491,7 @@ void TestSettingsWindow::unreadableFileStartsWithDefaults() {
     QCOMPARE(m_dialogs->boxes.size(), 1);
     QCOMPARE(m_dialogs->boxes[0].kind, Kind::Error);
     QVERIFY2(m_dialogs->boxes[0].text.contains(m_path), qPrintable(m_dialogs->boxes[0].text));
-    QVERIFY(form.ReadSettings() == TEncodeSettings());
+    QVERIFY(form.ReadSettings() == ShownDefaults());
     QCOMPARE(VBRStates(u), kVBROff);
     QVERIFY(!Control<QLineEdit>(u, "Edit_ID3Title")->isEnabled());
 
@@ -449,6 +500,91 @@ void TestSettingsWindow::unreadableFileStartsWithDefaults() {
     QCOMPARE(m_dialogs->boxes.size(), 2);
     QCOMPARE(m_dialogs->boxes[1].kind, Kind::Error);
     QVERIFY(QFileInfo(m_path).isDir());
+}
+
+// Tab walks the Settings page as it reads: group by group, top to bottom
+// and left to right, and within each group the same way.
+void TestSettingsWindow::tabOrderFollowsTheLayout() {
+    TFormMain& form = OpenWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* pages = Control<QTabWidget>(form, "PageControl");
+    QWidget* page = Control<QWidget>(form, "TabSheet_Settings");
+    pages->setCurrentWidget(page);
+    QStringList expected;
+    QList<QWidget*> parts;
+    for (QObject* child : page->children())
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget && (TakesTab(widget) || qobject_cast<QGroupBox*>(widget)))
+            parts << widget;
+    for (QWidget* part : InReadingOrder(parts)) {
+        if (!qobject_cast<QGroupBox*>(part)) {
+            expected << part->objectName();
+            continue;
+        }
+        QList<QWidget*> controls;
+        for (QObject* child : part->children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && TakesTab(widget))
+                controls << widget;
+        for (const QWidget* control : InReadingOrder(controls))
+            expected << control->objectName();
+    }
+    // Every control takes part, whatever the rules switched off.
+    for (QWidget* control : page->findChildren<QWidget*>())
+        control->setEnabled(true);
+
+    // The focus chain holds every control in that order.
+    QWidget* first = Control<QWidget>(form, qPrintable(expected.first()));
+    QStringList chain;
+    for (QWidget* w = first; chain.size() < expected.size(); w = w->nextInFocusChain()) {
+        if (w->parentWidget() && page->isAncestorOf(w) && TakesTab(w))
+            chain << w->objectName();
+        if (w->nextInFocusChain() == first)
+            break;
+    }
+    QCOMPARE(chain, expected);
+
+    // Tab follows it; of a group of radio buttons only the checked one takes a stop.
+    QStringList stops;
+    for (const QString& name : expected) {
+        const auto* radio = qobject_cast<const QRadioButton*>(Control<QWidget>(form, qPrintable(name)));
+        if (!radio || radio->isChecked() || !radio->autoExclusive())
+            stops << name;
+    }
+    first->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        visited << ControlName(focused, page);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, stops);
+}
+
+// An older version's file beside an installed program: its values come in,
+// and "Save Settings" writes the user's own file, leaving it as it was.
+void TestSettingsWindow::fileInASystemFolderIsReadButNotWritten() {
+    const QString old = m_dir->filePath(QStringLiteral("usr/bin/SETTINGS.INI"));
+    const QString mine = m_dir->filePath(QStringLiteral("home/.config/vellomar/SETTINGS.INI"));
+    QVERIFY(QDir().mkpath(QFileInfo(old).path()));
+    const QByteArray oldText = "[Primary Settings]\r\nBitrate=3\r\n";
+    QVERIFY(WriteBytes(old, oldText));
+    auto& form = m_windows.emplace_back(std::make_unique<TFormMain>(m_dialogs.get()));
+    form->SetSettingsFilePaths(old, mine);
+    form->show();
+    QVERIFY(QTest::qWaitFor([&] { return form->Activated(); }, 5000));
+    QCOMPARE(Control<QComboBox>(*form, "ComboBox_Bitrate")->currentIndex(), 3);
+
+    Control<QComboBox>(*form, "ComboBox_Bitrate")->setCurrentIndex(5);
+    QTest::mouseClick(Control<QPushButton>(*form, "Button_SaveSettings"), Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kSaved}}));
+    QFile oldFile(old);
+    QVERIFY(oldFile.open(QIODevice::ReadOnly));
+    QCOMPARE(oldFile.readAll(), oldText);
+    QFile mineFile(mine);
+    QVERIFY(mineFile.open(QIODevice::ReadOnly));
+    QVERIFY(mineFile.readAll().contains("Bitrate=5"));
 }
 
 VELLOMAR_QTEST_MAIN(TestSettingsWindow)

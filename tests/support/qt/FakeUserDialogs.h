@@ -13,11 +13,11 @@ namespace vellomar::testing {
 
 class FakeUserDialogs final : public IUserDialogs {
 public:
-    enum class Kind { Error, Information, Plain, Question };
+    enum class Kind { Error, Information, Warning, Plain, Question };
     struct Box {
         Kind kind;
         QString text;
-        QString details = {}; // of an information box with details
+        QString details = {}; // of a warning box with details
         bool operator==(const Box&) const = default;
     };
     struct FileRequest {
@@ -40,8 +40,8 @@ public:
 
     void ErrorBox(const QString& text) override { Record(Kind::Error, text); }
     void InformationBox(const QString& text) override { Record(Kind::Information, text); }
-    void InformationBoxWithDetails(const QString& text, const QString& details) override {
-        Record(Kind::Information, text, details);
+    void WarningBoxWithDetails(const QString& text, const QString& details) override {
+        Record(Kind::Warning, text, details);
     }
     void PlainBox(const QString& text) override { Record(Kind::Plain, text); }
     bool Question(const QString& text) override {

@@ -1,0 +1,43 @@
+#pragma once
+
+// The command line of `vellomar --encode`: which recordings and folders to
+// encode and which settings this run alone overrides. Plain text in, a value
+// out, so it is tested without running anything.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellomar::cli {
+
+inline constexpr const char* kEncodeOption = "--encode";
+
+struct EncodeOptions {
+    std::vector<std::string> Paths;          // files and folders, as given
+    std::optional<std::string> SettingsFile; // instead of the window's SETTINGS.INI
+    std::optional<int> Jobs;                 // "Encodes at once"
+    std::optional<std::string> OutputFolder; // empty: beside each recording
+    bool KeepStructure = false;
+    bool SkipEncoded = false;
+    std::optional<bool> DeleteWav;
+    bool ShowCommands = false;
+    bool Help = false;
+};
+
+struct EncodeOptionsParse {
+    bool Ok = true;
+    std::string Error; // what is wrong, without the program's name
+    EncodeOptions Options;
+};
+
+// True when the options (those before a "--") hold --encode: the program
+// then runs without a window.
+bool AsksForEncode(const std::vector<std::string>& arguments);
+
+// arguments: everything after the program's name, --encode among them.
+EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments);
+
+// What `vellomar --encode --help` prints.
+std::string EncodeHelpText();
+
+} // namespace vellomar::cli

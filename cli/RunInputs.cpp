@@ -1,0 +1,121 @@
+#include "RunInputs.h"
+
+#include "AudioFiles.h"
+#include "FolderWalk.h"
+#include "IniFile.h"
+#include "SettingsFile.h"
+#include "SettingsMessages.h"
+
+#include <exception>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace vellomar::cli {
+
+namespace {
+
+// Absolute, with "." and ".." taken out as the window's queue does.
+fs::path CleanAbsolute(const fs::path& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error)
+        absolute = path;
+    fs::path clean = absolute.lexically_normal();
+    if (clean.has_relative_path() && !clean.has_filename())
+        clean = clean.parent_path(); // "dir/" names the folder "dir"
+    return clean;
+}
+
+} // namespace
+
+std::string Utf8Of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+RunSettings LoadRunSettings(const std::optional<std::string>& namedFile, const fs::path& windowFile) {
+    RunSettings result;
+    result.File = namedFile ? CleanAbsolute(fs::u8path(*namedFile)) : windowFile;
+    if (namedFile) {
+        // A missing file would read as the defaults: never for a file asked for by name.
+        std::error_code error;
+        const fs::file_status status = fs::status(result.File, error);
+        if (!fs::exists(status)) {
+            result.Ok = false;
+            result.Message = CannotRead(result.File, error ? error.message() : "No such file or directory");
+            return result;
+        }
+        if (!fs::is_regular_file(status)) {
+            result.Ok = false;
+            result.Message = CannotRead(result.File, kNotAFileReason);
+            return result;
+        }
+    }
+    try {
+        const SettingsLoad load = LoadSettingsFile(result.File, TEncodeSettings());
+        result.Ok = load.Ok;
+        result.Message = load.Message;
+        result.Settings = load.Settings;
+    } catch (const std::exception& failure) {
+        result.Ok = false;
+        result.Message = CannotRead(result.File, failure.what());
+    }
+    return result;
+}
+
+void ApplyOverrides(const EncodeOptions& options, TEncodeSettings& settings) {
+    if (options.Jobs)
+        settings.EncodesAtOnce = NearestEncodesAtOnce(*options.Jobs);
+    if (options.OutputFolder)
+        settings.MP3Dir = options.OutputFolder->empty()
+                              ? std::string()
+                              : Utf8Of(CleanAbsolute(fs::u8path(*options.OutputFolder)));
+    if (options.DeleteWav)
+        settings.DeleteWAVFile = *options.DeleteWav;
+    if (options.KeepStructure)
+        settings.KeepFolderStructure = true;
+    if (options.SkipEncoded)
+        settings.SkipEncoded = true;
+}
+
+std::string OutputFolderProblem(const TEncodeSettings& settings, bool named) {
+    if (settings.MP3Dir.empty())
+        return {};
+    std::error_code error;
+    if (fs::is_directory(fs::u8path(settings.MP3Dir), error))
+        return {};
+    const std::string where = named ? "The output folder " : "The output folder of the settings, ";
+    return where + settings.MP3Dir + ", " +
+           (error && error != std::errc::no_such_file_or_directory ? "cannot be reached: " + error.message()
+            : fs::exists(fs::u8path(settings.MP3Dir), error)       ? "is not a folder"
+                                                                   : "does not exist") +
+           ".";
+}
+
+RunSources CollectSources(const std::vector<std::string>& paths) {
+    RunSources sources;
+    for (const std::string& given : paths) {
+        const fs::path path = fs::u8path(given);
+        std::error_code error;
+        const fs::file_status status = fs::status(path, error);
+        if (given.empty() || !fs::exists(status)) {
+            sources.Problems.push_back(given + ": " +
+                                       (error ? error.message() : std::string("No such file or directory")));
+        } else if (fs::is_directory(status)) {
+            FolderContents contents = SourcesInFolder(given);
+            sources.Problems.insert(sources.Problems.end(), contents.Unreadable.begin(),
+                                    contents.Unreadable.end());
+            if (contents.Sources.empty())
+                sources.EmptyFolders.push_back(given);
+            sources.Files.insert(sources.Files.end(), contents.Sources.begin(), contents.Sources.end());
+        } else if (!fs::is_regular_file(status) || !IsSourceFile(Utf8Of(path.filename()))) {
+            sources.Problems.push_back(given + ": not a WAV, FLAC, AIFF, Ogg or Opus file");
+        } else {
+            sources.Files.push_back({Utf8Of(CleanAbsolute(path)), {}});
+        }
+    }
+    return sources;
+}
+
+} // namespace vellomar::cli

@@ -1,0 +1,136 @@
+#include "TerminalEncode.h"
+
+#include "EncodeMessages.h"
+#include "EncodeOptions.h"
+#include "RunInputs.h"
+#include "SettingsFile.h"
+#include "StopSignals.h"
+#include "TerminalRunHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace vellomar::cli {
+
+namespace {
+
+void Complain(const std::string& text) {
+    std::fprintf(stderr, "vellomar: %s\n", Printable(text).c_str());
+}
+
+bool OnTerminal() {
+#ifdef _WIN32
+    return ::_isatty(::_fileno(stdout)) != 0;
+#else
+    return ::isatty(STDOUT_FILENO) == 1;
+#endif
+}
+
+int TerminalWidth() {
+#ifndef _WIN32
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+#endif
+    return 80;
+}
+
+Console ConsoleHere() {
+    Console console;
+    const char* term = std::getenv("TERM");
+    const bool dumb = term && std::strcmp(term, "dumb") == 0;
+    console.Live = OnTerminal() && !dumb;
+    console.Colour = console.Live && std::getenv("NO_COLOR") == nullptr;
+    console.Width = TerminalWidth;
+    return console;
+}
+
+std::string WithBold(const std::string& text, bool colour) {
+    return colour ? "\x1b[1m" + text + "\x1b[0m" : text;
+}
+
+} // namespace
+
+int EncodeFromTerminal(const std::vector<std::string>& arguments) {
+    const EncodeOptionsParse parse = ParseEncodeOptions(arguments);
+    if (!parse.Ok) {
+        Complain(parse.Error);
+        std::fputs("Try 'vellomar --encode --help' for more information.\n", stderr);
+        return kWrongRequest;
+    }
+    const EncodeOptions& options = parse.Options;
+    if (options.Help) {
+        std::fputs(EncodeHelpText().c_str(), stdout);
+        return kAllThrough;
+    }
+
+    RunSettings settings = LoadRunSettings(options.SettingsFile, SettingsFilePaths().Load);
+    if (!settings.Ok) {
+        Complain(settings.Message);
+        return kWrongRequest;
+    }
+    ApplyOverrides(options, settings.Settings);
+
+    const RunSources sources = CollectSources(options.Paths);
+    for (const std::string& problem : sources.Problems)
+        Complain(problem);
+    if (!sources.Problems.empty())
+        return kWrongRequest;
+    if (!options.ShowCommands) {
+        if (const std::string problem =
+                OutputFolderProblem(settings.Settings, options.OutputFolder.has_value());
+            !problem.empty()) {
+            Complain(problem);
+            return kWrongRequest;
+        }
+    }
+    for (const std::string& folder : sources.EmptyFolders)
+        Complain(folder + ": no WAV, FLAC, AIFF, Ogg or Opus file in this folder");
+    if (sources.Files.empty())
+        return kAllThrough; // nothing to do is no failure: a folder whose files all went earlier
+
+    const StopSignals stop;
+    const Console console = ConsoleHere();
+    TerminalRunHost host(settings.Settings, sources.Files, options.ShowCommands, stop, console);
+    RunSummary summary;
+    try {
+        summary = RunQueue(host);
+    } catch (const std::exception& failure) {
+        host.ClearStatus();
+        Complain(failure.what());
+        return kSomeFailed;
+    }
+    host.ClearStatus();
+    if (host.Refused()) {
+        Complain("The settings come from " + Utf8Of(settings.File) + ".");
+        return kWrongRequest;
+    }
+    if (summary.Stopped || stop.Arrived()) {
+        if (summary.Ran)
+            std::printf(
+                "%s\n",
+                WithBold(StoppedCountsNotice(summary.Encoded, summary.StillQueued), console.Colour).c_str());
+        std::fflush(stdout);
+        return kStopped;
+    }
+    if (!summary.Ran) // the commands were shown
+        return kAllThrough;
+    std::string closing = host.ClosingNotice();
+    if (!host.ClosingHasCounts())
+        closing +=
+            '\n' + RunCountsNotice(summary.Encoded, summary.Deleted, summary.Kept);
+    std::printf("%s\n", WithBold(closing, console.Colour).c_str());
+    std::fflush(stdout);
+    return host.AnyFailed() ? kSomeFailed : kAllThrough;
+}
+
+} // namespace vellomar::cli

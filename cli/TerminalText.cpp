@@ -1,0 +1,139 @@
+#include "TerminalText.h"
+
+#include "EncodeMessages.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace vellomar::cli {
+
+namespace {
+
+constexpr const char* kGreen = "\x1b[32m";
+constexpr const char* kRed = "\x1b[31m";
+constexpr const char* kYellow = "\x1b[33m";
+constexpr const char* kDim = "\x1b[2m";
+constexpr const char* kPlain = "\x1b[0m";
+
+std::string Escape(unsigned char byte) {
+    switch (byte) {
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    default: {
+        char text[8];
+        std::snprintf(text, sizeof text, "\\x%02x", byte);
+        return text;
+    }
+    }
+}
+
+// Columns a UTF-8 text takes, one per character; good enough for cutting a
+// status line to the terminal's width.
+std::size_t Columns(std::string_view text) {
+    std::size_t columns = 0;
+    for (const char c : text)
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return columns;
+}
+
+// The last `columns` characters of `text`, behind "...", when it is wider.
+std::string KeepEnd(std::string_view text, std::size_t columns) {
+    if (Columns(text) <= columns)
+        return std::string(text);
+    if (columns <= 3)
+        return std::string(columns, '.');
+    std::size_t keep = columns - 3;
+    std::size_t at = text.size();
+    while (at > 0 && keep > 0) {
+        --at;
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            --keep;
+    }
+    return "..." + std::string(text.substr(at));
+}
+
+std::string FileName(std::string_view path) {
+    const std::u8string name = std::filesystem::u8path(path).filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+} // namespace
+
+std::string Printable(std::string_view text) {
+    std::string printable;
+    printable.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            printable += Escape(byte);
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F, the C1 controls, in UTF-8.
+            printable += Escape(static_cast<unsigned char>(text[++i]));
+        } else if (byte >= 0x80 && byte <= 0x9F &&
+                   (i == 0 || static_cast<unsigned char>(text[i - 1]) < 0x80)) {
+            // A lone C1 byte outside UTF-8, which some terminals obey.
+            printable += Escape(byte);
+        } else {
+            printable += static_cast<char>(byte);
+        }
+    }
+    return printable;
+}
+
+std::string FileLine(const BookedFile& file, bool colour) {
+    std::string status;
+    const char* paint = kGreen;
+    std::string rest = Printable(file.WavPath);
+    switch (file.Outcome) {
+    case BookedFile::Result::Encoded:
+        status = file.Deleted ? "encoded, deleted" : "encoded, kept";
+        rest += " -> " + Printable(file.Mp3Path);
+        if (!file.Reason.empty()) {
+            paint = kYellow; // its MP3 is whole, but its WAV could not go
+            rest += ": " + Printable(file.Reason);
+        }
+        break;
+    case BookedFile::Result::Failed:
+        status = "failed, kept";
+        paint = kRed;
+        rest += ": " + Printable(file.Reason);
+        break;
+    case BookedFile::Result::AlreadyEncoded:
+        status = "already encoded, kept";
+        paint = kDim;
+        rest += " -> " + Printable(file.Mp3Path);
+        break;
+    case BookedFile::Result::QueuedTwice:
+        status = "queued twice";
+        paint = kDim;
+        rest += ": went through with its first entry";
+        break;
+    }
+    if (colour)
+        status = paint + status + kPlain;
+    return status + ": " + rest;
+}
+
+std::string StatusLine(const RunStatus& status, int width) {
+    std::string line = std::to_string(status.Done) + " of " + std::to_string(status.Total) + " files";
+    if (status.Percent >= 0)
+        line += ", " + std::to_string(status.Percent) + "%";
+    if (status.SecondsLeft)
+        line += ", " + TimeLeftNotice(*status.SecondsLeft);
+    if (status.Current.empty())
+        return KeepEnd(line, static_cast<std::size_t>(width > 0 ? width : 1));
+    const std::string also = status.AlsoRunning > 0 ? " (+" + std::to_string(status.AlsoRunning) + ")" : "";
+    line += ": ";
+    const std::size_t used = Columns(line) + Columns(also);
+    const std::size_t room =
+        width > 0 && static_cast<std::size_t>(width) > used + 4 ? static_cast<std::size_t>(width) - used : 4;
+    line += KeepEnd(Printable(FileName(status.Current)), room) + also;
+    return line;
+}
+
+} // namespace vellomar::cli

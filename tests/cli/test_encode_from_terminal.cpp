@@ -1,0 +1,421 @@
+// The real program with --encode, as a script or a user at a terminal runs
+// it: no display, the real lame (the fake one where a failure must be made),
+// files written by the test.
+
+#include "CommandLine.h"
+#include "Mp3Proof.h"
+#include "ProgramRun.h"
+#include "RecordingLength.h"
+#include "SettingsFile.h"
+#include "SourceTags.h"
+#include "WavWriter.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace vellomar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+constexpr const char* kRealLame = "/usr/bin/lame";
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Bytes a log file must not hold: every control character but the line end.
+bool HasControlCharacters(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+class EncodeFromTerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("vellomar-cli-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    std::string Wav(const std::string& name, double seconds = 1.0, int rate = 44100, int channels = 2) {
+        const std::string path = Path(name);
+        fs::create_directories(fs::path(path).parent_path());
+        EXPECT_TRUE(WriteToneWav(path, seconds, rate, channels)) << path;
+        return path;
+    }
+
+    // A settings file naming this encoder, with more lines as given.
+    std::string Settings(const std::string& encoder, const std::string& more = "") {
+        const std::string path = Path("settings.ini");
+        std::ofstream(path) << "[Primary Settings]\nLocation of LAME.EXE=" << encoder << "\n" << more;
+        return path;
+    }
+
+    ProgramResult Encode(const Args& arguments, const ProgramRunOptions& options = {}) {
+        Args all = {"--encode"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return RunProgram(ProgramUnderTest(), all, options);
+    }
+
+    static void ExpectProved(const std::string& mp3, const std::string& wav) {
+        const Mp3Proof proof = ProveMp3(mp3, LengthOfRecording(wav));
+        EXPECT_TRUE(proof.Whole) << mp3 << ": " << proof.Reason;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(EncodeFromTerminalTest, FilesAreEncodedAndProvedWithExitZero) {
+    const std::string a = Wav("Band - Song.wav", 1.5);
+    const std::string b = Wav("two.wav", 0.7, 22050, 1);
+    fs::create_directory(m_dir / "out");
+    // No display and no Qt plugin: xcb would abort the program if anything asked for it.
+    ProgramRunOptions options;
+    options.Environment = {"QT_QPA_PLATFORM=xcb"};
+    const ProgramResult result = Encode(
+        {"--settings", Settings(kRealLame), "--jobs", "2", "--output-folder", Path("out"), a, b}, options);
+    ASSERT_TRUE(result.Exited) << result.Err;
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    EXPECT_EQ(result.Err, "");
+    ExpectProved(Path("out/Band - Song.mp3"), a);
+    ExpectProved(Path("out/two.mp3"), b);
+    EXPECT_TRUE(fs::exists(a) && fs::exists(b));
+    EXPECT_EQ(
+        LinesOf(result.Out),
+        (Args{
+            "encoded, kept: " + a + " -> " + Path("out/Band - Song.mp3"),
+            "encoded, kept: " + b + " -> " + Path("out/two.mp3"),
+            "Finished encoding of the selected WAV files!",
+            "2 WAV files have been encoded, 0 WAV files have been deleted and 2 WAV files have been kept."}));
+    EXPECT_FALSE(HasControlCharacters(result.Out + result.Err));
+}
+
+// A library of folders, as several machines would share it out: each
+// folder's structure kept below the output folder, and a second run skips
+// what the first encoded.
+TEST_F(EncodeFromTerminalTest, FoldersKeepTheirStructureAndASecondRunSkipsWhatIsEncoded) {
+    const std::string a1 = Wav("lib/Artist A/Album/01.wav", 0.6, 22050, 1);
+    const std::string a2 = Wav("lib/Artist A/Album/02.wav", 0.4, 22050, 1);
+    const std::string b1 = Wav("lib/Artist B/01.wav", 0.5, 22050, 1);
+    Wav("lib/Artist B/.hidden/x.wav", 0.2, 8000, 1);
+    fs::create_directory(m_dir / "out");
+    const std::string settings = Settings(kRealLame);
+    const Args folders = {Path("lib/Artist A"), Path("lib/Artist B/")};
+    Args arguments = {"--settings", settings, "--keep-structure", "--output-folder", Path("out")};
+    arguments.insert(arguments.end(), folders.begin(), folders.end());
+
+    ProgramResult result = Encode(arguments);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    const std::string m1 = Path("out/Artist A/Album/01.mp3"), m2 = Path("out/Artist A/Album/02.mp3"),
+                      m3 = Path("out/Artist B/01.mp3");
+    ExpectProved(m1, a1);
+    ExpectProved(m2, a2);
+    ExpectProved(m3, b1);
+    EXPECT_FALSE(fs::exists(Path("out/Artist B/.hidden")));
+    EXPECT_EQ(LinesOf(result.Out).at(2), "encoded, kept: " + b1 + " -> " + m3);
+    EXPECT_FALSE(HasControlCharacters(result.Out));
+
+    const auto written = fs::last_write_time(m1);
+    arguments.insert(arguments.begin(), "--skip-encoded");
+    result = Encode(arguments);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    EXPECT_EQ(
+        LinesOf(result.Out),
+        (Args{
+            "already encoded, kept: " + a1 + " -> " + m1, "already encoded, kept: " + a2 + " -> " + m2,
+            "already encoded, kept: " + b1 + " -> " + m3, "Finished encoding of the selected WAV files!",
+            "3 WAV files were already encoded and have been skipped.",
+            "0 WAV files have been encoded, 0 WAV files have been deleted and 3 WAV files have been kept."}));
+    EXPECT_EQ(fs::last_write_time(m1), written);
+
+    // Without the structure, both 01.wav claim one MP3 name: the second is refused.
+    fs::remove_all(m_dir / "out");
+    fs::create_directory(m_dir / "out");
+    result = Encode({"--settings", settings, "--output-folder", Path("out"), folders[0], folders[1]});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 1) << result.Out;
+    EXPECT_EQ(LinesOf(result.Out).at(2), "failed, kept: " + b1 + ": its MP3 name is already used by " + a1);
+}
+
+TEST_F(EncodeFromTerminalTest, DeleteWavDeletesOnlyProvedSourcesAndSaysSo) {
+    const std::string a = Wav("a.wav");
+    const std::string settings = Settings(kRealLame, "[Secondary Settings]\nDelete WAV File=0\n");
+    const ProgramResult result = Encode({"--settings", settings, "--delete-wav", a});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(Path("a.mp3")));
+    EXPECT_EQ(
+        LinesOf(result.Out),
+        (Args{"encoded, deleted: " + a + " -> " + Path("a.mp3"),
+              "Finished encoding of the selected WAV files!", "In addition the WAV files have been deleted!",
+              "1 WAV file has been encoded, 1 WAV file has been deleted and 0 WAV files have been kept."}));
+    // Only for this run: the settings file is as it was.
+    std::ifstream file(settings);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Delete WAV File=0"), std::string::npos) << text;
+}
+
+TEST_F(EncodeFromTerminalTest, AFailedFileGivesExitOneAndItsReason) {
+    const std::string good = Wav("good.wav");
+    const std::string junk = Path("junk.wav");
+    std::ofstream(junk) << "this is no recording at all, just text that lame refuses to read";
+    // --delete-wav: a failed file's WAV is kept all the same.
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), "--delete-wav", junk, good});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 1) << result.Out << result.Err;
+    const Args lines = LinesOf(result.Out);
+    ASSERT_EQ(lines.size(), 4U) << result.Out;
+    EXPECT_EQ(lines[0].rfind("failed, kept: " + junk + ": ", 0), 0U) << lines[0];
+    EXPECT_GT(lines[0].size(), ("failed, kept: " + junk + ": ").size()) << "no reason given";
+    EXPECT_EQ(lines[1], "encoded, deleted: " + good + " -> " + Path("good.mp3"));
+    // As the window's warning box: the failures first.
+    EXPECT_EQ(lines[2], "The encoding of 1 of 2 WAV files did not succeed!");
+    EXPECT_EQ(lines[3],
+              "1 WAV file has been encoded, 1 WAV file has been deleted and 1 WAV file has been kept.");
+    EXPECT_TRUE(fs::exists(junk));
+    EXPECT_FALSE(fs::exists(Path("junk.mp3")));
+}
+
+TEST_F(EncodeFromTerminalTest, AnEncoderThatFailsGivesItsExitStatus) {
+    const std::string fake = FakeEncoder();
+    const std::string a = Wav("a.wav", 0.2, 8000, 1);
+    ProgramRunOptions options;
+    options.Environment = {"FAKE_LAME_MODE=fail"};
+    const ProgramResult result = Encode({"--settings", Settings(fake), a}, options);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(LinesOf(result.Out).at(0), "failed, kept: " + a + ": the encoder ended with exit status 1");
+}
+
+TEST_F(EncodeFromTerminalTest, WrongRequestsGiveExitTwoAndSayWhyOnStandardError) {
+    const std::string a = Wav("a.wav", 0.2, 8000, 1);
+    const std::string settings = Settings(kRealLame);
+    fs::create_directory(m_dir / "folder.ini");
+    std::ofstream(Path("notes.txt")) << "text";
+    const struct {
+        Args Arguments;
+        std::string Says;
+    } cases[] = {
+        {{}, "--encode needs at least one file or folder"},
+        {{"--bogus", a}, "Unknown option '--bogus'"},
+        {{"-platform", "xcb", a}, "Unknown option '-platform'"},
+        {{a, "--jobs"}, "Missing value after '--jobs'"},
+        {{"--jobs", "0", a}, "--jobs takes a whole number from 1 up, not '0'"},
+        {{"--jobs", "many", a}, "not 'many'"},
+        {{"--settings", settings, "--delete-wav", "--keep-wav", a}, "contradict each other"},
+        {{"--settings", settings, Path("missing.wav")}, Path("missing.wav") + ": No such file or directory"},
+        {{"--settings", settings, a, Path("notes.txt")},
+         Path("notes.txt") + ": not a WAV, FLAC, AIFF, Ogg or Opus file"},
+        {{"--settings", Path("none.ini"), a},
+         "Cannot read " + Path("none.ini") + ": No such file or directory"},
+        {{"--settings", Path("folder.ini"), a}, "Cannot read " + Path("folder.ini") + ": it is not a file"},
+        {{"--settings", settings, "--output-folder", Path("nowhere"), a},
+         "The output folder " + Path("nowhere") + ", does not exist."},
+        {{"--settings", Settings(""), a}, "You have to specify the location of LAME.EXE!"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = Encode(c.Arguments);
+        SCOPED_TRACE(c.Says);
+        ASSERT_TRUE(result.Exited);
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Out, "");
+        EXPECT_NE(result.Err.find(c.Says), std::string::npos) << result.Err;
+        EXPECT_EQ(result.Err.rfind("vellomar: ", 0), 0U) << result.Err;
+    }
+    EXPECT_FALSE(fs::exists(Path("a.mp3"))); // nothing was encoded
+}
+
+TEST_F(EncodeFromTerminalTest, AFolderWithNothingToEncodeIsNoFailure) {
+    fs::create_directory(m_dir / "done");
+    std::ofstream(Path("done/cover.jpg")) << "";
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), Path("done")});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err,
+              "vellomar: " + Path("done") + ": no WAV, FLAC, AIFF, Ogg or Opus file in this folder\n");
+}
+
+TEST_F(EncodeFromTerminalTest, ShowCommandsPrintsTheWindowsCommandTextsAndRunsNothing) {
+    const std::string a = Wav("Band - Song.wav", 0.2, 8000, 1);
+    const std::string b = Wav("with \"quote\" and 'single'.wav", 0.2, 8000, 1);
+    const std::string settings = Settings(
+        "/opt/my lame/lame", "Output Directory of MP3s=/srv/mp3\n"
+                             "[VBR Settings]\nVBR=1\nMethod=1\nMin Bitrate=4\nMax Bitrate=12\n"
+                             "[ID3 Tag Settings]\nArtist by Filename=0\nArtist=Bänd\nAlbum=Live\nGenre=17\n"
+                             "[Secondary Settings]\nCRC Error Protection=1\n");
+    const ProgramResult result =
+        Encode({"--show-commands", "--settings", settings, "--output-folder", "", a, b});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+
+    SettingsLoad load = LoadSettingsFile(settings, TEncodeSettings());
+    ASSERT_TRUE(load.Ok);
+    load.Settings.MP3Dir.clear(); // as --output-folder '' asks
+    const EncoderCommand base = BuildBaseCommand(load.Settings);
+    Args expected;
+    for (const std::string& wav : {a, b})
+        expected.push_back(BuildFileCommand(base, wav, load.Settings, ReadSourceTags(wav)).Text());
+    EXPECT_EQ(LinesOf(result.Out), expected);
+    EXPECT_NE(expected[0].find("-p -m j -v -b 64 -B 256"), std::string::npos) << expected[0];
+    EXPECT_FALSE(fs::exists(Path("Band - Song.mp3")));
+}
+
+TEST_F(EncodeFromTerminalTest, TheWindowsSettingsFileBesideTheProgramIsTheOneUsed) {
+    // A copy of the program in a folder of its own, with its SETTINGS.INI beside it.
+    fs::create_directory(m_dir / "bin");
+    const fs::path program = m_dir / "bin" / "vellomar";
+    fs::copy_file(ProgramUnderTest(), program);
+    std::ofstream(m_dir / "bin" / "SETTINGS.INI")
+        << "[Primary Settings]\nLocation of LAME.EXE=/beside/lame\nBitrate=2\n";
+    const std::string a = Wav("a.wav", 0.2, 8000, 1);
+    ProgramResult result = RunProgram(program.string(), {"--encode", "--show-commands", a});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out.rfind("/beside/lame -h -m j -b 48 \"" + a + "\"", 0), 0U) << result.Out;
+
+    // There but unreadable: no run on other settings than asked for.
+    fs::remove(m_dir / "bin" / "SETTINGS.INI");
+    fs::create_directory(m_dir / "bin" / "SETTINGS.INI");
+    result = RunProgram(program.string(), {"--encode", a});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find((m_dir / "bin" / "SETTINGS.INI").string()), std::string::npos) << result.Err;
+}
+
+TEST_F(EncodeFromTerminalTest, OnATerminalAStatusLineAndColoursShowUnlessNoColour) {
+    const std::string a = Wav("a.wav", 1.0);
+    const std::string b = Wav("b.wav", 0.5);
+    const std::string settings = Settings(kRealLame);
+    ProgramRunOptions options;
+    options.Terminal = true;
+    options.Environment = {"TERM=xterm"};
+    ProgramResult result = Encode({"--settings", settings, a, b}, options);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out;
+    EXPECT_NE(result.Out.find("of 2 files"), std::string::npos) << result.Out;
+    EXPECT_NE(result.Out.find("\r"), std::string::npos);
+    EXPECT_NE(result.Out.find("\x1b[32mencoded, kept\x1b[0m: " + a), std::string::npos) << result.Out;
+
+    fs::remove(Path("a.mp3"));
+    fs::remove(Path("b.mp3"));
+    options.Environment.push_back("NO_COLOR=1");
+    result = Encode({"--settings", settings, a, b}, options);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out;
+    EXPECT_NE(result.Out.find("encoded, kept: " + a), std::string::npos) << result.Out;
+    EXPECT_EQ(result.Out.find("\x1b[3"), std::string::npos) << "a colour with NO_COLOR set";
+    EXPECT_EQ(result.Out.find("\x1b[1m"), std::string::npos) << "bold with NO_COLOR set";
+}
+
+TEST_F(EncodeFromTerminalTest, UnderNohupAHangUpDoesNotStopTheRun) {
+    const std::string wav = Wav("a.wav", 20.0);
+    bool signalled = false;
+    ProgramRunOptions options;
+    options.IgnoreHangUp = true;
+    options.WhileRunning = [&](pid_t program, const ProgramResult&) {
+        std::error_code error;
+        if (!signalled && fs::file_size(Path("a.mp3"), error) > 0 && !error) {
+            ::kill(program, SIGHUP);
+            signalled = true;
+        }
+    };
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), wav}, options);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    ExpectProved(Path("a.mp3"), wav);
+}
+
+// A recording lame takes several seconds for, written once for the stop tests.
+class StopTest : public EncodeFromTerminalTest, public ::testing::WithParamInterface<int> {
+protected:
+    static void SetUpTestSuite() {
+        s_long = fs::temp_directory_path() / ("vellomar-cli-long-" + std::to_string(::getpid()) + ".wav");
+        ASSERT_TRUE(WriteToneWav(s_long.string(), 300.0, 44100, 2));
+    }
+    static void TearDownTestSuite() { fs::remove(s_long); }
+    static fs::path s_long;
+};
+fs::path StopTest::s_long;
+
+enum StopKind { InterruptProgram, TerminateProgram, InterruptTerminalGroup };
+
+TEST_P(StopTest, AStopSignalEndsTheEncoderRemovesItsMp3KeepsTheWavAndExits130) {
+    const std::string wav = Path("long.wav");
+    fs::copy_file(s_long, wav);
+    const std::string mp3 = Path("long.mp3");
+    std::vector<pid_t> encoders;
+    bool signalled = false;
+    ProgramRunOptions options;
+    options.OwnProcessGroup = GetParam() == InterruptTerminalGroup;
+    options.WhileRunning = [&](pid_t program, const ProgramResult&) {
+        if (signalled)
+            return;
+        std::error_code error;
+        // The encoder is well under way: stop now, half way through. (Early
+        // on, the program could stop the encoder before a terminal's Ctrl+C
+        // has ended it.)
+        if (fs::file_size(mp3, error) < 500'000 || error)
+            return;
+        encoders = ChildrenOf(program);
+        if (GetParam() == InterruptTerminalGroup)
+            ::kill(-program, SIGINT); // what Ctrl+C does: the encoder gets it too
+        else
+            ::kill(program, GetParam() == InterruptProgram ? SIGINT : SIGTERM);
+        signalled = true;
+    };
+    const ProgramResult result =
+        Encode({"--settings", Settings(kRealLame), "--delete-wav", wav, Wav("after.wav", 0.2)}, options);
+    ASSERT_TRUE(signalled) << "the encoder never began writing: " << result.Out << result.Err;
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 130) << result.Out << result.Err;
+    ASSERT_EQ(encoders.size(), 1U) << "the encoder was not running when the signal came";
+    EXPECT_FALSE(ProcessExists(encoders[0])) << "the encoder outlived the program";
+    EXPECT_FALSE(fs::exists(mp3)) << "a cut MP3 was left";
+    EXPECT_TRUE(fs::exists(wav));
+    EXPECT_EQ(fs::file_size(wav), fs::file_size(s_long));
+    EXPECT_FALSE(fs::exists(Path("after.mp3"))) << "a file after the stop was encoded";
+    EXPECT_EQ(LinesOf(result.Out),
+              (Args{"Encoding was stopped. 0 files have been encoded and 2 files are still queued."}));
+}
+
+std::string StopName(const ::testing::TestParamInfo<int>& info) {
+    switch (info.param) {
+    case InterruptProgram:
+        return "InterruptProgram";
+    case TerminateProgram:
+        return "TerminateProgram";
+    default:
+        return "InterruptTerminalGroup";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopTest,
+                         ::testing::Values(InterruptProgram, TerminateProgram, InterruptTerminalGroup),
+                         StopName);
+
+} // namespace
+} // namespace vellomar::testing

@@ -1,0 +1,252 @@
+// The command line of `vellomar --encode`, the lines it prints and its
+// progress, as plain values.
+
+#include "EncodeOptions.h"
+#include "RunInputs.h"
+#include "TerminalText.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace vellomar::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(EncodeOptionsTest, EncodeIsAskedForOnlyAmongTheOptions) {
+    EXPECT_TRUE(AsksForEncode({"--encode", "a.wav"}));
+    EXPECT_TRUE(AsksForEncode({"--jobs", "2", "--encode", "a.wav"}));
+    EXPECT_FALSE(AsksForEncode({"a.wav"}));
+    EXPECT_FALSE(AsksForEncode({"--", "--encode"})); // a file of that name, for the window
+    EXPECT_FALSE(AsksForEncode({"--encoder"}));
+}
+
+TEST(EncodeOptionsTest, EachOptionSetsItsOverride) {
+    const EncodeOptionsParse parse = ParseEncodeOptions(
+        {"--encode", "--settings", "s.ini", "--jobs=3", "--output-folder", "out", "--keep-structure",
+         "--skip-encoded", "--delete-wav", "--show-commands", "a.wav", "--", "-b.wav", "--jobs"});
+    ASSERT_TRUE(parse.Ok) << parse.Error;
+    const EncodeOptions& o = parse.Options;
+    EXPECT_EQ(o.SettingsFile, "s.ini");
+    EXPECT_EQ(o.Jobs, 3);
+    EXPECT_EQ(o.OutputFolder, "out");
+    EXPECT_TRUE(o.KeepStructure);
+    EXPECT_TRUE(o.SkipEncoded);
+    EXPECT_EQ(o.DeleteWav, true);
+    EXPECT_TRUE(o.ShowCommands);
+    EXPECT_EQ(o.Paths, (Args{"a.wav", "-b.wav", "--jobs"}));
+}
+
+TEST(EncodeOptionsTest, NothingGivenOverridesNothing) {
+    const EncodeOptionsParse parse = ParseEncodeOptions({"--encode", "a.wav", "-"});
+    ASSERT_TRUE(parse.Ok);
+    EXPECT_FALSE(parse.Options.SettingsFile || parse.Options.Jobs || parse.Options.OutputFolder ||
+                 parse.Options.DeleteWav || parse.Options.KeepStructure || parse.Options.SkipEncoded ||
+                 parse.Options.ShowCommands);
+    EXPECT_EQ(parse.Options.Paths, (Args{"a.wav", "-"}));
+    EXPECT_EQ(ParseEncodeOptions({"--encode", "--keep-wav", "a.wav"}).Options.DeleteWav, false);
+    EXPECT_EQ(ParseEncodeOptions({"--encode", "--output-folder=", "a.wav"}).Options.OutputFolder, "");
+}
+
+TEST(EncodeOptionsTest, HelpNeedsNoPath) {
+    for (const char* help : {"--help", "-h"}) {
+        const EncodeOptionsParse parse = ParseEncodeOptions({"--encode", help});
+        EXPECT_TRUE(parse.Ok && parse.Options.Help) << help;
+    }
+    EXPECT_NE(EncodeHelpText().find("--output-folder DIR"), std::string::npos);
+}
+
+TEST(EncodeOptionsTest, WrongCommandLinesSayWhat) {
+    const struct {
+        Args Arguments;
+        const char* Error;
+    } cases[] = {
+        {{"--encode"}, "--encode needs at least one file or folder to encode."},
+        {{"--encode", "--bogus", "a.wav"}, "Unknown option '--bogus'."},
+        {{"--encode", "-x", "a.wav"}, "Unknown option '-x'."},
+        {{"--encode", "-platform", "xcb", "a.wav"}, "Unknown option '-platform'."},
+        {{"--encode", "a.wav", "--jobs"}, "Missing value after '--jobs'."},
+        {{"--encode", "a.wav", "--settings"}, "Missing value after '--settings'."},
+        {{"--encode", "a.wav", "--output-folder"}, "Missing value after '--output-folder'."},
+        {{"--encode", "--settings=", "a.wav"}, "--settings needs the name of a settings file."},
+        {{"--encode", "--jobs", "0", "a.wav"}, "--jobs takes a whole number from 1 up, not '0'."},
+        {{"--encode", "--jobs", "two", "a.wav"}, "--jobs takes a whole number from 1 up, not 'two'."},
+        {{"--encode", "--jobs", "2x", "a.wav"}, "--jobs takes a whole number from 1 up, not '2x'."},
+        {{"--encode", "--jobs", "-1", "a.wav"}, "--jobs takes a whole number from 1 up, not '-1'."},
+        {{"--encode", "--jobs", "99999999999", "a.wav"},
+         "--jobs takes a whole number from 1 up, not '99999999999'."},
+        {{"--encode", "--delete-wav=yes", "a.wav"}, "The option '--delete-wav' takes no value."},
+        {{"--encode", "--delete-wav", "--keep-wav", "a.wav"},
+         "--delete-wav and --keep-wav contradict each other."},
+    };
+    for (const auto& c : cases) {
+        const EncodeOptionsParse parse = ParseEncodeOptions(c.Arguments);
+        EXPECT_FALSE(parse.Ok) << c.Error;
+        EXPECT_EQ(parse.Error, c.Error);
+    }
+}
+
+TEST(RunInputsTest, OverridesReplaceTheirSettingsOnly) {
+    TEncodeSettings settings;
+    settings.MP3Dir = "/music/mp3";
+    settings.DeleteWAVFile = true;
+    const TEncodeSettings before = settings;
+    ApplyOverrides(EncodeOptions{}, settings);
+    EXPECT_EQ(settings, before);
+
+    EncodeOptions options;
+    options.Jobs = 1000;
+    options.OutputFolder = "";
+    options.DeleteWav = false;
+    options.KeepStructure = true;
+    options.SkipEncoded = true;
+    ApplyOverrides(options, settings);
+    EXPECT_TRUE(settings.KeepFolderStructure);
+    EXPECT_TRUE(settings.SkipEncoded);
+    EXPECT_EQ(settings.EncodesAtOnce, NearestEncodesAtOnce(1000)); // as the setting is fitted
+    EXPECT_EQ(settings.MP3Dir, "");
+    EXPECT_FALSE(settings.DeleteWAVFile);
+
+    options.OutputFolder = "out/./mp3/";
+    ApplyOverrides(options, settings);
+    EXPECT_EQ(settings.MP3Dir, (std::filesystem::current_path() / "out/mp3").string());
+}
+
+class RunInputsFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("vellomar-cli-inputs-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = m_dir / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(RunInputsFiles, ANamedSettingsFileMustBeThereAndReadable) {
+    const std::string file =
+        Write("s.ini", "[Primary Settings]\nLocation of LAME.EXE=/usr/bin/lame\nBitrate=3\n");
+    const RunSettings read = LoadRunSettings(file, m_dir / "unused.ini");
+    ASSERT_TRUE(read.Ok) << read.Message;
+    EXPECT_EQ(read.Settings.Location, "/usr/bin/lame");
+    EXPECT_EQ(read.Settings.Bitrate, 3);
+
+    const RunSettings missing = LoadRunSettings((m_dir / "none.ini").string(), m_dir / "unused.ini");
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_EQ(missing.Message,
+              "Cannot read " + (m_dir / "none.ini").string() + ": No such file or directory");
+
+    const RunSettings folder = LoadRunSettings(m_dir.string(), m_dir / "unused.ini");
+    EXPECT_FALSE(folder.Ok);
+    EXPECT_EQ(folder.Message, "Cannot read " + m_dir.string() + ": it is not a file");
+}
+
+TEST_F(RunInputsFiles, TheWindowsFileMayBeMissingButNotUnreadable) {
+    const RunSettings missing = LoadRunSettings(std::nullopt, m_dir / "SETTINGS.INI");
+    ASSERT_TRUE(missing.Ok);
+    EXPECT_EQ(missing.Settings, TEncodeSettings()); // the window starts with the defaults too
+
+    std::filesystem::create_directory(m_dir / "SETTINGS.INI");
+    const RunSettings unreadable = LoadRunSettings(std::nullopt, m_dir / "SETTINGS.INI");
+    EXPECT_FALSE(unreadable.Ok);
+    EXPECT_NE(unreadable.Message.find((m_dir / "SETTINGS.INI").string()), std::string::npos)
+        << unreadable.Message;
+}
+
+TEST_F(RunInputsFiles, PathsThatNameNoRecordingAreProblems) {
+    const std::string wav = Write("a.wav", "RIFF");
+    const std::string flac = Write("b.FLAC", "fLaC");
+    Write("notes.txt", "");
+    const RunSources sources =
+        CollectSources({wav, flac, (m_dir / "missing.wav").string(), (m_dir / "notes.txt").string(), ""});
+    EXPECT_EQ(sources.Files, (std::vector<QueuedSource>{{wav, ""}, {flac, ""}}));
+    ASSERT_EQ(sources.Problems.size(), 3U);
+    EXPECT_EQ(sources.Problems[0], (m_dir / "missing.wav").string() + ": No such file or directory");
+    EXPECT_EQ(sources.Problems[1],
+              (m_dir / "notes.txt").string() + ": not a WAV, FLAC, AIFF, Ogg or Opus file");
+    EXPECT_EQ(sources.Problems[2], ": No such file or directory");
+}
+
+TEST_F(RunInputsFiles, AFolderGivesEveryRecordingBelowItWithTheFolderItCameThrough) {
+    std::filesystem::create_directories(m_dir / "A" / "B");
+    std::filesystem::create_directories(m_dir / "Empty");
+    const std::string x = Write("A/B/x.wav", "RIFF");
+    const std::string y = Write("A/y.ogg", "OggS");
+    Write("A/cover.jpg", "");
+    const std::string single = Write("single.wav", "RIFF");
+    const RunSources sources =
+        CollectSources({(m_dir / "A").string() + "/", single, (m_dir / "Empty").string()});
+    EXPECT_TRUE(sources.Problems.empty());
+    const std::string added = (m_dir / "A").string();
+    EXPECT_EQ(sources.Files, (std::vector<QueuedSource>{{x, added}, {y, added}, {single, ""}}));
+    EXPECT_EQ(sources.EmptyFolders, Args{(m_dir / "Empty").string()});
+}
+
+TEST_F(RunInputsFiles, RelativePathsBecomeCleanAbsoluteOnes) {
+    Write("a.wav", "RIFF");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir);
+    const RunSources sources = CollectSources({"./a.wav", "../" + m_dir.filename().string() + "/a.wav"});
+    std::filesystem::current_path(before);
+    const std::string a = (m_dir / "a.wav").string();
+    EXPECT_EQ(sources.Files, (std::vector<QueuedSource>{{a, ""}, {a, ""}}));
+}
+
+TEST(TerminalTextTest, ControlCharactersAreWrittenOut) {
+    EXPECT_EQ(Printable("a\nb\rc\td\x1b[31me\x7f"), "a\\nb\\rc\\td\\x1b[31me\\x7f");
+    EXPECT_EQ(Printable("\xc2\x9b"
+                        "2J"),
+              "\\x9b2J"); // U+009B, the C1 control sequence introducer
+    EXPECT_EQ(Printable("\x9b"
+                        "2J"),
+              "\\x9b2J");
+    EXPECT_EQ(Printable("Éclair über – ☃"), "Éclair über – ☃");
+}
+
+TEST(TerminalTextTest, EachFileLineSaysWhatBecameOfIt) {
+    using R = BookedFile::Result;
+    const struct {
+        BookedFile File;
+        const char* Line;
+    } cases[] = {
+        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "", false}, "encoded, kept: /m/a.wav -> /o/a.mp3"},
+        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "", true}, "encoded, deleted: /m/a.wav -> /o/a.mp3"},
+        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "could not be deleted: Permission denied", false},
+         "encoded, kept: /m/a.wav -> /o/a.mp3: could not be deleted: Permission denied"},
+        {{R::Failed, "/m/b.wav", "/o/b.mp3", "the encoder ended with exit status 1", false},
+         "failed, kept: /m/b.wav: the encoder ended with exit status 1"},
+        {{R::AlreadyEncoded, "/m/a.wav", "/o/a.mp3", "", false},
+         "already encoded, kept: /m/a.wav -> /o/a.mp3"},
+        {{R::QueuedTwice, "/m/a.wav", "/o/a.mp3", "", false},
+         "queued twice: /m/a.wav: went through with its first entry"},
+        {{R::Failed, "/m/new\nline.wav", "", "bad\x1b[2J", false},
+         "failed, kept: /m/new\\nline.wav: bad\\x1b[2J"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileLine(c.File, false), c.Line);
+    EXPECT_EQ(FileLine(cases[0].File, true), "\x1b[32mencoded, kept\x1b[0m: /m/a.wav -> /o/a.mp3");
+    EXPECT_EQ(FileLine(cases[3].File, true).substr(0, 5), "\x1b[31m");
+}
+
+TEST(TerminalTextTest, TheStatusLineFitsItsWidth) {
+    RunStatus status{3, 12, 41, 250.0, "/music/Artist - A Rather Long Song Title.wav", 1};
+    EXPECT_EQ(StatusLine(status, 200),
+              "3 of 12 files, 41%, about 4 min left: Artist - A Rather Long Song Title.wav (+1)");
+    const std::string narrow = StatusLine(status, 60);
+    EXPECT_EQ(narrow, "3 of 12 files, 41%, about 4 min left: ...Song Title.wav (+1)");
+    EXPECT_EQ(narrow.size(), 60U);
+    EXPECT_EQ(StatusLine({0, 2, -1, std::nullopt, "", 0}, 80), "0 of 2 files");
+    EXPECT_EQ(StatusLine({1, 2, 50, 30.0, "/m/b\x1b.wav", 0}, 80),
+              "1 of 2 files, 50%, less than a minute left: b\\x1b.wav");
+}
+
+} // namespace
+} // namespace vellomar::cli
