@@ -32,9 +32,6 @@ struct PassResult {
     bool AlreadyEncoded = false; // skipped: its MP3 was there, whole, before the run
     bool Stopped = false;        // the encoder was stopped on request; the file stays queued
     std::string Reason;          // why not, when not encoded
-    bool DeleteTried = false;    // its WAV was to go
-    bool Deleted = false;
-    std::string NotDeleted; // why its WAV is still there, when it was to go
 };
 
 // What a pass whose encoder has ended comes to. An encoder that ended by
@@ -290,12 +287,11 @@ private:
         }
     }
 
-    // The proof, and the WAV's deletion after it, on the proofs' thread. The
-    // MP3 is kept before the WAV may go; an owner ended meanwhile (the
-    // program's exit) has removed it, and the WAV then stays.
+    // The proof, on the proofs' thread. A proven MP3 is kept there and then;
+    // an owner ended meanwhile (the program's exit) has removed it, and the
+    // file then counts as stopped.
     void PostVerdict(Entry& entry) {
-        const bool deleteWav = m_settings.DeleteWAVFile && IsWavSource(entry.Pass.WavPath);
-        m_work.Post(IndexOf(entry), [&entry, deleteWav, &disk = m_disk] {
+        m_work.Post(IndexOf(entry), [&entry] {
             PassResult result = Judge(entry.Outcome, entry.Pass);
             // A file still being written (a copy or a move in progress) is no recording to keep an MP3 of.
             if (result.Encoded && !(StampOf(entry.Pass.WavPath) == entry.WavAtStart)) {
@@ -305,17 +301,6 @@ private:
             if (result.Encoded && !entry.Owner->Keep()) {
                 result.Encoded = false;
                 result.Stopped = true;
-            }
-            if (result.Encoded && deleteWav) {
-                result.DeleteTried = true;
-                if (!(StampOf(entry.Pass.WavPath) == entry.WavAtStart))
-                    result.NotDeleted = kWavChangedReason;
-                else if (const std::string error =
-                             DeleteAfterFlushing(disk, entry.Pass.Mp3Path, entry.Pass.WavPath);
-                         !error.empty())
-                    result.NotDeleted = NotDeletedReason(error);
-                else
-                    result.Deleted = true;
             }
             entry.Result = std::move(result);
         });
@@ -422,15 +407,20 @@ private:
             return;
         }
         ++m_tally.Encoded;
-        // Only WAV sources went: a FLAC, AIFF, Ogg or Opus original is never
+        // Only WAV sources go: a FLAC, AIFF, Ogg or Opus original is never
         // deleted for a lossy copy, whatever "Delete WAV File" says.
-        if (!entry.Result.DeleteTried)
+        if (!m_settings.DeleteWAVFile || !IsWavSource(wav))
             return;
-        if (entry.Result.Deleted) {
+        // Changed since its encoder started: something still writes it.
+        if (!(StampOf(wav) == entry.WavAtStart)) {
+            booked.Reason = kWavChangedReason;
+            m_tally.Failed.push_back({wav, booked.Reason, true, true});
+        } else if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav);
+                   error.empty()) {
             ++m_tally.Deleted;
             booked.Deleted = true;
         } else {
-            booked.Reason = entry.Result.NotDeleted;
+            booked.Reason = NotDeletedReason(error);
             m_tally.Failed.push_back({wav, booked.Reason, true, true});
         }
     }

@@ -348,7 +348,7 @@ TEST_P(RunEngineTest, AFileThatIsItsOwnOutputIsKeptUntouched) {
     const struct {
         const char* name;
         const char* file;
-        const char* mp3Dir; // "" beside the file, else under the test's folder
+        const char* mp3Dir;         // "" beside the file, else under the test's folder
         const char* link = nullptr; // made beside it, to the file: a case-blind disk's second name
     } cases[] = {{"an MP3 beside itself", "song.mp3", ""},
                  {"an MP3 in capitals beside itself on a case-blind disk", "LOUD.MP3", "", "LOUD.mp3"},
@@ -676,10 +676,9 @@ TEST_P(RunEngineTest, TheClosingNoticeCountsFilesNotQueueEntries) {
     host.wavs = {a, a, a, b};
     host.modeFor = {{a, "fail"}};
     RunQueue(host);
-    EXPECT_EQ(host.Boxes().back(), "InformationBoxWithDetails " + kFinished +
-                                       "\nThe encoding of 1 of 2 WAV files did not succeed!\n"
-                                       "1 WAV file has been encoded, 0 WAV files have been deleted "
-                                       "and 2 WAV files have been kept.");
+    EXPECT_EQ(host.Boxes().back(), "WarningBoxWithDetails The encoding of 1 of 2 WAV files did not succeed!\n"
+                                   "1 WAV file has been encoded, 0 WAV files have been deleted "
+                                   "and 2 WAV files have been kept.");
 }
 
 // "The WAV files have been deleted" only when every WAV of the run was: a

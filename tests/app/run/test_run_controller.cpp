@@ -250,7 +250,7 @@ void TestRunController::windowPaintsWhileAProofRuns() {
     host.settings.Location = qEnvironmentVariable("VELLOMAR_FAKE_LAME").toStdString();
     // A minute of sound: its proof reads megabytes and decodes thousands of frames.
     const std::string wav = dir.filePath(QStringLiteral("long.wav")).toStdString();
-    QVERIFY(vellomar::testing::WriteToneWav(wav, 60.0));
+    QVERIFY(vellomar::testing::WriteSilentWav(wav, 60.0));
     host.wavs = {wav};
     w.run->Run(host);
 
