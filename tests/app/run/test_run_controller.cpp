@@ -23,38 +23,47 @@ using vellomar::testing::FakeUserDialogs;
 
 namespace {
 
-// The window's side of a run as the window has it: lists and boxes kept by
-// the host double, the process part in the controller. Once a stop is under
-// way the window fails to take in each ended encoder.
-class FailingStopHost final : public vellomar::testing::RunHostDouble {
+// A host double whose window side is the controller: encoders start, end
+// and are waited for as the window has them.
+class ControllerHost : public vellomar::testing::RunHostDouble {
 public:
-    explicit FailingStopHost(RunController& run) : m_run(run) {}
+    explicit ControllerHost(RunController& run) : m_run(run) {}
 
-    bool StopRequested() const override { return m_run.CurrentState() == RunController::State::Stopping; }
     std::unique_ptr<vellomar::EncoderProcess> StartEncoder(const vellomar::EncoderPass& pass,
                                                            const std::vector<std::string>& arguments,
                                                            bool showOutput) override {
         return m_run.StartEncoder(pass, arguments, showOutput);
     }
-    void EncoderEnded(const vellomar::EncoderPass& pass) override {
-        m_run.EncoderEnded(pass);
-        if (StopRequested())
-            throw std::runtime_error("the window failed");
-    }
+    void EncoderEnded(const vellomar::EncoderPass& pass) override { m_run.EncoderEnded(pass); }
     void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds,
                          const std::vector<std::intptr_t>& alsoWakeOn) override {
         m_run.WaitForEncoders(running, milliseconds, alsoWakeOn);
     }
 
-private:
+protected:
     RunController& m_run;
+};
+
+// The window's side of a run as the window has it: lists and boxes kept by
+// the host double, the process part in the controller. Once a stop is under
+// way the window fails to take in each ended encoder.
+class FailingStopHost final : public ControllerHost {
+public:
+    using ControllerHost::ControllerHost;
+
+    bool StopRequested() const override { return m_run.CurrentState() == RunController::State::Stopping; }
+    void EncoderEnded(const vellomar::EncoderPass& pass) override {
+        ControllerHost::EncoderEnded(pass);
+        if (StopRequested())
+            throw std::runtime_error("the window failed");
+    }
 };
 
 // A host whose window side is the controller; it notes how the window looks
 // each time a further file's encoder is about to start.
-class LookingHost final : public vellomar::testing::RunHostDouble {
+class LookingHost final : public ControllerHost {
 public:
-    LookingHost(RunController& run, QAbstractButton& start) : m_run(run), m_start(start) {}
+    LookingHost(RunController& run, QAbstractButton& start) : ControllerHost(run), m_start(start) {}
 
     std::unique_ptr<vellomar::EncoderProcess> StartEncoder(const vellomar::EncoderPass& pass,
                                                            const std::vector<std::string>& arguments,
@@ -65,43 +74,28 @@ public:
                             (cursor && cursor->shape() == Qt::BusyCursor ? QStringLiteral("busy")
                                                                          : QStringLiteral("idle")));
         }
-        return m_run.StartEncoder(pass, arguments, showOutput);
-    }
-    void EncoderEnded(const vellomar::EncoderPass& pass) override { m_run.EncoderEnded(pass); }
-    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds,
-                         const std::vector<std::intptr_t>& alsoWakeOn) override {
-        m_run.WaitForEncoders(running, milliseconds, alsoWakeOn);
+        return ControllerHost::StartEncoder(pass, arguments, showOutput);
     }
 
     QStringList looks;
 
 private:
-    RunController& m_run;
     QAbstractButton& m_start;
 };
 
 // A host whose window side is the controller; when an encoder ends it asks
 // the window for a paint and notes whether that paint came before the file
 // was bookkept, i.e. while the file's proof ran.
-class PaintWatchingHost final : public vellomar::testing::RunHostDouble {
+class PaintWatchingHost final : public ControllerHost {
 public:
-    PaintWatchingHost(RunController& run, QWidget& window) : m_run(run), m_window(window) {
+    PaintWatchingHost(RunController& run, QWidget& window) : ControllerHost(run), m_window(window) {
         m_window.installEventFilter(&m_paints);
     }
 
-    std::unique_ptr<vellomar::EncoderProcess> StartEncoder(const vellomar::EncoderPass& pass,
-                                                           const std::vector<std::string>& arguments,
-                                                           bool showOutput) override {
-        return m_run.StartEncoder(pass, arguments, showOutput);
-    }
     void EncoderEnded(const vellomar::EncoderPass& pass) override {
-        m_run.EncoderEnded(pass);
+        ControllerHost::EncoderEnded(pass);
         m_paintsAtEnd = m_paints.count;
         m_window.update();
-    }
-    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds,
-                         const std::vector<std::intptr_t>& alsoWakeOn) override {
-        m_run.WaitForEncoders(running, milliseconds, alsoWakeOn);
     }
     void AppendMp3(const std::string& name) override {
         paintedBeforeBooking.push_back(m_paints.count > m_paintsAtEnd);
@@ -119,7 +113,6 @@ private:
         }
     };
 
-    RunController& m_run;
     QWidget& m_window;
     PaintCounter m_paints;
     int m_paintsAtEnd = 0;
