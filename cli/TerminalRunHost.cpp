@@ -89,12 +89,13 @@ void TerminalRunHost::RunProgressed(const RunProgressReport& report) {
     DrawStatus(false);
 }
 
-void TerminalRunHost::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
-    if (m_stop.Arrived())
-        return;
-    const int wait =
-        milliseconds < 0 ? kLongestWaitMilliseconds : std::min(milliseconds, kLongestWaitMilliseconds);
-    vellomar::WaitForEncoders(running, wait);
+void TerminalRunHost::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                                      const std::vector<std::intptr_t>& alsoWakeOn) {
+    // After a stop the run only waits for its encoders to end and its proofs
+    // to finish: short waits, never a spin.
+    const int longest = m_stop.Arrived() ? kShortWaitMilliseconds : kLongestWaitMilliseconds;
+    const int wait = milliseconds < 0 ? longest : std::min(milliseconds, longest);
+    vellomar::WaitForEncoders(running, wait, alsoWakeOn);
     DrawStatus(false);
 }
 

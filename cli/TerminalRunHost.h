@@ -60,7 +60,8 @@ public:
                                                  bool showOutput) override;
     void EncoderEnded(const EncoderPass& pass) override;
     void RunProgressed(const RunProgressReport& report) override;
-    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) override;
+    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                         const std::vector<std::intptr_t>& alsoWakeOn) override;
 
     // Takes the status line away, before the program's last words.
     void ClearStatus();

@@ -5,8 +5,8 @@
 // not go through and why an encoder could not be started. Texts built from
 // numbers or names are small functions beside the fixed ones.
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -31,8 +31,8 @@ inline std::string RunCountsNotice(int encoded, int deleted, int kept) {
         return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
     };
     const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
-    return files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) + "deleted and " +
-           files(kept) + hasHave(kept) + "kept.";
+    return files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
+           "deleted and " + files(kept) + hasHave(kept) + "kept.";
 }
 
 // The closing notice of a run with something to report: its first line says
@@ -92,6 +92,11 @@ inline constexpr const char* kNoMp3Reason = "the encoder wrote no MP3 file";
 inline constexpr const char* kNotMp3Reason = "the file the encoder wrote is not MP3 data";
 inline constexpr const char* kOwnWavReason = "its MP3 name is that of the WAV file itself";
 inline constexpr const char* kStoppedReason = "the encoder was stopped";
+inline constexpr const char* kWavChangedReason = "the WAV changed while it was encoded";
+
+inline std::string CannotCreateMp3Reason(const std::string& systemText) {
+    return "its MP3 file cannot be created: " + systemText;
+}
 
 inline std::string NameUsedReason(const std::string& earlierWav) {
     return "its MP3 name is already used by " + earlierWav;

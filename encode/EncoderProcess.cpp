@@ -1,4 +1,5 @@
 #include "EncoderProcessShared.h"
+#include "LameProgress.h"
 
 #include <algorithm>
 #include <thread>
@@ -98,6 +99,7 @@ bool EncoderProcess::Poll() {
     m_child->Read(0, [this](std::string_view chunk) { Deliver(chunk); });
     m_child->ClosePipe();
     m_outcome.LastLine = m_screen.LastNonEmptyLine();
+    m_outcome.TellingLine = TellingLine(m_screen.Lines());
     m_outcome.Stopped = m_stopRequested;
     return true;
 }
@@ -119,9 +121,11 @@ EncoderHeard EncoderProcess::WaitHandles(std::vector<std::intptr_t>& handles) co
     return watchOutput || !m_child->OutputOpen() ? EncoderHeard::Fully : EncoderHeard::EndOnly;
 }
 
-EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, int milliseconds) {
+EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, int milliseconds,
+                                const std::vector<std::intptr_t>& alsoWakeOn) {
     EncoderWaitPlan plan;
     plan.Milliseconds = milliseconds;
+    plan.Handles = alsoWakeOn;
     const auto atMost = [&plan](int limit) {
         if (plan.Milliseconds < 0 || plan.Milliseconds > limit)
             plan.Milliseconds = limit;
@@ -146,8 +150,9 @@ EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, in
     return plan;
 }
 
-void WaitForEncoders(const std::vector<EncoderProcess*>& encoders, int milliseconds) {
-    const EncoderWaitPlan plan = PlanEncoderWait(encoders, milliseconds);
+void WaitForEncoders(const std::vector<EncoderProcess*>& encoders, int milliseconds,
+                     const std::vector<std::intptr_t>& alsoWakeOn) {
+    const EncoderWaitPlan plan = PlanEncoderWait(encoders, milliseconds, alsoWakeOn);
     if (!plan.AnyEnded)
         process_detail::WaitForHandles(plan.Handles, plan.Milliseconds);
 }

@@ -29,6 +29,7 @@ struct EncoderOutcome {
     bool Stopped = false;        // it was stopped on our request before it ended by itself
     std::string StartError;      // readable reason when !Started
     std::string LastLine;        // the last non-blank line its output shows at its end
+    std::string TellingLine;     // the first line shown then that names a problem ("Unsupported ..."), if any
 
     bool Succeeded() const { return Started && ExitedNormally && ExitCode == 0 && !Stopped; }
 };
@@ -147,11 +148,13 @@ struct EncoderWaitPlan {
     int Milliseconds = -1; // -1: no limit
 };
 
-// The handles of the encoders and the time-out to use: `milliseconds`, cut to
+// The handles of the encoders (and `alsoWakeOn`, handles of other work the
+// waiter follows) and the time-out to use: `milliseconds`, cut to
 // kShortWaitMilliseconds where an end has no handle to wait on and to
 // kOutputLookMilliseconds where an output is not waited on. Every wait for
 // encoders (the plain one below, a window's) follows this plan.
-EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, int milliseconds);
+EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, int milliseconds,
+                                const std::vector<std::intptr_t>& alsoWakeOn = {});
 
 // Blocks until one of the encoders has output to pump or has ended, or until
 // `milliseconds` have passed (-1: no limit), without looking at any of them
@@ -160,8 +163,10 @@ EncoderWaitPlan PlanEncoderWait(const std::vector<EncoderProcess*>& encoders, in
 // an output pipe is open) a wait lasts at most kShortWaitMilliseconds; where
 // an output is not waited on (see EncoderProcess::WaitHandles), at most
 // kOutputLookMilliseconds.
-// Returns at once when one of them has already ended.
-void WaitForEncoders(const std::vector<EncoderProcess*>& encoders, int milliseconds);
+// Returns at once when one of them has already ended, and wakes as well when
+// one of `alsoWakeOn` is ready.
+void WaitForEncoders(const std::vector<EncoderProcess*>& encoders, int milliseconds,
+                     const std::vector<std::intptr_t>& alsoWakeOn = {});
 
 // Starts the encoder and waits for it to end. Should a callback throw, the
 // child is stopped and reaped before the exception leaves.

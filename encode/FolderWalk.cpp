@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // Hidden as the platform's file managers see it: a name beginning with "."
 // here, the hidden attribute on Windows.
-bool IsHidden(const fs::path& path, const std::string& name) {
+bool IsHidden(const fs::path& path, [[maybe_unused]] const std::string& name) {
 #ifdef _WIN32
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;

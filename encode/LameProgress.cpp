@@ -94,4 +94,24 @@ void LameProgressReader::Look() {
     m_collecting = false;
 }
 
+std::string TellingLine(const std::vector<std::string>& lines) {
+    // Words of a complaint, matched case aside; lame's banner, progress and
+    // summary lines hold none of them.
+    static constexpr std::string_view kWords[] = {"unsupported", "not supported", "unrecognized", "unknown",
+                                                  "invalid",     "illegal",       "error",        "could not",
+                                                  "cannot",      "can't",         "failed",       "no such"};
+    for (const std::string& line : lines) {
+        std::string lower(line);
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        for (const std::string_view word : kWords)
+            if (lower.find(word) != std::string::npos) {
+                const auto first = line.find_first_not_of(" \t");
+                return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+            }
+    }
+    return {};
+}
+
 } // namespace vellomar

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellomar {
 
@@ -44,5 +45,10 @@ private:
     bool m_collecting = true; // the output begins a line
     std::optional<LameProgress> m_latest;
 };
+
+// The first of the encoder's output lines that names a problem ("Unsupported
+// number of channels: 6" before lame's closing "Can't init infile ..."), or
+// "" when none does.
+std::string TellingLine(const std::vector<std::string>& lines);
 
 } // namespace vellomar

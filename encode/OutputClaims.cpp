@@ -90,28 +90,23 @@ std::string FoldCase(const std::string& utf8) {
 #endif
 }
 
-ClaimKey ClaimKeyOf(const std::string& path) {
-    std::filesystem::path full = PathOf(path);
-    std::error_code error;
-    if (!full.is_absolute())
-        full = std::filesystem::absolute(full, error);
-    full = full.lexically_normal();
-    return ClaimKey{IdentityOf(full.parent_path()), FoldCase(TextOf(full.filename()))};
-}
-
 std::string FileIdentity(const std::string& path) {
     return IdentityOf(PathOf(path));
 }
 
-std::optional<std::string> OutputClaims::Holder(const ClaimKey& key) const {
-    const auto held = m_claims.find(key);
+std::optional<std::string> OutputClaims::Holder(const std::string& identity) const {
+    const auto held = m_claims.find(identity);
     if (held == m_claims.end())
         return std::nullopt;
     return held->second;
 }
 
-void OutputClaims::Claim(const ClaimKey& key, const std::string& byWav) {
-    m_claims.emplace(key, byWav); // the first claim stands
+void OutputClaims::Claim(const std::string& identity, const std::string& byWav) {
+    m_claims.emplace(identity, byWav); // the first claim stands
+}
+
+void OutputClaims::Release(const std::string& identity) {
+    m_claims.erase(identity);
 }
 
 } // namespace vellomar

@@ -1,27 +1,17 @@
 #pragma once
 
-// Which output files a run has already promised to a queue entry. A claim
-// names the folder an MP3 lands in as the file system identifies it and the
-// file name without regard to case, so two paths that reach one file through
-// a linked folder, or through a case-blind disk (FAT, exFAT, NTFS, a Samba
-// share), can never both be written in one run. Conservative on purpose:
-// x.mp3 and X.MP3 in one folder collide on a case-sensitive disk too.
+// Which output files a run has already promised to a queue entry. A claim is
+// the file's identity as its disk knows it (see OpenOutput), so two names the
+// disk takes for one file (a case-blind disk such as FAT, exFAT, NTFS or a
+// Samba share with its own case and normalisation rules, a linked folder, a
+// link at the output path) meet on one claim, and two files a case-sensitive
+// disk keeps apart never do.
 
-#include <compare>
 #include <map>
 #include <optional>
 #include <string>
 
 namespace vellomar {
-
-struct ClaimKey {
-    std::string Folder; // device and inode of an existing folder, else its normalised path
-    std::string Name;   // the file name, case folded
-
-    auto operator<=>(const ClaimKey&) const = default;
-};
-
-ClaimKey ClaimKeyOf(const std::string& path);
 
 // One file as the file system names it: device and inode where it exists,
 // else its normalised path.
@@ -32,13 +22,15 @@ std::string FoldCase(const std::string& utf8);
 
 class OutputClaims {
 public:
-    // The entry that holds this key, if any.
-    std::optional<std::string> Holder(const ClaimKey& key) const;
-    // Held for the whole run: a claim is never given back.
-    void Claim(const ClaimKey& key, const std::string& byWav);
+    // The entry that holds this file, if any.
+    std::optional<std::string> Holder(const std::string& identity) const;
+    // Held while the file is there: a claim is given back only when its pass
+    // removed the file (the disk may then give its identity to another).
+    void Claim(const std::string& identity, const std::string& byWav);
+    void Release(const std::string& identity);
 
 private:
-    std::map<ClaimKey, std::string> m_claims; // looked up once per file: no scan of the whole queue
+    std::map<std::string, std::string> m_claims; // looked up once per file: no scan of the whole queue
 };
 
 } // namespace vellomar

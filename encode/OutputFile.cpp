@@ -4,8 +4,14 @@
 #include <fstream>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace vellomar {
@@ -50,30 +56,123 @@ bool FrameHeader(const unsigned char* b, std::size_t size) {
 
 } // namespace
 
+#ifdef _WIN32
+namespace {
+
+// Size and identity from an open handle; the time as the standard library
+// reads it, so stamps taken either way compare.
+bool FillFromHandle(HANDLE handle, const std::filesystem::path& file, FileStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    stamp.Exists = true;
+    stamp.Size = (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp.Device = info.dwVolumeSerialNumber;
+    stamp.Inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    std::error_code error;
+    stamp.Modified = std::filesystem::last_write_time(file, error);
+    return true;
+}
+
+std::string LastErrorText() {
+    return std::error_code(static_cast<int>(::GetLastError()), std::system_category()).message();
+}
+
+} // namespace
+#else
+namespace {
+
+void FillFromStat(const struct stat& info, FileStamp& stamp) {
+    stamp.Exists = true;
+    stamp.Size = static_cast<std::uintmax_t>(info.st_size);
+    const std::chrono::nanoseconds sinceEpoch =
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    stamp.Modified =
+        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(sinceEpoch));
+    stamp.Device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.Inode = static_cast<std::uint64_t>(info.st_ino);
+}
+
+} // namespace
+#endif
+
 FileStamp StampOf(const std::string& path) {
     FileStamp stamp;
 #ifdef _WIN32
-    std::error_code error;
     const std::filesystem::path file = PathOf(path);
-    if (!std::filesystem::is_regular_file(file, error) || error)
+    const HANDLE handle =
+        ::CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         return stamp;
-    stamp.Exists = true;
-    stamp.Size = std::filesystem::file_size(file, error);
-    stamp.Modified = std::filesystem::last_write_time(file, error);
+    if (!FillFromHandle(handle, file, stamp))
+        stamp = FileStamp{};
+    ::CloseHandle(handle);
 #else
     // One stat for all of it: a run takes two stamps of every MP3.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return stamp;
-    stamp.Exists = true;
-    stamp.Size = static_cast<std::uintmax_t>(info.st_size);
-    const std::chrono::nanoseconds sinceEpoch =
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
-    stamp.Modified = std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(sinceEpoch));
-    stamp.Device = static_cast<std::uint64_t>(info.st_dev);
-    stamp.Inode = static_cast<std::uint64_t>(info.st_ino);
+    FillFromStat(info, stamp);
 #endif
     return stamp;
+}
+
+std::string IdentityOf(const FileStamp& stamp) {
+    if (!stamp.Exists)
+        return {};
+    return std::to_string(stamp.Device) + ":" + std::to_string(stamp.Inode);
+}
+
+OpenedOutput OpenOutput(const std::string& path) {
+    OpenedOutput opened;
+#ifdef _WIN32
+    const std::filesystem::path file = PathOf(path);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, share, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    opened.Created = handle != INVALID_HANDLE_VALUE;
+    if (!opened.Created && ::GetLastError() == ERROR_FILE_EXISTS)
+        handle = ::CreateFileW(file.c_str(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        opened.Error = LastErrorText();
+        return opened;
+    }
+    const bool isFile = FillFromHandle(handle, file, opened.Stamp);
+    ::CloseHandle(handle);
+    if (!isFile)
+        opened.Error = std::make_error_code(std::errc::is_a_directory).message();
+#else
+    // Created only where nothing is; an existing file is only looked at. A
+    // dangling link at the path is followed and its target created, as the
+    // encoder would.
+    struct stat info {};
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool known = false;
+    if (fd >= 0) {
+        opened.Created = true;
+        known = ::fstat(fd, &info) == 0;
+        ::close(fd);
+    } else if (errno == EEXIST) {
+        known = ::stat(path.c_str(), &info) == 0;
+        if (!known && errno == ENOENT) {
+            const int target = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (target >= 0) {
+                opened.Created = true;
+                known = ::fstat(target, &info) == 0;
+                ::close(target);
+            }
+        }
+    }
+    if (!known)
+        opened.Error = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        opened.Error = std::strerror(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    else
+        FillFromStat(info, opened.Stamp);
+#endif
+    return opened;
 }
 
 bool WrittenBetween(const FileStamp& before, const FileStamp& after) {
@@ -113,10 +212,12 @@ bool RemoveFile(const std::string& path) {
     return !error && !std::filesystem::exists(PathOf(path), error);
 }
 
-void RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& sourcePath,
-                            const FileStamp& before) {
-    if (WrittenBetween(before, StampOf(mp3Path)) && !SameFile(mp3Path, sourcePath))
-        RemoveFile(mp3Path);
+bool RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& sourcePath,
+                            const FileStamp& before, bool created) {
+    const FileStamp now = StampOf(mp3Path);
+    if (!now.Exists || !(created || WrittenBetween(before, now)) || SameFile(mp3Path, sourcePath))
+        return false;
+    return RemoveFile(mp3Path);
 }
 
 } // namespace vellomar

@@ -23,6 +23,21 @@ struct FileStamp {
 
 FileStamp StampOf(const std::string& path);
 
+// The file's identity as its disk knows it ("device:inode"; volume serial and
+// file index on Windows), or "" for a stamp of nothing.
+std::string IdentityOf(const FileStamp& stamp);
+
+// A pass's output file, opened (created where missing) before its encoder
+// starts, so that the disk itself says which file the pass will write: two
+// names a case-blind or normalising disk takes for one file, or a link at the
+// output path, lead to one identity.
+struct OpenedOutput {
+    std::string Error;    // "" when opened, else the system's text
+    bool Created = false; // the file was not there before
+    FileStamp Stamp;      // the file just after opening
+};
+OpenedOutput OpenOutput(const std::string& path);
+
 // The file was created or replaced, or its size or modification time changed.
 bool WrittenBetween(const FileStamp& before, const FileStamp& after);
 
@@ -38,9 +53,10 @@ bool SameFile(const std::string& a, const std::string& b);
 // Removes the file, quietly; true when it is gone.
 bool RemoveFile(const std::string& path);
 
-// Removes what a failed or stopped pass wrote at its output path: an MP3 it
-// found there and did not touch stays, and the source itself is never touched.
-void RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& sourcePath,
-                            const FileStamp& before);
+// Removes what a failed or stopped pass wrote at its output path: a file it
+// created, or one it found and changed; an MP3 it found there and did not
+// touch stays, and the source itself is never touched. True when removed.
+bool RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& sourcePath,
+                            const FileStamp& before, bool created);
 
 } // namespace vellomar

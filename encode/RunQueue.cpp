@@ -1,6 +1,7 @@
 #include "RunQueue.h"
 
 #include "AudioFiles.h"
+#include "BackgroundWork.h"
 #include "CommandLine.h"
 #include "CoverPicture.h"
 #include "Mp3Proof.h"
@@ -8,6 +9,8 @@
 #include "OutputClaims.h"
 #include "OutputFile.h"
 #include "OutputFolders.h"
+#include "PassOwner.h"
+#include "RecordingEstimate.h"
 #include "RecordingLength.h"
 #include "RunReport.h"
 #include "SourceTags.h"
@@ -15,7 +18,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -31,6 +36,8 @@ struct PassResult {
 
 // What a pass whose encoder has ended comes to. An encoder that ended by
 // itself with success before a stop reached it is judged like any other.
+// Runs off the window's thread; what a failed pass wrote is removed by its
+// owner.
 PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
     const std::string& mp3Path = pass.Mp3Path;
     if (outcome.Stopped && outcome.ExitedNormally && outcome.ExitCode == 0)
@@ -49,8 +56,6 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
     } else {
         result.Encoded = true;
     }
-    if (!result.Encoded)
-        RemoveWhatThePassWrote(mp3Path, pass.WavPath, pass.Before);
     return result;
 }
 
@@ -65,14 +70,31 @@ bool EndedByStopSignal(const EncoderOutcome& outcome) {
     return outcome.Signal == SIGINT || outcome.Signal == SIGTERM;
 }
 
+// The recording is a WAV by its contents: RIFF, RF64 or BW64 with a WAVE form.
+bool HoldsWav(const std::string& path) {
+    std::ifstream file;
+    file.rdbuf()->pubsetbuf(nullptr, 0);
+    file.open(std::filesystem::u8path(path), std::ios::binary);
+    char head[12] = {};
+    file.read(head, sizeof head);
+    const std::string_view text(head, static_cast<std::size_t>(file.gcount()));
+    return text.size() == 12 &&
+           (text.starts_with("RIFF") || text.starts_with("RF64") || text.starts_with("BW64")) &&
+           text.substr(8) == "WAVE";
+}
+
 // One queue entry of the run.
 struct Entry {
     EncoderPass Pass;
-    std::unique_ptr<EncoderProcess> Process; // while its encoder runs
-    EncoderOutcome Outcome;                  // once it has ended
-    bool Started = false;                    // its pass began (refused entries count as begun)
+    std::unique_ptr<PassOwner> Owner; // from its claim until its verdict
+    std::string OutputIdentity;       // its claim
+    bool OutputExisted = false;       // its MP3 was there before the run
+    FileStamp WavAtStart;             // the recording as its encoder started
+    EncoderOutcome Outcome;           // once its encoder has ended
+    bool Started = false;             // its pass began (refused entries count as begun)
+    bool Checking = false;            // the MP3 already there is being proved
     bool Done = false;
-    PassResult Result;
+    PassResult Result;           // written by the proof's thread until its job is taken
     const Entry* Twin = nullptr; // the earlier entry of the same source, when it is queued twice
     std::unique_ptr<TemporaryPicture> Picture; // the source's cover, for its encoder only
     std::string PictureNote;                   // why the cover was left out
@@ -122,54 +144,57 @@ public:
             const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
             if (!isFirst)
                 entry.Twin = first->second;
-            // The progress weighs each file by its length: a header and a
-            // few chunk headers read, not the audio.
-            const RecordingLength length = LengthOfRecording(entry.Pass.WavPath);
-            lengths.push_back(length.Known ? std::optional<double>(length.Seconds()) : std::nullopt);
+            // The progress weighs each file by the length its header gives:
+            // the audio itself is read once, by the proof.
+            lengths.push_back(EstimatedSeconds(entry.Pass.WavPath));
         }
         m_progress = RunProgress(lengths);
-        m_tally.Passes = count;
+        // The notice counts files, not queue entries.
+        m_tally.Passes = static_cast<int>(firstOfSource.size());
+    }
+
+    // However the run ends (a stop, a host callback that throws), every pass
+    // still owned is ended by its owner: all are asked to stop first, so they
+    // end side by side. The proofs' thread goes before the entries it works on.
+    ~BatchRun() {
+        for (Entry& entry : m_entries)
+            if (entry.Owner)
+                entry.Owner->RequestStop();
     }
 
     RunSummary Run() {
         m_start = std::chrono::steady_clock::now();
-        try {
-            for (;;) {
-                if (m_host.StopRequested())
-                    return Stop();
-                const std::size_t skippedBefore = m_skipped;
-                StartMore();
-                Reap(); // an encoder that could not be started has ended already
-                StartMore();
-                JudgeReaped();
-                BookDone();
-                ReportProgress();
-                if (m_booked == m_entries.size()) {
-                    CountKept();
-                    const RunSummary summary = Summary(false);
-                    m_host.RunEnding(summary);
-                    ShowClosingNotice();
-                    return summary;
-                }
-                if (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size()) {
-                    // Each skip proved an MP3: the window gets a turn between them.
-                    if (m_skipped != skippedBefore)
-                        m_host.WaitForEncoders(Processes(), 0);
-                    continue; // a refused or skipped entry freed its slot at once
-                }
-                m_host.WaitForEncoders(Processes(), -1);
+        for (;;) {
+            if (m_host.StopRequested())
+                return Stop();
+            StartMore();
+            Reap(); // an encoder that could not be started has ended already
+            StartMore();
+            TakeVerdicts();
+            StartMore(); // a file found already encoded freed its slot
+            BookDone();
+            ReportProgress();
+            if (m_booked == m_entries.size()) {
+                CountKept();
+                const RunSummary summary = Summary(false);
+                m_host.RunEnding(summary);
+                ShowClosingNotice();
+                return summary;
             }
-        } catch (...) {
-            StopRunning();
-            throw;
+            if (SlotsFree() && m_next < m_entries.size())
+                continue; // a refused entry freed its slot at once
+            Wait(-1);
         }
     }
 
 private:
-    // Starts entries until `atOnce` encoders run. An entry refused before its
-    // start is done at once, as is one whose encoder cannot be started.
+    bool SlotsFree() const { return m_running.size() + m_checking < static_cast<std::size_t>(m_atOnce); }
+
+    // Starts entries until `atOnce` encoders run (or MP3s already there are
+    // being proved). An entry refused before its start is done at once, as
+    // is one whose encoder cannot be started.
     void StartMore() {
-        while (m_running.size() < static_cast<std::size_t>(m_atOnce) && m_next < m_entries.size()) {
+        while (SlotsFree() && m_next < m_entries.size()) {
             Entry& entry = m_entries[m_next++];
             entry.Started = true;
             if (const std::optional<std::string> refusal = Refusal(entry)) {
@@ -178,76 +203,144 @@ private:
                 RemoveEmptyFolders(entry.MadeFolders, RunningMp3Paths());
                 continue;
             }
-            if (m_settings.SkipEncoded && AlreadyEncoded(entry.Pass)) {
-                entry.Result.AlreadyEncoded = true;
-                entry.Done = true;
-                ++m_skipped;
-                // One proof per turn of the run's loop, so the window stays live.
-                break;
+            if (m_settings.SkipEncoded && entry.OutputExisted) {
+                // The MP3 there is proved off this thread; the slot waits for it.
+                entry.Checking = true;
+                ++m_checking;
+                m_work.Post(IndexOf(entry),
+                            [&entry] { entry.Result.AlreadyEncoded = AlreadyEncoded(entry.Pass); });
+                continue;
             }
-            entry.Pass.Before = StampOf(entry.Pass.Mp3Path);
-            entry.Process = m_host.StartEncoder(entry.Pass, PassArguments(entry, m_base, m_settings),
-                                                m_settings.ShowLAMEWindow);
-            m_running.push_back(&entry);
+            StartEncoder(entry);
         }
     }
 
-    // Why this entry may not run, or nothing; claims its output when it may.
+    void StartEncoder(Entry& entry) {
+        entry.WavAtStart = StampOf(entry.Pass.WavPath);
+        entry.Owner->Adopt(m_host.StartEncoder(entry.Pass, PassArguments(entry, m_base, m_settings),
+                                               m_settings.ShowLAMEWindow));
+        m_running.push_back(&entry);
+    }
+
+    // Why this entry may not run, or nothing. When it may, its output file is
+    // opened (created where missing) and claimed by the identity the disk
+    // gives it, and the pass gets its owner.
     std::optional<std::string> Refusal(Entry& entry) {
         if (entry.Twin)
             return std::string(kQueuedTwiceReason);
-        // The folders first, so the claim names the folder as it will stay.
+        const std::string& mp3 = entry.Pass.Mp3Path;
+        const std::string& wav = entry.Pass.WavPath;
+        // The folders first, so the output file can be made in them.
         if (m_settings.KeepFolderStructure) {
-            MadeFolders made = MakeFoldersFor(entry.Pass.Mp3Path, m_settings.MP3Dir);
+            MadeFolders made = MakeFoldersFor(mp3, m_settings.MP3Dir);
             entry.MadeFolders = std::move(made.Folders);
             if (!made.Error.empty())
                 return FolderNotMadeReason(made.Error);
         }
-        const ClaimKey output = ClaimKeyOf(entry.Pass.Mp3Path);
-        if (const std::optional<std::string> holder = m_claims.Holder(output))
-            return NameUsedReason(*holder);
-        if (output == ClaimKeyOf(entry.Pass.WavPath) || SameFile(entry.Pass.Mp3Path, entry.Pass.WavPath))
+        // The source itself is never opened for writing, not even to look.
+        const FileStamp source = StampOf(wav);
+        const FileStamp existing = StampOf(mp3);
+        if (existing.Exists ? IdentityOf(existing) == IdentityOf(source) : SameFile(mp3, wav))
             return std::string(kOwnWavReason);
-        m_claims.Claim(output, entry.Pass.WavPath);
+        const OpenedOutput output = OpenOutput(mp3);
+        if (!output.Error.empty())
+            return CannotCreateMp3Reason(output.Error);
+        entry.OutputIdentity = IdentityOf(output.Stamp);
+        if (const std::optional<std::string> holder = m_claims.Holder(entry.OutputIdentity)) {
+            // Created through a link to a file another pass has since removed.
+            if (output.Created)
+                RemoveFile(mp3);
+            return NameUsedReason(*holder);
+        }
+        m_claims.Claim(entry.OutputIdentity, wav);
+        entry.Pass.Before = output.Stamp;
+        entry.OutputExisted = !output.Created;
+        entry.Owner = std::make_unique<PassOwner>(mp3, wav, output.Stamp, output.Created);
         return std::nullopt;
     }
 
     // Takes in what the running encoders wrote; each that has ended leaves
-    // the running list first (so a throwing host never leaves an entry
-    // without its process behind) and waits to be judged, so that its slot
-    // can take the next encoder before any of that work is done.
+    // the running list and its verdict is worked out off this thread, so
+    // that its slot can take the next encoder and a long proof never holds
+    // the window still.
     void Reap() {
         for (auto it = m_running.begin(); it != m_running.end();) {
             Entry& entry = **it;
-            entry.Process->Pump(0);
-            if (!entry.Process->Poll()) {
+            EncoderProcess& process = *entry.Owner->Process();
+            process.Pump(0);
+            if (!process.Poll()) {
                 ++it;
                 continue;
             }
             AdvanceProgress(entry); // its last report came with its end
-            entry.Outcome = entry.Process->Outcome();
-            entry.Process.reset();
+            entry.Outcome = process.Outcome();
+            // Ctrl+C in a terminal reaches the encoders as well (they share
+            // the program's process group): one that such a signal ended as
+            // the stop came was stopped, not failed.
+            if (m_stopping && EndedByStopSignal(entry.Outcome))
+                entry.Outcome.Stopped = true;
+            entry.Owner->EncoderDone();
             entry.Picture.reset(); // its encoder has read it
             it = m_running.erase(it);
-            m_reaped.push_back(&entry);
+            PostVerdict(entry);
             m_host.EncoderEnded(entry.Pass);
         }
     }
 
-    void JudgeReaped() {
-        for (Entry* entry : m_reaped) {
-            entry->Result = Judge(entry->Outcome, entry->Pass);
-            entry->Done = true;
-            if (!entry->Result.Encoded)
-                RemoveEmptyFolders(entry->MadeFolders, RunningMp3Paths());
-        }
-        m_reaped.clear();
+    // The proof, on the proofs' thread. A proven MP3 is kept there and then;
+    // an owner ended meanwhile (the program's exit) has removed it, and the
+    // file then counts as stopped.
+    void PostVerdict(Entry& entry) {
+        m_work.Post(IndexOf(entry), [&entry] {
+            PassResult result = Judge(entry.Outcome, entry.Pass);
+            // A file still being written (a copy or a move in progress) is no recording to keep an MP3 of.
+            if (result.Encoded && !(StampOf(entry.Pass.WavPath) == entry.WavAtStart)) {
+                result.Encoded = false;
+                result.Reason = kWavChangedReason;
+            }
+            if (result.Encoded && !entry.Owner->Keep()) {
+                result.Encoded = false;
+                result.Stopped = true;
+            }
+            entry.Result = std::move(result);
+        });
     }
 
-    // Takes in the encoders that have ended and judges them.
-    void Collect() {
-        Reap();
-        JudgeReaped();
+    // Takes the jobs that have finished: a proven MP3 stays, anything else
+    // the pass wrote goes with its owner, and so does its claim. A file
+    // whose MP3 was not found whole before the run is encoded now.
+    void TakeVerdicts() {
+        for (const std::size_t index : m_work.Finished()) {
+            Entry& entry = m_entries[index];
+            if (entry.Checking) {
+                entry.Checking = false;
+                --m_checking;
+                if (!entry.Result.AlreadyEncoded && !m_stopping) {
+                    StartEncoder(entry);
+                    continue;
+                }
+                entry.Result.Stopped = !entry.Result.AlreadyEncoded;
+                entry.Owner->Keep(); // the MP3 was there before: never this run's to remove
+            } else if (!entry.Result.Encoded) {
+                if (entry.Owner->End())
+                    m_claims.Release(entry.OutputIdentity);
+                RemoveEmptyFolders(entry.MadeFolders, RunningMp3Paths());
+            }
+            entry.Owner.reset();
+            entry.Done = true;
+        }
+    }
+
+    // Waits for an encoder or a finished job; the host keeps its window painting.
+    void Wait(int milliseconds) {
+        std::vector<std::intptr_t> wake;
+        if (m_work.Pending() > 0) {
+            if (m_work.WakeHandle() >= 0)
+                wake.push_back(m_work.WakeHandle());
+            else
+                milliseconds = kShortWaitMilliseconds;
+        }
+        m_host.WaitForEncoders(Processes(), milliseconds, wake);
     }
 
     std::size_t IndexOf(const Entry& entry) const {
@@ -255,7 +348,7 @@ private:
     }
 
     void AdvanceProgress(const Entry& entry) {
-        if (const std::optional<double> share = entry.Process->EncodedShare())
+        if (const std::optional<double> share = entry.Owner->Process()->EncodedShare())
             m_progress.Advance(IndexOf(entry), *share);
     }
 
@@ -310,7 +403,7 @@ private:
         if (!entry.Result.Encoded) {
             booked.Outcome = BookedFile::Result::Failed;
             booked.Reason = entry.Result.Reason;
-            m_tally.Failed.push_back({wav, entry.Result.Reason});
+            m_tally.Failed.push_back({wav, entry.Result.Reason, false, false, entry.Twin != nullptr});
             return;
         }
         ++m_tally.Encoded;
@@ -318,8 +411,12 @@ private:
         // deleted for a lossy copy, whatever "Delete WAV File" says.
         if (!m_settings.DeleteWAVFile || !IsWavSource(wav))
             return;
-        ++m_wavSourcesEncoded;
-        if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav); error.empty()) {
+        // Changed since its encoder started: something still writes it.
+        if (!(StampOf(wav) == entry.WavAtStart)) {
+            booked.Reason = kWavChangedReason;
+            m_tally.Failed.push_back({wav, booked.Reason, true, true});
+        } else if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav);
+                   error.empty()) {
             ++m_tally.Deleted;
             booked.Deleted = true;
         } else {
@@ -331,15 +428,13 @@ private:
     // A stop: passes that have ended count as usual, the rest are stopped,
     // their unfinished MP3s removed and their files left queued.
     RunSummary Stop() {
-        Reap();
-        // Ctrl+C in a terminal reaches the encoders as well (they share the
-        // program's process group): one that such a signal ended as the stop
-        // came was stopped, not failed.
-        for (Entry* entry : m_reaped)
-            if (EndedByStopSignal(entry->Outcome))
-                entry->Outcome.Stopped = true;
-        JudgeReaped();
+        m_stopping = true;
         StopRunning();
+        // The proofs under way finish: an MP3 proven whole stays with its file.
+        while (m_work.Pending() > 0) {
+            Wait(-1);
+            TakeVerdicts();
+        }
         while (m_booked < m_entries.size()) {
             const Entry& entry = m_entries[m_booked++];
             if (entry.Done && !entry.Result.Stopped)
@@ -355,21 +450,32 @@ private:
     // Stops every running encoder and waits until each has ended. One that
     // finished by itself meanwhile is judged like any finished pass.
     void StopRunning() {
+        Reap();
         for (Entry* entry : m_running)
-            entry->Process->RequestStop();
+            entry->Owner->RequestStop();
         while (!m_running.empty()) {
             // A stopped encoder is killed after the grace; Poll must come round to see to it.
-            m_host.WaitForEncoders(Processes(), 50);
-            Collect();
+            Wait(50);
+            Reap();
+            TakeVerdicts();
         }
     }
 
-    // The sources still there at the run's end, before anyone is told the counts.
+    // The files still there at the run's end, and how many were WAVs, before
+    // anyone is told the counts. A file queued more than once counts once.
     void CountKept() {
         std::error_code error;
-        for (const Entry& entry : m_entries)
-            if (std::filesystem::exists(std::filesystem::u8path(entry.Pass.WavPath), error))
+        for (const Entry& entry : m_entries) {
+            if (entry.Twin)
+                continue;
+            const std::string& source = entry.Pass.WavPath;
+            if (std::filesystem::exists(std::filesystem::u8path(source), error))
                 ++m_tally.Kept;
+            // A WAV queued under another name (through the core) is never
+            // deleted, and keeps the notice from saying the WAVs were.
+            if (IsWavSource(source) || (!IsSourceFile(source) && HoldsWav(source)))
+                ++m_wavSources;
+        }
     }
 
     void ShowClosingNotice() {
@@ -378,9 +484,9 @@ private:
             if (m_tally.AlreadyEncoded > 0)
                 notice.append("\n").append(AlreadyEncodedNotice(m_tally.AlreadyEncoded));
             m_host.InformationBox(notice);
-            // Not after skipped files: their WAVs are all still there.
-            if (m_settings.DeleteWAVFile && m_wavSourcesEncoded > 0 &&
-                m_tally.Deleted == m_wavSourcesEncoded && m_tally.AlreadyEncoded == 0)
+            // Only when every WAV of the run went: not after skipped files,
+            // nor beside a WAV that had no .wav ending.
+            if (m_settings.DeleteWAVFile && m_wavSources > 0 && m_tally.Deleted == m_wavSources)
                 m_host.InformationBox(kDeletedNotice);
             return;
         }
@@ -413,7 +519,7 @@ private:
     std::vector<EncoderProcess*> Processes() const {
         std::vector<EncoderProcess*> processes;
         for (Entry* entry : m_running)
-            processes.push_back(entry->Process.get());
+            processes.push_back(entry->Owner->Process());
         return processes;
     }
 
@@ -424,17 +530,18 @@ private:
     const int m_atOnce;
     std::vector<Entry> m_entries;
     std::vector<Entry*> m_running;
-    std::vector<Entry*> m_reaped; // ended, not yet judged
+    BackgroundWork m_work; // after the entries: it is joined before they go
     OutputClaims m_claims;
     RunTally m_tally;
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_start; // of the passes: the pace is this run's
     std::size_t m_next = 0;                        // the first entry not yet started
     std::size_t m_booked = 0;                      // the first entry not yet bookkept
+    std::size_t m_checking = 0;                    // MP3s already there being proved
     int m_staying = 0;                             // entries of this run bookkept so far that stay queued
     int m_through = 0;                             // entries the run went through: the gauge
-    int m_wavSourcesEncoded = 0;
-    std::size_t m_skipped = 0; // entries found already encoded
+    int m_wavSources = 0;                          // WAV files of the run, each once
+    bool m_stopping = false;
 };
 
 } // namespace
@@ -450,8 +557,9 @@ std::string IRunQueueHost::AddedFolderAt(int) const {
     return {};
 }
 
-void IRunQueueHost::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
-    vellomar::WaitForEncoders(running, milliseconds);
+void IRunQueueHost::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                                    const std::vector<std::intptr_t>& alsoWakeOn) {
+    vellomar::WaitForEncoders(running, milliseconds, alsoWakeOn);
 }
 
 RunSummary RunQueue(IRunQueueHost& host, IDisk& disk) {

@@ -92,10 +92,12 @@ public:
     virtual std::unique_ptr<EncoderProcess>
     StartEncoder(const EncoderPass& pass, const std::vector<std::string>& arguments, bool showOutput);
     virtual void EncoderEnded(const EncoderPass& pass);
-    // Blocks until one of the running encoders has output or has ended, or
+    // Blocks until one of the running encoders has output or has ended, one
+    // of `alsoWakeOn` is ready (the run's own work off this thread), or
     // `milliseconds` have passed (-1: no limit). A window keeps painting
     // meanwhile and takes a stop or close request.
-    virtual void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds);
+    virtual void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                                 const std::vector<std::intptr_t>& alsoWakeOn);
 };
 
 // What became of a run, for the window's own words on a stop.

@@ -32,6 +32,8 @@ std::string EncoderFailureReason(const EncoderOutcome& outcome) {
     if (outcome.ExitedNormally) {
         if (outcome.ExitCode == 0)
             return kNoMp3Reason;
+        if (!outcome.TellingLine.empty())
+            return outcome.TellingLine;
         if (!outcome.LastLine.empty())
             return outcome.LastLine;
         return ExitStatusReason(outcome.ExitCode);
@@ -43,7 +45,7 @@ std::string EncoderFailureReason(const EncoderOutcome& outcome) {
 int RunTally::EncodingFailures() const {
     int count = 0;
     for (const FailedFile& file : Failed)
-        count += file.Encoded ? 0 : 1;
+        count += file.Encoded || file.Repeat ? 0 : 1;
     return count;
 }
 
@@ -51,8 +53,8 @@ std::string FailureNotice(const RunTally& tally) {
     int notDeleted = 0;
     for (const FailedFile& file : tally.Failed)
         notDeleted += file.NotDeleted ? 1 : 0;
-    std::string notice = FailureCountsNotice(tally.EncodingFailures(), notDeleted, tally.Passes, tally.Encoded,
-                                             tally.Deleted, tally.Kept);
+    std::string notice = FailureCountsNotice(tally.EncodingFailures(), notDeleted, tally.Passes,
+                                             tally.Encoded, tally.Deleted, tally.Kept);
     if (tally.AlreadyEncoded > 0)
         notice.append("\n").append(AlreadyEncodedNotice(tally.AlreadyEncoded));
     return notice;

@@ -13,8 +13,8 @@
 namespace vellomar {
 
 // Why an encoder run that did not succeed failed: why it could not be
-// started; for a failure exit its last output line, else the exit status;
-// for a crash the signal.
+// started; for a failure exit the output line naming the problem, else its
+// last line, else the exit status; for a crash the signal.
 std::string EncoderFailureReason(const EncoderOutcome& outcome);
 
 // A file the closing notice names: one that did not go through, or one that
@@ -22,13 +22,14 @@ std::string EncoderFailureReason(const EncoderOutcome& outcome);
 struct FailedFile {
     std::string WavPath;
     std::string Reason;
-    bool Encoded =
-        false; // not a failure of its encoding: its WAV could not be deleted, or its cover was left out
+    // Not a failure of its encoding: its WAV could not be deleted, or its cover was left out.
+    bool Encoded = false;
     bool NotDeleted = false; // its MP3 is whole and its WAV could not be deleted
+    bool Repeat = false;     // a further queue entry of a file already counted
 };
 
 struct RunTally {
-    int Passes = 0;
+    int Passes = 0; // files, however often each was queued
     int Encoded = 0;
     int Deleted = 0;
     int Kept = 0;                   // WAVs of the run still there at its end

@@ -12,15 +12,18 @@
 namespace vellomar {
 
 void WaitForEncodersPainting(const std::vector<EncoderProcess*>& running, int milliseconds,
+                             const std::vector<std::intptr_t>& alsoWakeOn,
                              const std::function<bool()>& stop) {
-    const EncoderWaitPlan plan = PlanEncoderWait(running, milliseconds);
+    const EncoderWaitPlan plan = PlanEncoderWait(running, milliseconds, alsoWakeOn);
     if (plan.AnyEnded)
         return;
 #ifdef Q_OS_WIN
     // Process handles are no sockets: the core's wait, kept short, then paint.
     (void)stop;
-    WaitForEncoders(running, plan.Milliseconds < 0 ? kShortWaitMilliseconds
-                                                   : std::min(plan.Milliseconds, kShortWaitMilliseconds));
+    WaitForEncoders(running,
+                    plan.Milliseconds < 0 ? kShortWaitMilliseconds
+                                          : std::min(plan.Milliseconds, kShortWaitMilliseconds),
+                    alsoWakeOn);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 #else
     // The event loop's own poll watches the plan's handles beside the window's.

@@ -6,6 +6,7 @@
 // wakes for a paint, a close request or an encoder, and never looks at the
 // encoders in between.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -13,9 +14,9 @@ namespace vellomar {
 
 class EncoderProcess;
 
-// Returns once one of `running` has output or has ended, `milliseconds` have
-// passed (-1: no limit), or `stop` turns true after an event was handled.
+// Returns once one of `running` has output or has ended, one of `alsoWakeOn`
+// is ready, `milliseconds` have passed (-1: no limit), or `stop` turns true after an event was handled.
 void WaitForEncodersPainting(const std::vector<EncoderProcess*>& running, int milliseconds,
-                             const std::function<bool()>& stop);
+                             const std::vector<std::intptr_t>& alsoWakeOn, const std::function<bool()>& stop);
 
 } // namespace vellomar

@@ -4,6 +4,7 @@
 #include "BesidePlacement.h"
 #include "EncoderOutputWindow.h"
 #include "EncoderWait.h"
+#include "PassOwner.h"
 #include "RunInputGuard.h"
 #include "UserDialogs.h"
 #include "Utf8Text.h"
@@ -15,7 +16,6 @@
 #include <QScreen>
 #include <chrono>
 #include <exception>
-#include <thread>
 
 namespace vellomar {
 
@@ -96,16 +96,7 @@ void RunController::EndUnasked() {
 }
 
 void RunController::StopEncodersAtExit() {
-    for (auto& [number, pass] : m_passes)
-        if (!pass.Process->Poll())
-            pass.Process->RequestStop();
-    for (auto& [number, pass] : m_passes) {
-        // Poll kills an encoder that outlasts the grace.
-        while (!pass.Process->Poll())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (pass.Process->Outcome().Stopped)
-            RemoveWhatThePassWrote(pass.Of.Mp3Path, pass.Of.WavPath, pass.Of.Before);
-    }
+    EndEveryPass();
     m_passes.clear();
 }
 
@@ -258,7 +249,7 @@ std::unique_ptr<EncoderProcess> RunController::StartEncoder(const EncoderPass& p
         onOutput = [&window, job = pass.Number](std::string_view chunk) { window.Append(job, chunk); };
     }
     auto process = std::make_unique<EncoderProcess>(arguments, showOutput, std::move(onOutput));
-    m_passes[pass.Number] = Pass{process.get(), pass};
+    m_passes[pass.Number] = process.get();
     UpdateLook();
     return process;
 }
@@ -290,8 +281,8 @@ void RunController::ReadQuietEncoders() {
     const auto now = std::chrono::steady_clock::now();
     const auto quiet = std::chrono::milliseconds(kOutputLookMilliseconds * 6 / 5);
     bool busy = false;
-    for (auto& [number, pass] : m_passes) {
-        EncoderProcess& process = *pass.Process;
+    for (auto& [number, running] : m_passes) {
+        EncoderProcess& process = *running;
         if (process.Ended() || (!process.OutputBusy() && now - process.LastPump() < quiet))
             continue;
         process.Pump(0);
@@ -300,11 +291,12 @@ void RunController::ReadQuietEncoders() {
     m_reader.setInterval(busy ? kShortWaitMilliseconds : kOutputLookMilliseconds);
 }
 
-void RunController::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
+void RunController::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                                    const std::vector<std::intptr_t>& alsoWakeOn) {
     // Keep painting and let a stop or close request through; other input is dropped by the guard.
     const RunInputGuard guard(m_outputWindow && m_outputWindow->isVisible() ? m_outputWindow : nullptr,
                               &m_stopControl, [this] { RequestStop(); });
-    WaitForEncodersPainting(running, milliseconds, [this] { return m_state == State::Stopping; });
+    WaitForEncodersPainting(running, milliseconds, alsoWakeOn, [this] { return m_state == State::Stopping; });
 }
 
 } // namespace vellomar

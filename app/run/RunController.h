@@ -56,8 +56,8 @@ public:
     // stop does and then quits, without asking and without a box.
     void EndUnasked();
     // The program ends at once without unwinding (the display connection is
-    // gone): stops the running encoders and removes their unfinished MP3s,
-    // blocking. An encoder that had finished keeps its MP3.
+    // gone): the engine ends every pass, blocking: encoders stopped, MP3s
+    // not proven whole removed.
     void StopEncodersAtExit();
 
     // The files gone through: the title follows; once every file has gone
@@ -76,15 +76,10 @@ public:
     void EncoderEnded(const EncoderPass& pass);
     // The run's closing box comes next: the observers hear of the end now.
     void RunEnding(const RunSummary& summary);
-    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds);
+    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                         const std::vector<std::intptr_t>& alsoWakeOn);
 
 private:
-    // A running encoder as an end without unwinding must know it.
-    struct Pass {
-        EncoderProcess* Process = nullptr;
-        EncoderPass Of;
-    };
-
     void BeginEncoding(int total);
     void BackToIdle(const RunSummary& summary);
     void TellObserversTheEnd(const RunSummary& summary);
@@ -110,9 +105,9 @@ private:
     bool m_quitAfter = false;  // and the program ends
     bool m_asking = false;     // a question of ours is up: the usual cursor
     bool m_busyShown = false;
-    bool m_lookPending = false;   // an update of the look waits for the next turn of the loop
-    std::map<int, Pass> m_passes; // running encoders by pass number
-    QString m_caption;            // the start button's and the window's, from before the run
+    bool m_lookPending = false;              // an update of the look waits for the next turn of the loop
+    std::map<int, EncoderProcess*> m_passes; // running encoders by pass number, for the reader
+    QString m_caption;                       // the start button's and the window's, from before the run
     QString m_title;
     int m_done = 0; // files gone through, of m_total
     int m_total = 0;

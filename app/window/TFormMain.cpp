@@ -391,8 +391,9 @@ void TFormMain::EncoderEnded(const EncoderPass& pass) {
     m_run->EncoderEnded(pass);
 }
 
-void TFormMain::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) {
-    m_run->WaitForEncoders(running, milliseconds);
+void TFormMain::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                                const std::vector<std::intptr_t>& alsoWakeOn) {
+    m_run->WaitForEncoders(running, milliseconds, alsoWakeOn);
 }
 
 } // namespace vellomar

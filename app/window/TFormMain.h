@@ -120,7 +120,8 @@ private:
                                                  const std::vector<std::string>& arguments,
                                                  bool showOutput) override;
     void EncoderEnded(const EncoderPass& pass) override;
-    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) override;
+    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                         const std::vector<std::intptr_t>& alsoWakeOn) override;
 
     std::unique_ptr<Ui::TFormMain> m_ui;
     std::unique_ptr<QtUserDialogs> m_ownDialogs;

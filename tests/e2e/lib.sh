@@ -198,12 +198,15 @@ add_through_file_dialog() {
     # The file name field has the focus when the dialog opens.
     xdotool type --delay 20 "$names"
     xdotool key Return
-    # The first Return may only close the name completer's list.
-    if ! poll 2 window_gone "$APP_PID" "$dialog"; then
-        focus_window "$dialog"
-        xdotool key Return
+    # The first Return may only close the name completer's list. A dialog
+    # that took it may still need seconds to close on a busy machine, and a
+    # second Return then lands in the main window (pressing whatever button
+    # has the focus there), so the second one goes only to a dialog that
+    # stayed up well past that.
+    if ! poll 10 window_gone "$APP_PID" "$dialog"; then
+        xdotool windowfocus --sync "$dialog" 2>/dev/null && xdotool key Return
     fi
-    wait_window_gone "$APP_PID" "$dialog" 5 "the file dialog"
+    wait_window_gone "$APP_PID" "$dialog" 15 "the file dialog"
 }
 
 # Waits for a message box of APP_PID, checks its kind (error, information) by

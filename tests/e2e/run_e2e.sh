@@ -164,7 +164,7 @@ phase3() {
     step "press \"LAME \`em!!\" and wait for lame to run"
     click_control "$MAIN_WID" 4 500 181 41
     local lame_pid=""
-    poll 10 test -n "$(children_named "$APP_PID" lame)" || fail "no lame process started within 10 s"
+    poll 10 lame_running || fail "no lame process started within 10 s"
     lame_pid=$(children_named "$APP_PID" lame | head -n 1)
     step "lame runs as $lame_pid; close the window"
     python3 "$E2E_DIR/wm_delete.py" "$MAIN_WID" || fail "could not send WM_DELETE_WINDOW to $MAIN_WID"
@@ -267,6 +267,12 @@ lame_child() {
     return 0
 }
 
+# True once the program has a lame child. A function, so that each try of
+# `poll` looks again (a "$(...)" in poll's arguments is read only once).
+lame_running() {
+    [[ -n "$(lame_child)" ]]
+}
+
 # Presses the start button and waits until lame writes the MP3. Sets LAME_PID.
 run_long_encode() {
     step "press \"LAME \`em!!\" and wait for lame to write"
@@ -274,7 +280,7 @@ run_long_encode() {
     # Off the button: a move with --sync to where the pointer already is
     # waits for a motion that never comes.
     xdotool mousemove $((WIN_X + WIN_W + 60)) $((WIN_Y + 20))
-    poll 10 test -n "$(lame_child)" || fail "no lame process started within 10 s"
+    poll 10 lame_running || fail "no lame process started within 10 s"
     LAME_PID=$(lame_child)
     poll 10 test -s "$LONG_MP3" || fail "lame wrote nothing to $LONG_MP3 within 10 s"
 }

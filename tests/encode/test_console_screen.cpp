@@ -280,6 +280,26 @@ const ProgressCase kProgress[] = {
     {"", std::nullopt},
 };
 
+TEST(LameProgressTest, TheTellingLineNamesTheProblem) {
+    const struct {
+        std::vector<std::string> lines;
+        std::string telling;
+    } cases[] = {
+        {{"Unsupported number of channels: 6", "Can't init infile 'six.wav'"},
+         "Unsupported number of channels: 6"},
+        {{"LAME 3.100 64bits (http://lame.sf.net)", "  lame: unrecognized option --voice  "},
+         "lame: unrecognized option --voice"},
+        {{"Could not find \"x.wav\".", "Can't init infile 'x.wav'"}, "Could not find \"x.wav\"."},
+        {{"fake-lame: Error writing the output file"}, "fake-lame: Error writing the output file"},
+        {{"LAME 3.100 64bits (http://lame.sf.net)", "Encoding as 44.1 kHz j-stereo MPEG-1 Layer III",
+          "   100/116    (86%)|    0:00/    0:00|    0:00/    0:00|   83.544x|    0:00"},
+         ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vellomar::TellingLine(c.lines), c.telling);
+}
+
 TEST(LameProgressTest, PercentFromAProgressLine) {
     for (const ProgressCase& c : kProgress) {
         SCOPED_TRACE(c.line);

@@ -1,8 +1,11 @@
-// Claims on output paths, and the encoder's environment.
+// Claims on output files by the identity the disk gives them, and the
+// encoder's environment.
 #include "EncoderEnvironment.h"
 #include "OutputClaims.h"
+#include "OutputFile.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -31,7 +34,7 @@ TEST(FoldCase, FoldsBeyondAsciiWhateverTheProgramsLocale) {
         EXPECT_EQ(FoldCase(c.text), c.folded) << c.text;
 }
 
-class ClaimKeyTest : public ::testing::Test {
+class OutputIdentityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("vellomar-claims-" + std::to_string(::getpid()));
@@ -41,34 +44,78 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
     std::string P(const std::string& name) const { return (m_dir / name).string(); }
+    // The identity the run claims for a pass writing `name`.
+    std::string Claim(const std::string& name) const {
+        const OpenedOutput opened = OpenOutput(P(name));
+        EXPECT_EQ(opened.Error, "") << name;
+        return IdentityOf(opened.Stamp);
+    }
     fs::path m_dir;
 };
 
-TEST_F(ClaimKeyTest, OneFileByAnyPathOrCaseHasOneKey) {
+// Names are compared by the disk, not by their text: two names meet on one
+// claim exactly when the disk opens one file for them. (A case-blind disk
+// takes Οδος.mp3 and ΟΔΟΣ.mp3 for one file; here a link at the output path
+// does the same, as it does for any name a folding rule would miss.)
+TEST_F(OutputIdentityTest, NamesMeetOnOneClaimExactlyWhenTheDiskOpensOneFile) {
     const struct {
-        const char* a;
-        const char* b;
+        const char* first;
+        const char* second;
+        const char* linkTo; // the second name is a link to this, else a name of its own
         bool same;
     } cases[] = {
-        {"Music/x.mp3", "link-to-Music/x.mp3", true},
-        {"Music/x.mp3", "link-to-Music/X.MP3", true},
-        {"Music/x.mp3", "Music/./sub/../x.mp3", true},
-        {"Missing/x.mp3", "Missing/../Missing/X.mp3", true},
-        {"link-to-Music/new/x.mp3", "Music/new/x.mp3", true}, // a missing folder below a link
-        {"Music/x.mp3", "Music/y.mp3", false},
-        {"Music/x.mp3", "x.mp3", false},
+        {"Music/x.mp3", "link-to-Music/x.mp3", nullptr, true},
+        {"Music/x.mp3", "Music/./x.mp3", nullptr, true},
+        {"Music/Οδος.mp3", "Music/ΟΔΟΣ.mp3", "Οδος.mp3", true},
+        {"Music/Kırık.mp3", "Music/KIRIK.mp3", "Kırık.mp3", true},
+        {"Music/ſong.mp3", "Music/song.mp3", "ſong.mp3", true},
+        {"Music/Caf\xC3\xA9.mp3", "Music/Cafe\xCC\x81.mp3", "Caf\xC3\xA9.mp3", true}, // NFC and NFD
+        {"Music/dangling.mp3", "Music/to-dangling.mp3", "dangling.mp3", true},        // link made first
+        // A case-sensitive disk keeps these apart, so the run may write both.
+        {"Music/Take.mp3", "link-to-Music/TAKE.mp3", nullptr, false},
+        {"Music/Οδος.mp3", "Music/ΟΔΟΣ.mp3", nullptr, false},
+        {"Music/x.mp3", "Music/y.mp3", nullptr, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ClaimKeyOf(P(c.a)) == ClaimKeyOf(P(c.b)), c.same) << c.a << " / " << c.b;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        fs::remove_all(m_dir / "Music");
+        fs::create_directories(m_dir / "Music");
+        if (c.linkTo)
+            fs::create_symlink(c.linkTo, P(c.second));
+        const bool linkFirst = std::string(c.first) == "Music/dangling.mp3";
+        const std::string second = linkFirst ? Claim(c.second) : std::string();
+        const std::string first = Claim(c.first);
+        EXPECT_EQ(first == (linkFirst ? second : Claim(c.second)), c.same);
+        EXPECT_TRUE(fs::is_regular_file(P(c.first))) << "the first name is created, as the encoder would";
+    }
 }
 
-TEST_F(ClaimKeyTest, AClaimIsHeldForTheWholeRun) {
+TEST_F(OutputIdentityTest, AnExistingFileIsOpenedUnchangedAndOnlyAMissingOneIsCreated) {
+    const std::string older = P("Music/older.mp3");
+    { std::ofstream(older) << "an MP3 of an earlier session"; }
+    const FileStamp before = StampOf(older);
+    const OpenedOutput existing = OpenOutput(older);
+    EXPECT_FALSE(existing.Created);
+    EXPECT_EQ(existing.Stamp, before) << "looking at it changes nothing";
+
+    const OpenedOutput fresh = OpenOutput(P("Music/new.mp3"));
+    EXPECT_TRUE(fresh.Created);
+    EXPECT_TRUE(fresh.Stamp.Exists);
+    EXPECT_EQ(fresh.Stamp.Size, 0u);
+
+    EXPECT_NE(OpenOutput(P("no-such-folder/x.mp3")).Error, "") << "a file that cannot be made is said so";
+    EXPECT_NE(OpenOutput(P("Music")).Error, "") << "a folder is no output file";
+}
+
+TEST_F(OutputIdentityTest, AClaimHoldsUntilItsPassRemovedTheFile) {
     OutputClaims claims;
-    EXPECT_FALSE(claims.Holder(ClaimKeyOf(P("Music/x.mp3"))));
-    claims.Claim(ClaimKeyOf(P("Music/x.mp3")), P("Music/x.wav"));
-    claims.Claim(ClaimKeyOf(P("Music/y.mp3")), P("Music/y.wav"));
-    EXPECT_EQ(claims.Holder(ClaimKeyOf(P("link-to-Music/X.mp3"))), P("Music/x.wav"));
-    EXPECT_EQ(claims.Holder(ClaimKeyOf(P("Music/Y.mp3"))), P("Music/y.wav"));
+    const std::string x = Claim("Music/x.mp3");
+    EXPECT_FALSE(claims.Holder(x));
+    claims.Claim(x, P("Music/x.wav"));
+    claims.Claim(x, P("Music/X.wav"));
+    EXPECT_EQ(claims.Holder(Claim("link-to-Music/x.mp3")), P("Music/x.wav")) << "the first claim stands";
+    claims.Release(x);
+    EXPECT_FALSE(claims.Holder(x));
 }
 
 TEST(EncoderEnvironment, TheEncoderAlwaysGetsAUtf8CharacterType) {

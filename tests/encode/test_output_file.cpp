@@ -1,3 +1,4 @@
+#include "DurableDelete.h"
 #include "OutputFile.h"
 
 #include <filesystem>
@@ -97,6 +98,19 @@ TEST_F(OutputFileTest, WrittenBetweenSeesCreationAndChange) {
     fs::last_write_time(replaced, older.Modified);
     fs::rename(replaced, path);
     EXPECT_TRUE(WrittenBetween(older, StampOf(path))) << "replaced by another file of the same size and time";
+}
+
+// The system disk flushes for real: a file the system cannot sync (a device
+// such as /dev/null answers fsync with EINVAL) is reported, never taken as
+// flushed, so no WAV goes on a flush that did not happen.
+TEST_F(OutputFileTest, TheSystemDiskReportsAFlushThatDidNotHappen) {
+    const std::string mp3 = (m_dir / "a.mp3").string();
+    std::ofstream(mp3) << "frames";
+    EXPECT_EQ(RealDisk().FlushFile(mp3), "");
+    EXPECT_EQ(RealDisk().FlushFolderOf(mp3), "");
+    EXPECT_NE(RealDisk().FlushFile("/dev/null"), "") << "fsync itself must answer";
+    EXPECT_NE(RealDisk().FlushFile((m_dir / "missing.mp3").string()), "");
+    EXPECT_NE(RealDisk().Remove((m_dir / "missing.wav").string()), "");
 }
 
 } // namespace

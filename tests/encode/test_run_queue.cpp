@@ -169,6 +169,20 @@ TEST_P(RunEngineTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
         std::string mp3Dir; // under the row's folder
         std::string location = "fake";
         bool voice = false;
+        // Links made before the run: the link (under the row's folder) and its target.
+        std::vector<std::pair<std::string, std::string>> links = {};
+    };
+    // Two names a case-blind or normalising disk takes for one file; a link
+    // at the output path makes them one here.
+    const auto oneFile = [](const char* name, const char* first, const char* second) {
+        return Row{name,
+                   {{std::string("Music/") + first + ".wav", "write", ""},
+                    {std::string("Music/") + second + ".wav", "write",
+                     std::string("its MP3 name is already used by {dir}/Music/") + first + ".wav"}},
+                   "",
+                   "fake",
+                   false,
+                   {{std::string("Music/") + second + ".mp3", std::string(first) + ".mp3"}}};
     };
     const std::string missing = std::string("Cannot start \"{dir}/no-such-lame\": ") + std::strerror(ENOENT);
     const Row rows[] = {
@@ -181,9 +195,10 @@ TEST_P(RunEngineTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
         {"same output path through a linked folder",
          {{"Music/x.wav", "write", ""},
           {"link-to-Music/x.WAV", "write", "its MP3 name is already used by {dir}/Music/x.wav"}}},
-        {"same output path by case through a linked folder",
-         {{"Music/Take.wav", "write", ""},
-          {"link-to-Music/TAKE.wav", "write", "its MP3 name is already used by {dir}/Music/Take.wav"}}},
+        oneFile("Greek final sigma", "Οδος", "ΟΔΟΣ"),
+        oneFile("Turkish dotless i", "Kırık", "KIRIK"),
+        oneFile("long s", "ſong", "song"),
+        oneFile("NFC and NFD", "Caf\xC3\xA9", "Cafe\xCC\x81"),
         {"exit 0 without writing beside an older MP3",
          {{"a.wav", "nowrite", "the encoder wrote no MP3 file", true, true}, {"b.wav", "write", ""}}},
         {"junk output", {{"a.wav", "junk", "the file the encoder wrote is not MP3 data"}}},
@@ -224,6 +239,8 @@ TEST_P(RunEngineTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
         run.settings.Voice = row.voice;
         fs::create_directories(dir / "Music");
         fs::create_directory_symlink(dir / "Music", dir / "link-to-Music");
+        for (const auto& [link, target] : row.links)
+            fs::create_symlink(target, dir / link);
         if (!row.mp3Dir.empty()) {
             run.settings.MP3Dir = (dir / row.mp3Dir).string();
             fs::create_directories(run.settings.MP3Dir);
@@ -325,14 +342,16 @@ TEST_P(RunEngineTest, DeletesTheQueuedFileItselfNeverASiblingWithAnotherCase) {
 }
 
 // A queued file whose MP3 path is the file itself (an MP3 queued by mistake,
-// or the output folder its own folder) is neither encoded over nor deleted.
+// the output folder its own folder, a name the disk takes for the file
+// itself) is neither encoded over nor deleted.
 TEST_P(RunEngineTest, AFileThatIsItsOwnOutputIsKeptUntouched) {
     const struct {
         const char* name;
         const char* file;
-        const char* mp3Dir; // "" beside the file, else under the test's folder
+        const char* mp3Dir;         // "" beside the file, else under the test's folder
+        const char* link = nullptr; // made beside it, to the file: a case-blind disk's second name
     } cases[] = {{"an MP3 beside itself", "song.mp3", ""},
-                 {"an MP3 in capitals beside itself", "LOUD.MP3", ""},
+                 {"an MP3 in capitals beside itself on a case-blind disk", "LOUD.MP3", "", "LOUD.mp3"},
                  {"an MP3 with its own folder as output folder", "take.mp3", "."},
                  {"an MP3 with a link to its folder as output folder", "mix.mp3", "link"}};
     fs::create_directory_symlink(m_dir, m_dir / "link");
@@ -344,6 +363,8 @@ TEST_P(RunEngineTest, AFileThatIsItsOwnOutputIsKeptUntouched) {
             run.settings.MP3Dir = (m_dir / c.mp3Dir).string();
         const std::string file = (m_dir / c.file).string();
         std::ofstream(file) << "the only copy";
+        if (c.link)
+            fs::create_symlink(c.file, m_dir / c.link);
         // Behind it a good file, so a second encoder would be free to run.
         run.wavs = {file, Wav(std::string("after ") + c.file + ".wav")};
         RunQueue(run);
@@ -557,6 +578,131 @@ TEST_P(RunEngineTest, AFailingWindowStopsTheOtherEncodersAndKeepsEveryWav) {
     EXPECT_TRUE(fs::exists(a));
     EXPECT_TRUE(fs::exists(b));
     EXPECT_FALSE(fs::exists(Path("b.mp3"))) << "the stopped encoder's MP3 is removed";
+}
+
+// A window that fails while the run stops its encoders: the run still ends
+// every pass on the disk (no encoder left, no cut MP3, every WAV whole).
+TEST_P(RunEngineTest, AWindowThatThrowsDuringAStopLeavesNoCutMp3) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
+    host.wavs = {a, b, c};
+    host.modeFor = {{a, "hang"}, {b, "hang"}, {c, "hang"}};
+    host.stopOnceWritten = {Path("a.mp3")};
+    host.failWhileStopping = true;
+    EXPECT_THROW(RunQueue(host), std::runtime_error);
+
+    for (const char* mp3 : {"a.mp3", "b.mp3", "c.mp3"})
+        EXPECT_FALSE(fs::exists(Path(mp3))) << mp3 << ": a cut MP3 is removed";
+    for (const std::string& wav : {a, b, c})
+        EXPECT_TRUE(fs::exists(wav));
+    EXPECT_EQ(host.LiveEncoders(), 0) << "every encoder was ended before the run gave up";
+}
+
+// The exit handler ends every pass where the run's stack never unwinds: an
+// encoder that failed on its own and is not yet collected and one still
+// running lose what they wrote, as does a stopped one.
+TEST_P(RunEngineTest, TheExitHandlerEndsEveryPassTheEngineOwns) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, b};
+    host.modeFor = {{a, GetParam() == 1 ? "hang" : "part"}, {b, "hang"}};
+    host.stopOnceWritten = {Path("a.mp3")};
+    if (GetParam() == 2)
+        host.stopOnceWritten.push_back(Path("b.mp3"));
+    host.exitInsteadOfStop = true;
+    host.exitWatch = {Path("a.mp3"), Path("b.mp3")};
+    EXPECT_THROW(RunQueue(host), std::runtime_error);
+
+    ASSERT_EQ(host.presentAtExit.size(), 2u);
+    EXPECT_FALSE(host.presentAtExit[0]) << "a.mp3 is gone once the exit handler has ended its pass";
+    EXPECT_FALSE(host.presentAtExit[1]) << "b.mp3 too";
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));
+}
+
+// The MP3 and its own folder reach the disk before its WAV goes; a flush
+// that fails keeps the WAV.
+TEST_P(RunEngineTest, FlushesTheMp3sOwnFolderAndKeepsTheWavWhenAFlushFails) {
+    host.settings.DeleteWAVFile = true;
+    host.settings.MP3Dir = (m_dir / "out").string();
+    fs::create_directories(host.settings.MP3Dir);
+    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
+    host.wavs = {a, b, c};
+    DiskDouble disk;
+    disk.cannotFlush = {Path("out/b.mp3")};
+    RunQueue(host, disk);
+
+    EXPECT_EQ(disk.folders, (std::vector<std::string>{Path("out"), Path("out")}))
+        << "the folder flushed is the MP3's, not the WAV's";
+    EXPECT_EQ(std::count(disk.calls.begin(), disk.calls.end(), "Remove b.wav"), 0)
+        << "no WAV is unlinked after a failed flush";
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_FALSE(fs::exists(c));
+    EXPECT_EQ(host.details,
+              std::vector<std::string>{b + ": could not be deleted: its MP3 could not be flushed to disk: " +
+                                       std::make_error_code(std::errc::io_error).message()});
+
+    // The folder flush failing keeps it as well.
+    RunHostDouble folder = NewHost();
+    folder.settings.DeleteWAVFile = true;
+    const std::string d = Wav("d.wav");
+    folder.wavs = {d};
+    DiskDouble folderDisk;
+    folderDisk.cannotFlush = {Path("d.mp3")};
+    RunQueue(folder, folderDisk);
+    EXPECT_TRUE(fs::exists(d));
+}
+
+// A WAV that changes while it is encoded (still being copied or written) is
+// kept and its MP3 removed, even though the MP3 matches what it read.
+TEST_P(RunEngineTest, AWavThatChangedDuringItsPassIsKept) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, b};
+    host.modeFor = {{a, "touch"}};
+    RunQueue(host);
+
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(Path("a.mp3")));
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_EQ(host.details, std::vector<std::string>{a + ": the WAV changed while it was encoded"});
+    EXPECT_EQ(host.wavs, std::vector<std::string>{a});
+}
+
+// The notice counts files: one WAV queued three times is one file.
+TEST_P(RunEngineTest, TheClosingNoticeCountsFilesNotQueueEntries) {
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, a, a, b};
+    host.modeFor = {{a, "fail"}};
+    RunQueue(host);
+    EXPECT_EQ(host.Boxes().back(), "WarningBoxWithDetails The encoding of 1 of 2 WAV files did not succeed!\n"
+                                   "1 WAV file has been encoded, 0 WAV files have been deleted "
+                                   "and 2 WAV files have been kept.");
+}
+
+// "The WAV files have been deleted" only when every WAV of the run was: a
+// WAV queued under another ending (possible through the core) is kept.
+TEST_P(RunEngineTest, NoDeletedBoxWhileAWavOfTheRunIsKept) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), take = Wav("b.take");
+    host.wavs = {a, take};
+    RunQueue(host);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(take));
+    EXPECT_EQ(host.Boxes(), std::vector<std::string>{"InformationBox " + kFinished});
+}
+
+// Two names a case-sensitive disk keeps apart are two files: both go through.
+TEST_P(RunEngineTest, NamesACaseSensitiveDiskKeepsApartAreBothEncoded) {
+    host.settings.DeleteWAVFile = true;
+    const std::string upper = Wav("ΟΔΟΣ.wav"), lower = Wav("Οδος.wav");
+    host.wavs = {upper, lower};
+    RunQueue(host);
+    EXPECT_TRUE(fs::exists(Path("ΟΔΟΣ.mp3")));
+    EXPECT_TRUE(fs::exists(Path("Οδος.mp3")));
+    EXPECT_FALSE(fs::exists(upper));
+    EXPECT_FALSE(fs::exists(lower));
 }
 
 INSTANTIATE_TEST_SUITE_P(EncodesAtOnce, RunEngineTest, ::testing::Values(1, 2),

@@ -190,4 +190,15 @@ TEST_F(RealLameRunTest, AnOptionTheEncoderRejectsKeepsTheWavAndSaysWhy) {
     EXPECT_EQ(host.details, std::vector<std::string>{wav + ": /usr/bin/lame: unrecognized option --voice"});
 }
 
+// lame's last words on a file it cannot read are "Can't init infile ...";
+// the line before says what is wrong, and that is the reason given.
+TEST_F(RealLameRunTest, AFileTheEncoderRefusesIsKeptWithTheLineNamingTheProblem) {
+    const std::string wav = Tone("six.wav", 0.3, 44100, 6);
+    host.wavs = {wav};
+    RunQueue(host);
+
+    EXPECT_TRUE(fs::exists(wav));
+    EXPECT_EQ(host.details, std::vector<std::string>{wav + ": Unsupported number of channels: 6"});
+}
+
 } // namespace

@@ -7,18 +7,22 @@
 // fails, and the order in which encoders end, is fixed by the test and not
 // by timing.
 
+#include "PassOwner.h"
 #include "RunQueue.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace vellomar::testing {
@@ -64,9 +68,35 @@ public:
 
     // The WAV whose end the window fails to take in (EncoderEnded throws).
     std::string failWhenEnded;
+    // The window fails while the run waits for its stopped encoders.
+    bool failWhileStopping = false;
+    // Instead of a stop, the program's exit handler ends every pass once the
+    // files of stopOnceWritten are written, and the run never comes back
+    // (the wait throws). presentAtExit: whether each of exitWatch was there
+    // right after the handler.
+    bool exitInsteadOfStop = false;
+    std::vector<std::string> exitWatch;
+    std::vector<bool> presentAtExit;
 
     // Off in the benchmark, which times the run's own work.
     bool recordCalls = true;
+
+    // Children of this process still there (the encoders are its only ones).
+    static int LiveEncoders() {
+        int live = 0;
+        const std::string parent = std::to_string(::getpid());
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+                continue;
+            std::istringstream rest(line.substr(line.rfind(')') + 2));
+            std::string state, ppid;
+            rest >> state >> ppid;
+            live += ppid == parent ? 1 : 0;
+        }
+        return live;
+    }
 
     // The logged calls of the kinds named, in order.
     std::vector<std::string> CallsOf(std::initializer_list<std::string_view> kinds) const {
@@ -160,13 +190,14 @@ public:
         if (!failWhenEnded.empty() && pass.WavPath == failWhenEnded)
             throw std::runtime_error("the window failed");
     }
-    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds) override {
+    void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
+                         const std::vector<std::intptr_t>& alsoWakeOn) override {
         // Not logged: how often the run wakes is its own business.
         if (const auto watched = m_processOf.find(stopOnceEnded);
             watched != m_processOf.end() &&
             std::find(running.begin(), running.end(), watched->second) != running.end()) {
             while (!watched->second->Poll())
-                IRunQueueHost::WaitForEncoders({watched->second}, 10);
+                IRunQueueHost::WaitForEncoders({watched->second}, 10, {});
             stopRequested = true;
             return;
         }
@@ -175,6 +206,16 @@ public:
             stopRequested = true; // it ended before the run waited at all
             return;
         }
+        if (failWhileStopping && stopRequested)
+            throw std::runtime_error("the window failed while stopping");
+        if (exitInsteadOfStop) {
+            while (!AllWritten())
+                ::usleep(10 * 1000);
+            EndEveryPass();
+            for (const std::string& file : exitWatch)
+                presentAtExit.push_back(std::filesystem::exists(file));
+            throw std::runtime_error("the program ended");
+        }
         if (!stopOnceWritten.empty()) {
             if (AllWritten()) {
                 stopRequested = true;
@@ -182,7 +223,7 @@ public:
             }
             milliseconds = 10; // the files grow without an encoder ending
         }
-        IRunQueueHost::WaitForEncoders(running, milliseconds);
+        IRunQueueHost::WaitForEncoders(running, milliseconds, alsoWakeOn);
     }
 
 private:

@@ -42,11 +42,14 @@
 //     hang    write the start of an MP3 and draw a progress line, then wait
 //             to be stopped (gives up after 60 s with exit 1)
 //     flood   write 8 MiB to stderr, then as write
-//     gate    wait until the file named by FAKE_LAME_GATE exists (at most
-//             60 s), then as write
+//     gate    wait until the file named by FAKE_LAME_GATE holds something
+//             (at most 60 s; the run creates each output empty before its
+//             encoder starts), then as write
 //     echo    print "fake-lame: encoding <input>" to stdout and
 //             "fake-lame: writing <output>" to stderr, then as write
 //     sleep   sleep 300 ms, then as write
+//     touch   set the input's modification time a minute ahead (a file
+//             rewritten in place while it is encoded), then as write
 //   An unknown mode, or a command line without an output path, prints a
 //   message to stderr and exits 2.
 
@@ -57,9 +60,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -272,7 +277,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     static const char* const kModes[] = {"write", "half",  "empty", "echo",  "sleep", "junk",
-                                         "part",  "crash", "hang",  "flood", "gate",  "interrupt"};
+                                         "part",  "crash", "hang",  "flood", "gate",  "interrupt", "touch"};
     bool known = false;
     for (const char* name : kModes)
         known = known || mode == name;
@@ -294,9 +299,14 @@ int main(int argc, char** argv) {
     }
     if (mode == "sleep")
         ::usleep(300 * 1000);
+    if (mode == "touch") {
+        struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 60, 0}};
+        ::utimensat(AT_FDCWD, input.c_str(), times, 0);
+    }
     if (mode == "gate") {
         const char* gate = std::getenv("FAKE_LAME_GATE");
-        for (int i = 0; i < 6000 && gate != nullptr && ::access(gate, F_OK) != 0; ++i)
+        struct stat info {};
+        for (int i = 0; i < 6000 && gate != nullptr && (::stat(gate, &info) != 0 || info.st_size == 0); ++i)
             ::usleep(10 * 1000);
     }
     if (mode == "flood") {

@@ -23,37 +23,47 @@ using vellomar::testing::FakeUserDialogs;
 
 namespace {
 
-// The window's side of a run as the window has it: lists and boxes kept by
-// the host double, the process part in the controller. Once a stop is under
-// way the window fails to take in each ended encoder.
-class FailingStopHost final : public vellomar::testing::RunHostDouble {
+// A host double whose window side is the controller: encoders start, end
+// and are waited for as the window has them.
+class ControllerHost : public vellomar::testing::RunHostDouble {
 public:
-    explicit FailingStopHost(RunController& run) : m_run(run) {}
+    explicit ControllerHost(RunController& run) : m_run(run) {}
 
-    bool StopRequested() const override { return m_run.CurrentState() == RunController::State::Stopping; }
     std::unique_ptr<vellomar::EncoderProcess> StartEncoder(const vellomar::EncoderPass& pass,
                                                            const std::vector<std::string>& arguments,
                                                            bool showOutput) override {
         return m_run.StartEncoder(pass, arguments, showOutput);
     }
+    void EncoderEnded(const vellomar::EncoderPass& pass) override { m_run.EncoderEnded(pass); }
+    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds,
+                         const std::vector<std::intptr_t>& alsoWakeOn) override {
+        m_run.WaitForEncoders(running, milliseconds, alsoWakeOn);
+    }
+
+protected:
+    RunController& m_run;
+};
+
+// The window's side of a run as the window has it: lists and boxes kept by
+// the host double, the process part in the controller. Once a stop is under
+// way the window fails to take in each ended encoder.
+class FailingStopHost final : public ControllerHost {
+public:
+    using ControllerHost::ControllerHost;
+
+    bool StopRequested() const override { return m_run.CurrentState() == RunController::State::Stopping; }
     void EncoderEnded(const vellomar::EncoderPass& pass) override {
-        m_run.EncoderEnded(pass);
+        ControllerHost::EncoderEnded(pass);
         if (StopRequested())
             throw std::runtime_error("the window failed");
     }
-    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds) override {
-        m_run.WaitForEncoders(running, milliseconds);
-    }
-
-private:
-    RunController& m_run;
 };
 
 // A host whose window side is the controller; it notes how the window looks
 // each time a further file's encoder is about to start.
-class LookingHost final : public vellomar::testing::RunHostDouble {
+class LookingHost final : public ControllerHost {
 public:
-    LookingHost(RunController& run, QAbstractButton& start) : m_run(run), m_start(start) {}
+    LookingHost(RunController& run, QAbstractButton& start) : ControllerHost(run), m_start(start) {}
 
     std::unique_ptr<vellomar::EncoderProcess> StartEncoder(const vellomar::EncoderPass& pass,
                                                            const std::vector<std::string>& arguments,
@@ -64,18 +74,48 @@ public:
                             (cursor && cursor->shape() == Qt::BusyCursor ? QStringLiteral("busy")
                                                                          : QStringLiteral("idle")));
         }
-        return m_run.StartEncoder(pass, arguments, showOutput);
-    }
-    void EncoderEnded(const vellomar::EncoderPass& pass) override { m_run.EncoderEnded(pass); }
-    void WaitForEncoders(const std::vector<vellomar::EncoderProcess*>& running, int milliseconds) override {
-        m_run.WaitForEncoders(running, milliseconds);
+        return ControllerHost::StartEncoder(pass, arguments, showOutput);
     }
 
     QStringList looks;
 
 private:
-    RunController& m_run;
     QAbstractButton& m_start;
+};
+
+// A host whose window side is the controller; when an encoder ends it asks
+// the window for a paint and notes whether that paint came before the file
+// was bookkept, i.e. while the file's proof ran.
+class PaintWatchingHost final : public ControllerHost {
+public:
+    PaintWatchingHost(RunController& run, QWidget& window) : ControllerHost(run), m_window(window) {
+        m_window.installEventFilter(&m_paints);
+    }
+
+    void EncoderEnded(const vellomar::EncoderPass& pass) override {
+        ControllerHost::EncoderEnded(pass);
+        m_paintsAtEnd = m_paints.count;
+        m_window.update();
+    }
+    void AppendMp3(const std::string& name) override {
+        paintedBeforeBooking.push_back(m_paints.count > m_paintsAtEnd);
+        RunHostDouble::AppendMp3(name);
+    }
+
+    std::vector<bool> paintedBeforeBooking; // one per file bookkept
+
+private:
+    struct PaintCounter final : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+
+    QWidget& m_window;
+    PaintCounter m_paints;
+    int m_paintsAtEnd = 0;
 };
 
 // A main window as the controller has it: a title and a start button.
@@ -122,6 +162,7 @@ private slots:
     void windowStaysBusyBetweenFiles();
     void outputWindowGoesBeside_data();
     void outputWindowGoesBeside();
+    void windowPaintsWhileAProofRuns();
     void outputWindowNeverCoversTheLists();
 };
 
@@ -190,6 +231,24 @@ void TestRunController::windowStaysBusyBetweenFiles() {
     QCOMPARE(w.run->CurrentState(), RunController::State::Idle);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(w.start->text(), QStringLiteral("LAME `em!!"));
+}
+
+// The proof that a long MP3 holds its recording decodes it whole; it runs
+// off the window's thread, so the window paints before the file is booked.
+void TestRunController::windowPaintsWhileAProofRuns() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ControlledWindow w;
+    PaintWatchingHost host(*w.run, w.window);
+    host.settings.Location = qEnvironmentVariable("VELLOMAR_FAKE_LAME").toStdString();
+    // A minute of sound: its proof reads megabytes and decodes thousands of frames.
+    const std::string wav = dir.filePath(QStringLiteral("long.wav")).toStdString();
+    QVERIFY(vellomar::testing::WriteSilentWav(wav, 60.0));
+    host.wavs = {wav};
+    w.run->Run(host);
+
+    QCOMPARE(host.mp3s.size(), std::size_t{1});
+    QCOMPARE(host.paintedBeforeBooking, std::vector<bool>{true});
 }
 
 void TestRunController::outputWindowGoesBeside_data() {

@@ -35,6 +35,13 @@ using Kind = FakeUserDialogs::Kind;
 
 namespace {
 
+// Lets the fake encoders in "gate" mode finish: the gate must hold something.
+void OpenGate(const QString& gate) {
+    QFile file(gate);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("open");
+}
+
 const QString kLocationError = QStringLiteral("You have to specify the location of LAME.EXE!");
 const QString kEmptyQueueError = QStringLiteral("D\u00B4Oh! You have to select a WAV file first!");
 const QString kFinished = QStringLiteral("Finished encoding of the selected WAV files!");
@@ -726,7 +733,7 @@ void TestFormMain::severalAtOnceKeepTheWindowAlive() {
         if (!form.Running())
             return;
         if (++ticksDuringRun == 5)
-            QFile(gate).open(QIODevice::WriteOnly);
+            OpenGate(gate);
         Control<QProgressBar>(form, "Gauge")->update();
     });
     struct PaintCounter : QObject {
@@ -826,7 +833,7 @@ void TestFormMain::closeWhileTheEncoderRuns() {
         if (const QCursor* cursor = QApplication::overrideCursor())
             cursorDuringRun = cursor->shape();
         form.close();
-        QFile(gate).open(QIODevice::WriteOnly);
+        OpenGate(gate);
     });
     user.start(5);
     Press();
@@ -954,7 +961,7 @@ void TestFormMain::stopMidRun() {
             if (EncodersStarted(log) == atOnce) {
                 // The first encoders may finish; those started after them hang.
                 qputenv("FAKE_LAME_MODE", "hang");
-                QFile(gate).open(QIODevice::WriteOnly);
+                OpenGate(gate);
             }
             return;
         }
@@ -1040,7 +1047,7 @@ void TestFormMain::closeAnsweredAfterTheEncoderEnded() {
     m_dialogs->onBox = [&](const FakeUserDialogs::Box& box) {
         if (box.kind != Kind::Question)
             return;
-        QFile(gate).open(QIODevice::WriteOnly);
+        OpenGate(gate);
         for (int tries = 0; tries < 1000 && !encodersEnded; ++tries) {
             encodersEnded = ChildrenEnded(atOnce);
             QTest::qSleep(10);
