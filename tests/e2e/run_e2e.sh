@@ -280,7 +280,19 @@ run_long_encode() {
     # Off the button: a move with --sync to where the pointer already is
     # waits for a motion that never comes.
     xdotool mousemove $((WIN_X + WIN_W + 60)) $((WIN_Y + 20))
-    poll 10 lame_running || fail "no lame process started within 10 s"
+    if ! poll 10 lame_running; then
+        # Idle still: the program never saw the click. Said in the log with a
+        # picture, and clicked once more; a run that began without its
+        # encoder fails.
+        local title
+        title=$(xdotool getwindowname "$MAIN_WID")
+        import -window root "$WORK/$(basename "$PHASE_DIR")-click-not-taken.png" 2>/dev/null || true
+        [[ "$title" != *" of "* ]] || fail "the run began but no lame process started within 10 s ('$title')"
+        step "the click was not taken (title '$title'); click again"
+        click_control "$MAIN_WID" 4 500 181 41
+        xdotool mousemove $((WIN_X + WIN_W + 60)) $((WIN_Y + 20))
+        poll 10 lame_running || fail "no lame process started within 10 s"
+    fi
     LAME_PID=$(lame_child)
     poll 10 test -s "$LONG_MP3" || fail "lame wrote nothing to $LONG_MP3 within 10 s"
 }
