@@ -968,6 +968,12 @@ void TestFormMain::stopMidRun() {
         for (int i = atOnce; i < 2 * atOnce; ++i)
             if (!QFile::exists(mp3s[i]))
                 return;
+        // The first files are proved off the window's thread: they are
+        // bookkept, and the title counts them, a moment after the next
+        // encoders start.
+        if (Control<QListWidget>(form, "ListBox_MP3Files")->count() < atOnce ||
+            !form.windowTitle().startsWith(QStringLiteral("Vellomar - %1 of ").arg(atOnce)))
+            return;
         stopped = true;
         captionDuringRun = start->text();
         titleDuringRun = form.windowTitle();
