@@ -71,11 +71,16 @@ void SetVariable(const wchar_t* name, const std::wstring& value) {
 constexpr DWORD kEndLimitMilliseconds = 30000;
 
 // The report of an echo encoder that stays running, once it has written it.
+// Read again until whole: under Wine a file just renamed into place can
+// refuse a reader for a moment, which reads as an empty report.
 EchoReport AwaitReport(const fs::path& path) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndLimitMilliseconds);
-    while (!fs::exists(path) && std::chrono::steady_clock::now() < limit)
+    for (;;) {
+        EchoReport report = ReadReport(path);
+        if (report.Values.count("pid") || std::chrono::steady_clock::now() >= limit)
+            return report;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return ReadReport(path);
+    }
 }
 
 // A process of the test's own, ended and closed however the test ends.
@@ -298,8 +303,8 @@ TEST_P(EncoderEndsWithTheProgram, OrOutlivesItOnlyWhenStartedWithoutTheLayer) {
     // A report left by an earlier case would name an encoder long gone.
     ASSERT_FALSE(fs::exists(m_report));
 
-    std::wstring commandLine = L"\"" + holder.wstring() + L"\" " + c.Start + L" \"" + m_echo.wstring() +
-                               L"\" " + eventName;
+    std::wstring commandLine =
+        L"\"" + holder.wstring() + L"\" " + c.Start + L" \"" + m_echo.wstring() + L"\" " + eventName;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION program{};
@@ -321,7 +326,8 @@ TEST_P(EncoderEndsWithTheProgram, OrOutlivesItOnlyWhenStartedWithoutTheLayer) {
     GetExitCodeProcess(standIn.Get(), &programStatus);
     EXPECT_EQ(programStatus, c.Killed ? 9u : 0u) << "the stand-in program ended otherwise than meant";
 
-    const DWORD encoderState = WaitForSingleObject(encoder.Get(), c.EncoderEnds ? kEndLimitMilliseconds : 1000);
+    const DWORD encoderState =
+        WaitForSingleObject(encoder.Get(), c.EncoderEnds ? kEndLimitMilliseconds : 1000);
     EXPECT_EQ(encoderState, c.EncoderEnds ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
     CloseHandle(ending);
 }
