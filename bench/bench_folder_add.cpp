@@ -8,11 +8,11 @@
 // bench_folder_add [rounds]
 
 #include "AppInfo.h"
+#include "FakeUserDialogs.h"
 #include "FolderWalk.h"
 #include "FormControls.h"
 #include "Offscreen.h"
 #include "TFormMain.h"
-#include "UserDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,21 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class NoDialogs final : public vellomar::IUserDialogs {
-public:
-    void ErrorBox(const QString&) override {}
-    void InformationBox(const QString&) override {}
-    void WarningBoxWithDetails(const QString&, const QString&) override {}
-    void PlainBox(const QString&) override {}
-    bool Question(const QString&) override { return false; }
-    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString OpenFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString PickFolder(const QString&) override { return {}; }
-    bool OpenUrl(const QUrl&) override { return false; }
-};
 
 fs::path MakeLibrary() {
     const fs::path root =
@@ -82,7 +67,7 @@ int main(int argc, char* argv[]) {
         found = vellomar::SourcesInFolder(root.string()).Sources.size();
         bestWalk = std::min(bestWalk, Milliseconds(walk));
 
-        NoDialogs dialogs;
+        vellomar::testing::FakeUserDialogs dialogs;
         vellomar::TFormMain form(&dialogs);
         form.show();
         QCoreApplication::processEvents();

@@ -17,9 +17,9 @@
 // Run it on a quiet machine: other work on the processors shows in every figure.
 
 #include "CommandLine.h"
+#include "FakeUserDialogs.h"
 #include "FormControls.h"
 #include "TFormMain.h"
-#include "UserDialogs.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -88,29 +88,6 @@ void WriteWav(const fs::path& path, std::uint32_t seed, double seconds) {
     out.write(reinterpret_cast<const char*>(samples.data()),
               static_cast<std::streamsize>(samples.size() * 2));
 }
-
-// Boxes are counted, never shown.
-class SilentDialogs final : public IUserDialogs {
-public:
-    int boxes = 0;
-    void ErrorBox(const QString& text) override {
-        ++boxes;
-        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
-    }
-    void InformationBox(const QString&) override { ++boxes; }
-    void WarningBoxWithDetails(const QString& text, const QString& details) override {
-        ++boxes;
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(text), qPrintable(details));
-    }
-    void PlainBox(const QString&) override { ++boxes; }
-    bool Question(const QString&) override { return false; }
-    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString OpenFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString PickFolder(const QString&) override { return {}; }
-    bool OpenUrl(const QUrl&) override { return false; }
-};
 
 double Seconds(const std::chrono::steady_clock::duration& d) {
     return std::chrono::duration<double>(d).count();
@@ -209,7 +186,13 @@ struct WindowFigures {
 
 WindowFigures WindowRun(const std::vector<fs::path>& wavs, const fs::path& settingsFile, int atOnce) {
     RemoveMp3s(wavs);
-    SilentDialogs dialogs;
+    // Boxes are counted, never shown; an error or a warning is printed.
+    vellomar::testing::FakeUserDialogs dialogs;
+    dialogs.onBox = [](const vellomar::testing::FakeUserDialogs::Box& box) {
+        if (box.kind == vellomar::testing::FakeUserDialogs::Kind::Error ||
+            box.kind == vellomar::testing::FakeUserDialogs::Kind::Warning)
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(box.text), qPrintable(box.details));
+    };
     TFormMain form(&dialogs);
     form.SetSettingsFilePath(QString::fromStdString(settingsFile.string()));
     // Shown, as the user has it: the lists, the gauge and the title repaint
@@ -249,9 +232,10 @@ WindowFigures WindowRun(const std::vector<fs::path>& wavs, const fs::path& setti
     figures.WindowThreadPerFile = (ThreadCpuSeconds() - threadBefore) / static_cast<double>(wavs.size());
     figures.ListPaintsPerSecond = counter.paints / figures.Seconds;
     if (Control<QListWidget>(u, "ListBox_MP3Files")->count() != static_cast<int>(wavs.size()) ||
-        dialogs.boxes != 1)
+        dialogs.boxes.size() != 1)
         std::fprintf(stderr, "the run did not go through: %d MP3s, %d boxes\n",
-                     Control<QListWidget>(u, "ListBox_MP3Files")->count(), dialogs.boxes);
+                     Control<QListWidget>(u, "ListBox_MP3Files")->count(),
+                     static_cast<int>(dialogs.boxes.size()));
     return figures;
 }
 

@@ -1,12 +1,12 @@
 // Adding many WAV files at once: the add button of the real window, answered
-// by a dialog stand-in that returns 10,000 paths in a shuffled order.
+// by the tests' dialog stand-in, which returns 10,000 paths in a shuffled order.
 
 #include "AppInfo.h"
+#include "FakeUserDialogs.h"
 #include "FormControls.h"
 #include "Offscreen.h"
 #include "QueueOrder.h"
 #include "TFormMain.h"
-#include "UserDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,23 +15,6 @@
 #include <random>
 
 namespace {
-
-class ChosenFiles final : public vellomar::IUserDialogs {
-public:
-    QStringList files;
-
-    void ErrorBox(const QString&) override {}
-    void InformationBox(const QString&) override {}
-    void WarningBoxWithDetails(const QString&, const QString&) override {}
-    void PlainBox(const QString&) override {}
-    bool Question(const QString&) override { return false; }
-    QStringList OpenFiles(const QString&, const QString&, const QString&, const QString&) override {
-        return files;
-    }
-    QString OpenFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString PickFolder(const QString&) override { return {}; }
-    bool OpenUrl(const QUrl&) override { return false; }
-};
 
 QStringList ShuffledPaths(int count) {
     QStringList paths;
@@ -48,11 +31,11 @@ QStringList ShuffledPaths(int count) {
 // Queue starts empty or already holding `state.range(1)` entries.
 void BM_AddWavFiles(benchmark::State& state) {
     const int count = int(state.range(0));
-    ChosenFiles dialogs;
+    vellomar::testing::FakeUserDialogs dialogs;
     const QStringList all = ShuffledPaths(count + int(state.range(1)));
     QStringList present = all.mid(count);
     std::sort(present.begin(), present.end(), vellomar::QueueOrder());
-    dialogs.files = all.first(count);
+    const QStringList chosen = all.first(count);
 
     vellomar::TFormMain form(&dialogs);
     form.show();
@@ -63,6 +46,7 @@ void BM_AddWavFiles(benchmark::State& state) {
         queue->clear();
         queue->addItems(present);
         QCoreApplication::processEvents();
+        dialogs.openFilesAnswers = {chosen};
 
         QElapsedTimer timer;
         timer.start();

@@ -8,10 +8,12 @@ namespace vellomar {
 
 namespace {
 
-class CtrlArrowFilter final : public QObject {
+// Runs `action` for one key with exactly the given modifiers (the numeric
+// keypad's keys count as the main ones) instead of the list's own handling.
+class KeyActionFilter final : public QObject {
 public:
-    CtrlArrowFilter(QWidget* list, std::function<void()> up, std::function<void()> down)
-        : QObject(list), m_up(std::move(up)), m_down(std::move(down)) {
+    KeyActionFilter(QWidget* list, int key, Qt::KeyboardModifiers modifiers, std::function<void()> action)
+        : QObject(list), m_key(key), m_modifiers(modifiers), m_action(std::move(action)) {
         list->installEventFilter(this);
     }
 
@@ -20,55 +22,27 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
-        // The arrows of the numeric keypad count too.
-        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        if (key->key() != m_key || (key->modifiers() & ~Qt::KeypadModifier) != m_modifiers)
             return false;
-        if (key->key() == Qt::Key_Up) {
-            m_up();
-            return true;
-        }
-        if (key->key() == Qt::Key_Down) {
-            m_down();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_up;
-    std::function<void()> m_down;
-};
-
-class DeleteKeyFilter final : public QObject {
-public:
-    DeleteKeyFilter(QWidget* list, std::function<void()> remove)
-        : QObject(list), m_remove(std::move(remove)) {
-        list->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Delete || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return false;
-        m_remove();
+        m_action();
         return true;
     }
 
 private:
-    std::function<void()> m_remove;
+    int m_key;
+    Qt::KeyboardModifiers m_modifiers;
+    std::function<void()> m_action;
 };
 
 } // namespace
 
 void OnDeleteKey(QWidget* list, std::function<void()> remove) {
-    new DeleteKeyFilter(list, std::move(remove));
+    new KeyActionFilter(list, Qt::Key_Delete, Qt::NoModifier, std::move(remove));
 }
 
 void OnCtrlArrows(QWidget* list, std::function<void()> up, std::function<void()> down) {
-    new CtrlArrowFilter(list, std::move(up), std::move(down));
+    new KeyActionFilter(list, Qt::Key_Up, Qt::ControlModifier, std::move(up));
+    new KeyActionFilter(list, Qt::Key_Down, Qt::ControlModifier, std::move(down));
 }
 
 } // namespace vellomar

@@ -101,7 +101,6 @@ private slots:
     void encoderGoesOnWhileTheCloseQuestionIsUp();
 
 private:
-    TFormMain& ShownForm();
     void UseRealLame(const QStringList& wavs, int atOnce = 1);
     void Press();
     void Watch(Watched& watched);
@@ -126,11 +125,6 @@ void TestRunProgress::init() {
 
 void TestRunProgress::cleanup() {
     DestroyForm();
-}
-
-TFormMain& TestRunProgress::ShownForm() {
-    QTest::qVerify(ShowForm(), "ShowForm()", "", __FILE__, __LINE__);
-    return *m_form;
 }
 
 // The MP3s land in the test's own folder.

@@ -292,7 +292,6 @@ private slots:
     void stripAccelerators();
 
 private:
-    TFormMain& ShownForm();
     QWidget* Named(const char* name) const;
     void SetQueue(const QStringList& paths);
     QStringList QueueToneWavs(const QStringList& names);
@@ -306,11 +305,6 @@ void TestFormMain::init() {
 
 void TestFormMain::cleanup() {
     DestroyForm();
-}
-
-TFormMain& TestFormMain::ShownForm() {
-    QTest::qVerify(ShowForm(), "ShowForm()", "", __FILE__, __LINE__);
-    return *m_form;
 }
 
 QWidget* TestFormMain::Named(const char* name) const {

@@ -37,6 +37,12 @@ protected:
                QTest::qWaitFor([this] { return m_form->Activated(); }, 5000);
     }
 
+    // The window shown, a failed show noted as the test's failure.
+    TFormMain& ShownForm() {
+        QTest::qVerify(ShowForm(), "ShowForm()", "", __FILE__, __LINE__);
+        return *m_form;
+    }
+
     void DestroyForm() {
         m_form.reset();
         m_dialogs.reset();
