@@ -23,6 +23,8 @@ RunController::RunController(QWidget& window, QAbstractButton& stopControl, IUse
     : QObject(&window), m_window(window), m_stopControl(stopControl), m_dialogs(dialogs) {
     m_reader.setInterval(kOutputLookMilliseconds);
     connect(&m_reader, &QTimer::timeout, this, [this] { ReadQuietEncoders(); });
+    m_titleLater.setSingleShot(true);
+    connect(&m_titleLater, &QTimer::timeout, this, [this] { UpdateTitle(); });
 }
 
 RunController::~RunController() {
@@ -107,6 +109,7 @@ void RunController::Progress(int done, int total) {
     m_total = total;
     if (total > 0 && done >= total && !m_titleBack) {
         m_titleBack = true;
+        m_titleLater.stop();
         m_window.setWindowTitle(m_title);
     }
     UpdateTitle();
@@ -121,13 +124,21 @@ void RunController::Progressed(const RunProgressReport& report) {
         observer->Progressed(m_done, m_total, report.Fraction);
 }
 
-// Set only when its text changes: the run reports several times a second.
+// Set only when its text changes, and at most every kTitleMilliseconds: a
+// change within that time waits for its end.
 void RunController::UpdateTitle() {
     if (!m_encoding || m_titleBack)
         return;
+    if (m_titleSet.isValid() && m_titleSet.elapsed() < kTitleMilliseconds) {
+        if (!m_titleLater.isActive())
+            m_titleLater.start(static_cast<int>(kTitleMilliseconds - m_titleSet.elapsed()));
+        return;
+    }
     const QString title = RunTitle(m_done, m_total, m_progress.Fraction, m_progress.SecondsLeft);
-    if (title != m_window.windowTitle())
+    if (title != m_window.windowTitle()) {
         m_window.setWindowTitle(title);
+        m_titleSet.start();
+    }
 }
 
 void RunController::BeginEncoding(int total) {
@@ -139,6 +150,7 @@ void RunController::BeginEncoding(int total) {
     m_total = total;
     m_progress = {};
     m_titleBack = false;
+    m_titleSet.invalidate();
     for (IRunObserver* observer : m_observers)
         observer->RunStarted(total);
     UpdateTitle();
@@ -155,6 +167,7 @@ void RunController::BackToIdle(const RunSummary& summary) {
         return;
     TellObserversTheEnd(summary);
     m_encoding = false;
+    m_titleLater.stop();
     m_window.setWindowTitle(m_title);
 }
 

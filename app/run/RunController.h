@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <map>
 #include <memory>
@@ -31,6 +32,8 @@ class RunController final : public QObject {
 public:
     // The output window is not shrunk below this to stay beside the lists.
     static constexpr QSize kOutputMinimum{240, 90};
+    // The run's title changes at most this often (it counts the files).
+    static constexpr int kTitleMilliseconds = 250;
 
     enum class State { Idle, Running, Stopping };
 
@@ -113,6 +116,10 @@ private:
     int m_total = 0;
     RunProgressReport m_progress;
     bool m_titleBack = false; // every file has gone through: the window's own title again
+    // The title changes with each file: through short files at most a few
+    // times a second, since setting it costs a round to the display.
+    QElapsedTimer m_titleSet;
+    QTimer m_titleLater;
     // Reads the running encoders' output while the run's own wait does not
     // (a box, a menu or a drag runs an event loop of its own), so that no
     // encoder ever waits on a full pipe.

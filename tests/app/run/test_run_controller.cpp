@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +42,7 @@ public:
                          const std::vector<std::intptr_t>& alsoWakeOn) override {
         m_run.WaitForEncoders(running, milliseconds, alsoWakeOn);
     }
+    bool StopRequested() const override { return m_run.CurrentState() == RunController::State::Stopping; }
 
 protected:
     RunController& m_run;
@@ -51,7 +55,6 @@ class FailingStopHost final : public ControllerHost {
 public:
     using ControllerHost::ControllerHost;
 
-    bool StopRequested() const override { return m_run.CurrentState() == RunController::State::Stopping; }
     void EncoderEnded(const vellomar::EncoderPass& pass) override {
         ControllerHost::EncoderEnded(pass);
         if (StopRequested())
@@ -164,6 +167,7 @@ private slots:
     void outputWindowGoesBeside();
     void windowPaintsWhileAProofRuns();
     void outputWindowNeverCoversTheLists();
+    void titleChangesAtMostFourTimesASecondAndKeepsUp();
 };
 
 void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle_data() {
@@ -383,3 +387,75 @@ void TestRunController::outputWindowNeverCoversTheLists() {
 VELLOMAR_QTEST_MAIN(TestRunController)
 
 #include "test_run_controller.moc"
+
+namespace {
+
+// The times (since the run began) at which the window's title changed, and to what.
+struct TitleWatch final : QObject {
+    QElapsedTimer clock;
+    QList<std::pair<qint64, QString>> changes;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange)
+            changes.append({clock.elapsed(), static_cast<QWidget*>(watched)->windowTitle()});
+        return false;
+    }
+};
+
+} // namespace
+
+// Through many short files the title would change with each; it changes at
+// most every RunController::kTitleMilliseconds, and a change held back then
+// shows at the end of that time, not with the next file.
+void TestRunController::titleChangesAtMostFourTimesASecondAndKeepsUp() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ControlledWindow w;
+    ControllerHost host(*w.run);
+    QVERIFY(QueueToneWavs(host, dir, 1, 1));
+    const QString mp3 = dir.filePath(QStringLiteral("a.mp3"));
+    TitleWatch titles;
+    w.window.installEventFilter(&titles);
+    titles.clock.start();
+    setenv("FAKE_LAME_MODE", "hang", 1);
+    QString heldBack;
+    qint64 burstAfter = 0; // since the first title
+    QTimer user;
+    int step = 0;
+    connect(&user, &QTimer::timeout, [&] {
+        if (step == 0 && QFile::exists(mp3) && !titles.changes.isEmpty()) {
+            // A burst of files going through, right after the run's first title.
+            for (int done = 1; done <= 4; ++done)
+                w.run->Progress(done, 9);
+            heldBack = w.window.windowTitle();
+            burstAfter = titles.clock.elapsed() - titles.changes.first().first;
+            step = 1;
+        } else if (step == 1 && w.window.windowTitle().startsWith(QStringLiteral("Vellomar - 4 of 9 - "))) {
+            step = 2;
+            w.run->RequestStop();
+        }
+    });
+    user.start(5);
+    const QDeadlineTimer giveUp(20000);
+    QTimer::singleShot(20000, w.run, [&] { w.run->RequestStop(); });
+    w.run->Run(host);
+    user.stop();
+    unsetenv("FAKE_LAME_MODE");
+
+    QVERIFY2(!giveUp.hasExpired(), "the run was never stopped");
+    QCOMPARE(step, 2);
+    if (burstAfter < RunController::kTitleMilliseconds - 50) // else the event loop was held up
+        QVERIFY2(!heldBack.startsWith(QStringLiteral("Vellomar - 4 of 9")), qPrintable(heldBack));
+    QStringList shown;
+    for (qsizetype i = 0; i < titles.changes.size(); ++i) {
+        shown << QStringLiteral("%1 ms: %2").arg(titles.changes[i].first).arg(titles.changes[i].second);
+        const bool runTitles = i > 0 && titles.changes[i].second.startsWith(QStringLiteral("Vellomar - ")) &&
+                               titles.changes[i - 1].second.startsWith(QStringLiteral("Vellomar - "));
+        if (runTitles)
+            QVERIFY2(titles.changes[i].first - titles.changes[i - 1].first >= RunController::kTitleMilliseconds - 5,
+                     qPrintable(shown.join(u'\n')));
+    }
+    // The burst shows as one change, its last state, a moment after the first title.
+    QVERIFY2(titles.changes.size() >= 2 && titles.changes[1].second.startsWith(QStringLiteral("Vellomar - 4 of 9 - ")),
+             qPrintable(shown.join(u'\n')));
+    QCOMPARE(w.window.windowTitle(), QStringLiteral("Vellomar"));
+}
