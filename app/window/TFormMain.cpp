@@ -8,6 +8,7 @@
 #include "FolderIntake.h"
 #include "QueueKeys.h"
 #include "QueueOrder.h"
+#include "RowPictureDelegate.h"
 #include "RunController.h"
 #include "SettingsFile.h"
 #include "TypingLimit.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -35,17 +35,6 @@ namespace {
 constexpr int kListItemHeight = 13;
 // The gauge's steps: a thousand, so the bar moves within a long file.
 constexpr int kGaugeSteps = 1000;
-
-// Every row of the two lists is exactly kListItemHeight pixels high.
-class FixedRowHeightDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(kListItemHeight);
-        return size;
-    }
-};
 
 QFont Verdana(int pixels, bool bold = false, bool underline = false) {
     QFont font(QStringLiteral("Verdana"));
@@ -159,7 +148,7 @@ void TFormMain::ApplyLook() {
 
     for (QListWidget* list : {m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files}) {
         list->setFont(Verdana(11));
-        list->setItemDelegate(new FixedRowHeightDelegate(list));
+        list->setItemDelegate(new RowPictureDelegate(kListItemHeight, list));
         list->setUniformItemSizes(true);
     }
 
