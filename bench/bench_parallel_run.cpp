@@ -101,8 +101,11 @@ void RemoveMp3s(const std::vector<fs::path>& wavs) {
 // lame alone: each argument list started with posix_spawn and waited for
 // with waitpid, its output to the null device, as a shell loop would; with
 // atOnce 2 as `xargs -P2` would, which shows what two processors give lame
-// itself.
-double DirectLoop(const std::vector<fs::path>& wavs, int atOnce) {
+// itself. Also notes this process's own processor time per file: what
+// starting and waiting for lame costs any program.
+double OwnCpuSeconds();
+
+double DirectLoop(const std::vector<fs::path>& wavs, int atOnce, double& cpuPerFile) {
     RemoveMp3s(wavs);
     TEncodeSettings settings;
     settings.Location = kLame;
@@ -121,6 +124,7 @@ double DirectLoop(const std::vector<fs::path>& wavs, int atOnce) {
             std::fprintf(stderr, "lame failed\n");
         --running;
     };
+    const double cpuBefore = OwnCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (const std::vector<std::string>& command : commands) {
         std::vector<char*> argv;
@@ -138,6 +142,7 @@ double DirectLoop(const std::vector<fs::path>& wavs, int atOnce) {
     while (running > 0)
         waitOne();
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    cpuPerFile = (OwnCpuSeconds() - cpuBefore) / static_cast<double>(wavs.size());
     posix_spawn_file_actions_destroy(&quiet);
     return seconds;
 }
@@ -262,11 +267,13 @@ void Measure(const Set& set, int rounds, int windowOnly) {
         fs::remove_all(dir);
         return;
     }
-    double direct = 1e9, directTwo = 1e9;
+    double direct = 1e9, directTwo = 1e9, directCpu = 1e9, unused = 0;
     WindowFigures one{1e9, 0}, two{1e9, 0};
     for (int round = 1; round <= rounds; ++round) {
-        const double d = DirectLoop(wavs, 1);
-        const double d2 = DirectLoop(wavs, 2);
+        double cpu = 0;
+        const double d = DirectLoop(wavs, 1, cpu);
+        const double d2 = DirectLoop(wavs, 2, unused);
+        directCpu = std::min(directCpu, cpu);
         const WindowFigures k1 = WindowRun(wavs, dir / "SETTINGS.INI", 1);
         const WindowFigures k2 = WindowRun(wavs, dir / "SETTINGS.INI", 2);
         std::printf(
@@ -284,10 +291,12 @@ void Measure(const Set& set, int rounds, int windowOnly) {
         if (k2.Seconds < two.Seconds)
             two = k2;
     }
-    std::printf("%s: direct loop %.2f s; K=1 %.2f s (%.3fx the direct loop, %.2f ms own CPU per file); "
-                "K=2 %.2f s (%.3fx, %.2f ms); lame alone 2 at once %.3fx\n",
-                set.Name, direct, one.Seconds, one.Seconds / direct, one.CpuPerFile * 1e3, two.Seconds,
-                two.Seconds / direct, two.CpuPerFile * 1e3, directTwo / direct);
+    std::printf("%s: direct loop %.2f s (%.2f ms own CPU per file); K=1 %.2f s (%.3fx the direct loop, %.2f ms "
+                "own CPU per file, %.2f ms the window's thread); K=2 %.2f s (%.3fx, %.2f ms, %.2f ms); lame alone 2 at "
+                "once %.3fx\n",
+                set.Name, direct, directCpu * 1e3, one.Seconds, one.Seconds / direct, one.CpuPerFile * 1e3,
+                one.WindowThreadPerFile * 1e3, two.Seconds, two.Seconds / direct, two.CpuPerFile * 1e3,
+                two.WindowThreadPerFile * 1e3, directTwo / direct);
     fs::remove_all(dir);
 }
 
