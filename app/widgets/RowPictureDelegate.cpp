@@ -14,11 +14,14 @@ constexpr int kPictureKilobytes = 8 * 1024;
 // Widths kept before they are all dropped: a queue rarely holds more names.
 constexpr qsizetype kWidthsKept = 4096;
 
-// A row of text alone; anything more (an icon, a check box, colours of its
-// own) is painted and measured as usual.
+// A row of text alone; anything more (an icon, a check box, a font,
+// colours or an alignment of its own) is painted and measured as usual.
 bool PlainText(const QModelIndex& index) {
-    return !index.data(Qt::DecorationRole).isValid() && !index.data(Qt::CheckStateRole).isValid() &&
-           !index.data(Qt::ForegroundRole).isValid() && !index.data(Qt::BackgroundRole).isValid();
+    for (const int role : {Qt::DecorationRole, Qt::CheckStateRole, Qt::ForegroundRole, Qt::BackgroundRole,
+                           Qt::FontRole, Qt::TextAlignmentRole})
+        if (index.data(role).isValid())
+            return false;
+    return true;
 }
 
 // What the view's rows stand on, where it is one opaque colour: a picture

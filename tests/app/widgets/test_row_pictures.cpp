@@ -175,6 +175,11 @@ private slots:
             palette.setColor(QPalette::Text, Qt::darkRed);
             list.setPalette(palette);
         });
+        QTest::newRow("a row with a font of its own") << nothing << false << Change([](QListWidget& list) {
+            QFont font = list.font();
+            font.setBold(!font.bold());
+            list.item(1)->setFont(font);
+        });
         QTest::newRow("another font") << nothing << false << Change([](QListWidget& list) {
             QFont font = list.font();
             font.setBold(!font.bold());
