@@ -10,10 +10,10 @@
 #include "IRunObserver.h"
 #include "RunQueue.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <map>
 #include <memory>
