@@ -418,7 +418,8 @@ void TestRunController::titleChangesAtMostFourTimesASecondAndKeepsUp() {
     titles.clock.start();
     setenv("FAKE_LAME_MODE", "hang", 1);
     QString heldBack;
-    qint64 burstAfter = 0; // since the first title
+    qint64 burstAfter = 0;     // since the first title
+    qsizetype burstChange = 0; // the index the change after the burst gets
     QTimer user;
     int step = 0;
     connect(&user, &QTimer::timeout, [&] {
@@ -428,6 +429,7 @@ void TestRunController::titleChangesAtMostFourTimesASecondAndKeepsUp() {
                 w.run->Progress(done, 9);
             heldBack = w.window.windowTitle();
             burstAfter = titles.clock.elapsed() - titles.changes.first().first;
+            burstChange = titles.changes.size();
             step = 1;
         } else if (step == 1 && w.window.windowTitle().startsWith(QStringLiteral("Vellomar - 4 of 9 - "))) {
             step = 2;
@@ -454,8 +456,9 @@ void TestRunController::titleChangesAtMostFourTimesASecondAndKeepsUp() {
             QVERIFY2(titles.changes[i].first - titles.changes[i - 1].first >= RunController::kTitleMilliseconds - 5,
                      qPrintable(shown.join(u'\n')));
     }
-    // The burst shows as one change, its last state, a moment after the first title.
-    QVERIFY2(titles.changes.size() >= 2 && titles.changes[1].second.startsWith(QStringLiteral("Vellomar - 4 of 9 - ")),
+    // The burst shows as one change, its last state.
+    QVERIFY2(titles.changes.size() > burstChange &&
+                 titles.changes[burstChange].second.startsWith(QStringLiteral("Vellomar - 4 of 9 - ")),
              qPrintable(shown.join(u'\n')));
     QCOMPARE(w.window.windowTitle(), QStringLiteral("Vellomar"));
 }
