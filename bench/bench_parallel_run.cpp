@@ -98,14 +98,25 @@ void RemoveMp3s(const std::vector<fs::path>& wavs) {
         fs::remove(fs::path(wav).replace_extension(".mp3"));
 }
 
+// Processor time of this process alone, its children excluded.
+double OwnCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // lame alone: each argument list started with posix_spawn and waited for
 // with waitpid, its output to the null device, as a shell loop would; with
 // atOnce 2 as `xargs -P2` would, which shows what two processors give lame
 // itself. Also notes this process's own processor time per file: what
 // starting and waiting for lame costs any program.
-double OwnCpuSeconds();
+struct LoopFigures {
+    double Seconds = 0;
+    double CpuPerFile = 0; // seconds
+};
 
-double DirectLoop(const std::vector<fs::path>& wavs, int atOnce, double& cpuPerFile) {
+LoopFigures DirectLoop(const std::vector<fs::path>& wavs, int atOnce) {
     RemoveMp3s(wavs);
     TEncodeSettings settings;
     settings.Location = kLame;
@@ -141,18 +152,11 @@ double DirectLoop(const std::vector<fs::path>& wavs, int atOnce, double& cpuPerF
     }
     while (running > 0)
         waitOne();
-    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    cpuPerFile = (OwnCpuSeconds() - cpuBefore) / static_cast<double>(wavs.size());
+    LoopFigures figures;
+    figures.Seconds = Seconds(std::chrono::steady_clock::now() - start);
+    figures.CpuPerFile = (OwnCpuSeconds() - cpuBefore) / static_cast<double>(wavs.size());
     posix_spawn_file_actions_destroy(&quiet);
-    return seconds;
-}
-
-// Processor time of this process alone, its children excluded.
-double OwnCpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return figures;
 }
 
 // Of that, the time in the kernel.
@@ -267,13 +271,13 @@ void Measure(const Set& set, int rounds, int windowOnly) {
         fs::remove_all(dir);
         return;
     }
-    double direct = 1e9, directTwo = 1e9, directCpu = 1e9, unused = 0;
+    double direct = 1e9, directTwo = 1e9, directCpu = 1e9;
     WindowFigures one{1e9, 0}, two{1e9, 0};
     for (int round = 1; round <= rounds; ++round) {
-        double cpu = 0;
-        const double d = DirectLoop(wavs, 1, cpu);
-        const double d2 = DirectLoop(wavs, 2, unused);
-        directCpu = std::min(directCpu, cpu);
+        const LoopFigures alone = DirectLoop(wavs, 1);
+        const double d = alone.Seconds;
+        const double d2 = DirectLoop(wavs, 2).Seconds;
+        directCpu = std::min(directCpu, alone.CpuPerFile);
         const WindowFigures k1 = WindowRun(wavs, dir / "SETTINGS.INI", 1);
         const WindowFigures k2 = WindowRun(wavs, dir / "SETTINGS.INI", 2);
         std::printf(

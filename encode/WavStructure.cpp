@@ -35,20 +35,10 @@ constexpr std::uint16_t kGsm610 = 0x31;
 constexpr std::uint16_t kExtensible = 0xFFFE;
 
 // The walk jumps from chunk header to chunk header and takes a few bytes at
-// each: through a buffer, most of them come from one read.
-class ChunkFile {
-public:
-    explicit ChunkFile(BufferedFile& file) : m_file(file) {}
-    bool IsOpen() const { return m_file.IsOpen(); }
-    std::uint64_t Size() const { return m_file.Size(); }
-
-    bool ReadAt(std::uint64_t offset, unsigned char* into, std::size_t size) {
-        return m_file.ReadAt(offset, into, size) == size;
-    }
-
-private:
-    BufferedFile& m_file;
-};
+// each: through the file's buffer, most of them come from one read.
+bool ReadWhole(BufferedFile& file, std::uint64_t offset, unsigned char* into, std::size_t size) {
+    return file.ReadAt(offset, into, size) == size;
+}
 
 struct Chunk {
     std::array<char, 4> Id{};
@@ -61,9 +51,9 @@ struct Chunk {
     std::string Name() const { return std::string(Id.data(), 4); }
 };
 
-std::optional<Chunk> ChunkAt(ChunkFile& file, std::uint64_t offset) {
+std::optional<Chunk> ChunkAt(BufferedFile& file, std::uint64_t offset) {
     unsigned char b[8];
-    if (offset + 8 > file.Size() || !file.ReadAt(offset, b, sizeof b))
+    if (offset + 8 > file.Size() || !ReadWhole(file, offset, b, sizeof b))
         return std::nullopt;
     Chunk chunk;
     std::memcpy(chunk.Id.data(), b, 4);
@@ -81,7 +71,7 @@ bool Plausible(const Chunk& chunk, std::uint64_t fileSize) {
     return chunk.End() <= fileSize;
 }
 
-bool PlausibleAt(ChunkFile& file, std::uint64_t offset) {
+bool PlausibleAt(BufferedFile& file, std::uint64_t offset) {
     const auto chunk = ChunkAt(file, offset);
     return chunk && Plausible(*chunk, file.Size());
 }
@@ -89,7 +79,7 @@ bool PlausibleAt(ChunkFile& file, std::uint64_t offset) {
 // Where the chunk after one that ends at `end` begins. An odd-sized chunk
 // is followed by a pad byte, but some writers leave it out: the next chunk
 // is looked for where the pad byte would be, too.
-std::uint64_t NextChunkAfter(ChunkFile& file, std::uint64_t end) {
+std::uint64_t NextChunkAfter(BufferedFile& file, std::uint64_t end) {
     if (end % 2 == 0 || end >= file.Size())
         return end;
     if (end + 1 == file.Size() || PlausibleAt(file, end + 1) || !PlausibleAt(file, end))
@@ -98,7 +88,7 @@ std::uint64_t NextChunkAfter(ChunkFile& file, std::uint64_t end) {
 }
 
 // From offset to the end of the file lies nothing but whole chunks.
-bool OnlyChunksFrom(ChunkFile& file, std::uint64_t offset) {
+bool OnlyChunksFrom(BufferedFile& file, std::uint64_t offset) {
     while (offset < file.Size()) {
         const auto chunk = ChunkAt(file, offset);
         if (!chunk || !Plausible(*chunk, file.Size()))
@@ -116,9 +106,9 @@ bool AudioChunk(const Chunk& chunk) {
 }
 
 // The format description; an empty text when it is taken, else why not.
-std::string ReadFormat(ChunkFile& file, const Chunk& chunk, WavFormat& format) {
+std::string ReadFormat(BufferedFile& file, const Chunk& chunk, WavFormat& format) {
     unsigned char b[40] = {};
-    if (chunk.Size < 16 || !file.ReadAt(chunk.Body(), b, chunk.Size < sizeof b ? chunk.Size : sizeof b))
+    if (chunk.Size < 16 || !ReadWhole(file, chunk.Body(), b, chunk.Size < sizeof b ? chunk.Size : sizeof b))
         return WavFormatTooShort();
     format.Tag = Le16(b);
     format.Channels = Le16(b + 2);
@@ -157,11 +147,11 @@ std::string ReadFormat(ChunkFile& file, const Chunk& chunk, WavFormat& format) {
 }
 
 // The RF64 header's data size, from its ds64 chunk, which comes first.
-std::optional<std::uint64_t> Rf64DataSize(ChunkFile& file, std::string& refusal) {
+std::optional<std::uint64_t> Rf64DataSize(BufferedFile& file, std::string& refusal) {
     const auto ds64 = ChunkAt(file, 12);
     unsigned char b[24];
     if (!ds64 || !ds64->Is("ds64") || ds64->Size < 24 || !Plausible(*ds64, file.Size()) ||
-        !file.ReadAt(ds64->Body(), b, sizeof b)) {
+        !ReadWhole(file, ds64->Body(), b, sizeof b)) {
         refusal = kWavNoDs64;
         return std::nullopt;
     }
@@ -200,11 +190,10 @@ WavStructure ReadWavStructure(const std::string& path) {
     return ReadWavStructure(file);
 }
 
-WavStructure ReadWavStructure(BufferedFile& opened) {
+WavStructure ReadWavStructure(BufferedFile& file) {
     WavStructure wav;
-    ChunkFile file(opened);
     unsigned char riff[12];
-    if (!file.IsOpen() || !file.ReadAt(0, riff, sizeof riff) || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (!file.IsOpen() || !ReadWhole(file, 0, riff, sizeof riff) || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return wav;
     const bool rf64 = std::memcmp(riff, "RF64", 4) == 0;
     if (!rf64 && std::memcmp(riff, "RIFF", 4) != 0)

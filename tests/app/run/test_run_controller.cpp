@@ -153,6 +153,17 @@ void AtOnceRows() {
     QTest::newRow("two at once") << 2;
 }
 
+// The times (since the run began) at which the window's title changed, and to what.
+struct TitleWatch final : QObject {
+    QElapsedTimer clock;
+    QList<std::pair<qint64, QString>> changes;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange)
+            changes.append({clock.elapsed(), static_cast<QWidget*>(watched)->windowTitle()});
+        return false;
+    }
+};
+
 } // namespace
 
 class TestRunController : public QObject {
@@ -384,25 +395,6 @@ void TestRunController::outputWindowNeverCoversTheLists() {
     }
 }
 
-VELLOMAR_QTEST_MAIN(TestRunController)
-
-#include "test_run_controller.moc"
-
-namespace {
-
-// The times (since the run began) at which the window's title changed, and to what.
-struct TitleWatch final : QObject {
-    QElapsedTimer clock;
-    QList<std::pair<qint64, QString>> changes;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowTitleChange)
-            changes.append({clock.elapsed(), static_cast<QWidget*>(watched)->windowTitle()});
-        return false;
-    }
-};
-
-} // namespace
-
 // Through many short files the title would change with each; it changes at
 // most every RunController::kTitleMilliseconds, and a change held back then
 // shows at the end of that time, not with the next file.
@@ -462,3 +454,8 @@ void TestRunController::titleChangesAtMostFourTimesASecondAndKeepsUp() {
              qPrintable(shown.join(u'\n')));
     QCOMPARE(w.window.windowTitle(), QStringLiteral("Vellomar"));
 }
+
+VELLOMAR_QTEST_MAIN(TestRunController)
+
+#include "test_run_controller.moc"
+

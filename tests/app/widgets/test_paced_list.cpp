@@ -11,16 +11,29 @@
 
 using vellomar::PacedListWidget;
 
+namespace {
+
+// A list within a shown window, as the program has it.
+struct ListInWindow {
+    QWidget window;
+    PacedListWidget list{&window};
+
+    ListInWindow() {
+        list.setGeometry(0, 0, 200, 100);
+        window.show();
+    }
+};
+
+} // namespace
+
 class TestPacedList : public QObject {
     Q_OBJECT
 
 private slots:
     void LaysOutAtOnceWhileItMayPaint() {
-        QWidget window;
-        PacedListWidget list(&window);
-        list.setGeometry(0, 0, 200, 100);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ListInWindow shown;
+        PacedListWidget& list = shown.list;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
         list.addItems({QStringLiteral("one"), QStringLiteral("two")});
         QCoreApplication::processEvents();
         QVERIFY(!list.LayoutOwed());
@@ -30,12 +43,9 @@ private slots:
     // Rows added and removed while held, among them one wider than the list:
     // once painting resumes they stand in order and the list scrolls to the wide one.
     void HeldChangesAreLaidOutBeforeTheNextPaint() {
-        // A list within a window, as the program has it.
-        QWidget window;
-        PacedListWidget list(&window);
-        list.setGeometry(0, 0, 200, 100);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ListInWindow shown;
+        PacedListWidget& list = shown.list;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
         list.addItems({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")});
         QCoreApplication::processEvents();
         QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
