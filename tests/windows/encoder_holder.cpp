@@ -12,6 +12,7 @@
 
 #include "EncoderProcess.h"
 #include "WideText.h"
+#include "WineStartLoss.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -23,12 +24,8 @@
 namespace {
 
 bool StartPlain(const std::wstring& program) {
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &info))
+    if (!CreateProcessDespiteWine(program, L"\"" + program + L"\"", CREATE_NO_WINDOW, info))
         return false;
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
@@ -48,8 +45,7 @@ int wmain(int argc, wchar_t** argv) {
     // Never destroyed: the program ends while its encoder runs.
     std::unique_ptr<vellomar::EncoderProcess> encoder;
     if (mode == L"layer") {
-        encoder = std::make_unique<vellomar::EncoderProcess>(std::vector<std::string>{Utf8FromWide(argv[2])},
-                                                             false);
+        encoder = StartEncoderDespiteWine({Utf8FromWide(argv[2])}, false);
         if (!encoder->Started())
             return 2;
     } else if (!StartPlain(argv[2])) {

@@ -11,6 +11,7 @@
 #include "TestPaths.h"
 #include "WavHeaderEdits.h"
 #include "WavWriter.h"
+#include "WineStartLoss.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -68,7 +69,7 @@ protected:
         std::vector<std::string> arguments{Utf8(m_lame), "--quiet"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         arguments.insert(arguments.end(), {Utf8(wav), Utf8(mp3)});
-        const vellomar::EncoderOutcome outcome = vellomar::RunEncoderProcess(arguments);
+        const vellomar::EncoderOutcome outcome = RunEncoderDespiteWine(arguments);
         EXPECT_TRUE(outcome.Succeeded()) << outcome.StartError << " exit " << outcome.ExitCode;
         return outcome.Succeeded() && fs::exists(mp3);
     }

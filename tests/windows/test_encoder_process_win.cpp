@@ -6,6 +6,7 @@
 
 #include "EncoderProcess.h"
 #include "TestPaths.h"
+#include "WineStartLoss.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -135,7 +137,7 @@ protected:
 
     EchoReport Run(const std::vector<std::string>& arguments, const EncoderProcessOptions& options = {}) {
         fs::remove(m_report);
-        const EncoderOutcome outcome = RunEncoderProcess(arguments, options);
+        const EncoderOutcome outcome = RunEncoderDespiteWine(arguments, options);
         EXPECT_TRUE(outcome.Succeeded()) << outcome.StartError << " exit " << outcome.ExitCode;
         return ReadReport(m_report);
     }
@@ -185,7 +187,7 @@ TEST_F(WindowsProcessTest, ExitStatusComesBackAndACrashIsNoNormalEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(fs::path(c.exit)));
         SetVariable(L"VELLOMAR_ECHO_EXIT", c.exit);
-        const EncoderOutcome outcome = RunEncoderProcess({Utf8(m_echo), "in.wav", "out.mp3"});
+        const EncoderOutcome outcome = RunEncoderDespiteWine({Utf8(m_echo), "in.wav", "out.mp3"});
         EXPECT_TRUE(outcome.Started) << outcome.StartError;
         EXPECT_EQ(outcome.ExitedNormally, c.normal);
         if (c.normal) {
@@ -260,7 +262,8 @@ TEST_F(WindowsProcessTest, ShownOutputComesFromBothStreamsWithoutAConsoleWindow)
 TEST_F(WindowsProcessTest, AStopEndsAnEncoderThatWouldRunOn) {
     SetVariable(L"VELLOMAR_ECHO_EXIT", L"wait");
     ASSERT_FALSE(fs::exists(m_report));
-    EncoderProcess encoder({Utf8(m_echo)}, false);
+    const std::unique_ptr<EncoderProcess> started = StartEncoderDespiteWine({Utf8(m_echo)}, false);
+    EncoderProcess& encoder = *started;
     ASSERT_TRUE(encoder.Started()) << encoder.Outcome().StartError;
     const EchoReport report = AwaitReport(m_report);
     ASSERT_TRUE(report.Values.count("pid")) << "the encoder never reported";
@@ -303,13 +306,10 @@ TEST_P(EncoderEndsWithTheProgram, OrOutlivesItOnlyWhenStartedWithoutTheLayer) {
     // A report left by an earlier case would name an encoder long gone.
     ASSERT_FALSE(fs::exists(m_report));
 
-    std::wstring commandLine =
+    const std::wstring commandLine =
         L"\"" + holder.wstring() + L"\" " + c.Start + L" \"" + m_echo.wstring() + L"\" " + eventName;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION program{};
-    ASSERT_TRUE(CreateProcessW(holder.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                               nullptr, nullptr, &startup, &program));
+    ASSERT_TRUE(CreateProcessDespiteWine(holder.wstring(), commandLine, CREATE_NO_WINDOW, program));
     CloseHandle(program.hThread);
     const OwnedProcess standIn(program.hProcess);
     const EchoReport report = AwaitReport(m_report);
