@@ -39,38 +39,44 @@ inline bool IsWineStartLoss(const std::string& startError) {
            startError.compare(startError.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-inline vellomar::EncoderOutcome RunEncoderDespiteWine(const std::vector<std::string>& arguments,
-                                                      const vellomar::EncoderProcessOptions& options = {}) {
+// Calls `start` again, after a pause, while `lost` finds its result to be
+// that loss, at most kWineStartAttempts times in all.
+template <typename Start, typename Lost>
+auto StartDespiteWine(Start start, Lost lost) {
     for (int attempt = 1;; ++attempt) {
-        vellomar::EncoderOutcome outcome = vellomar::RunEncoderProcess(arguments, options);
-        if (outcome.Started || attempt == kWineStartAttempts || !IsWineStartLoss(outcome.StartError))
-            return outcome;
+        auto result = start();
+        if (attempt == kWineStartAttempts || !lost(result))
+            return result;
         Sleep(kWineStartPauseMilliseconds);
     }
+}
+
+inline vellomar::EncoderOutcome RunEncoderDespiteWine(const std::vector<std::string>& arguments,
+                                                      const vellomar::EncoderProcessOptions& options = {}) {
+    return StartDespiteWine([&] { return vellomar::RunEncoderProcess(arguments, options); },
+                            [](const vellomar::EncoderOutcome& outcome) {
+                                return !outcome.Started && IsWineStartLoss(outcome.StartError);
+                            });
 }
 
 inline std::unique_ptr<vellomar::EncoderProcess> StartEncoderDespiteWine(const std::vector<std::string>& arguments,
                                                                          bool captureOutput) {
-    for (int attempt = 1;; ++attempt) {
-        auto encoder = std::make_unique<vellomar::EncoderProcess>(arguments, captureOutput);
-        if (encoder->Started() || attempt == kWineStartAttempts || !IsWineStartLoss(encoder->Outcome().StartError))
-            return encoder;
-        Sleep(kWineStartPauseMilliseconds);
-    }
+    return StartDespiteWine([&] { return std::make_unique<vellomar::EncoderProcess>(arguments, captureOutput); },
+                            [](const std::unique_ptr<vellomar::EncoderProcess>& encoder) {
+                                return !encoder->Started() && IsWineStartLoss(encoder->Outcome().StartError);
+                            });
 }
 
-// CreateProcessW, started again after that loss.
-inline BOOL CreateProcessDespiteWine(const std::wstring& program, std::wstring commandLine, DWORD flags,
+// CreateProcessW with nothing inherited and default start-up information.
+inline BOOL CreateProcessDespiteWine(const std::wstring& program, const std::wstring& commandLine, DWORD flags,
                                      PROCESS_INFORMATION& info) {
-    for (int attempt = 1;; ++attempt) {
-        std::wstring line = commandLine; // CreateProcessW may write into it
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
-                           &info))
-            return TRUE;
-        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kWineStartAttempts)
-            return FALSE;
-        Sleep(kWineStartPauseMilliseconds);
-    }
+    return StartDespiteWine(
+        [&] {
+            std::wstring line = commandLine; // CreateProcessW may write into it
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                                  &startup, &info);
+        },
+        [](BOOL started) { return !started && GetLastError() == ERROR_INTERNAL_ERROR; });
 }
