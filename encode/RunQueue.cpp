@@ -100,6 +100,9 @@ struct Entry {
     std::string PictureNote;                   // why the cover was left out
     QueuedSource Source;
     std::vector<std::string> MadeFolders; // made for its MP3, taken away again if it fails
+    std::optional<double> AudioSeconds;   // by the recording's header
+    std::chrono::steady_clock::time_point PassStart;
+    double SecondsTaken = 0; // from its pass's start to its verdict
 };
 
 // The encoder's arguments for one entry, with the source's cover written to
@@ -146,7 +149,8 @@ public:
                 entry.Twin = first->second;
             // The progress weighs each file by the length its header gives:
             // the audio itself is read once, by the proof.
-            lengths.push_back(EstimatedSeconds(entry.Pass.WavPath));
+            entry.AudioSeconds = EstimatedSeconds(entry.Pass.WavPath);
+            lengths.push_back(entry.AudioSeconds);
         }
         m_progress = RunProgress(lengths);
         // The notice counts files, not queue entries.
@@ -197,9 +201,10 @@ private:
         while (SlotsFree() && m_next < m_entries.size()) {
             Entry& entry = m_entries[m_next++];
             entry.Started = true;
+            entry.PassStart = std::chrono::steady_clock::now();
             if (const std::optional<std::string> refusal = Refusal(entry)) {
                 entry.Result.Reason = *refusal;
-                entry.Done = true;
+                Finish(entry);
                 RemoveEmptyFolders(entry.MadeFolders, RunningMp3Paths());
                 continue;
             }
@@ -327,8 +332,14 @@ private:
                 RemoveEmptyFolders(entry.MadeFolders, RunningMp3Paths());
             }
             entry.Owner.reset();
-            entry.Done = true;
+            Finish(entry);
         }
+    }
+
+    static void Finish(Entry& entry) {
+        entry.Done = true;
+        entry.SecondsTaken =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - entry.PassStart).count();
     }
 
     // Waits for an encoder or a finished job; the host keeps its window painting.
@@ -368,7 +379,13 @@ private:
 
     void Book(const Entry& entry) {
         BookedFile booked{BookedFile::Result::Encoded, entry.Pass.WavPath, entry.Pass.Mp3Path, {}, false};
+        booked.AudioSeconds = entry.AudioSeconds;
+        booked.SecondsTaken = entry.SecondsTaken;
         BookFile(entry, booked);
+        if (booked.Outcome == BookedFile::Result::Encoded ||
+            booked.Outcome == BookedFile::Result::AlreadyEncoded)
+            if (const FileStamp mp3 = StampOf(entry.Pass.Mp3Path); mp3.Exists)
+                booked.Mp3Bytes = mp3.Size;
         m_host.FileBooked(booked);
     }
 

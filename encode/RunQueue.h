@@ -12,7 +12,9 @@
 #include "OutputFile.h"
 #include "RunProgress.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,11 @@ struct BookedFile {
     Result Outcome = Result::Encoded;
     std::string WavPath;
     std::string Mp3Path;
-    std::string Reason;   // why it failed, or why its encoded source could not be deleted
-    bool Deleted = false; // its source was deleted after the proof
+    std::string Reason;                    // why it failed, or why its encoded source could not be deleted
+    bool Deleted = false;                  // its source was deleted after the proof
+    std::optional<double> AudioSeconds;    // the recording's length by its header, where it tells
+    double SecondsTaken = 0;               // from its pass's start to its verdict
+    std::optional<std::uint64_t> Mp3Bytes; // its MP3's size, where it is encoded or already was
 };
 
 struct RunSummary;

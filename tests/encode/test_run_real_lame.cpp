@@ -1,5 +1,6 @@
 // The batch run with the real encoder: what reaches the MP3, and which WAVs
 // it lets go.
+#include "JsonLinesReport.h"
 #include "OddRecordings.h"
 #include "RunQueue.h"
 #include "RunTest.h"
@@ -176,6 +177,31 @@ TEST_F(RealLameRunTest, TagsReachTheMp3InAnyLocale) {
         EXPECT_FALSE(fs::exists(Path(artist + " - " + title + ".wav")));
     }
     EXPECT_EQ(host.Boxes().back(), "InformationBox In addition the WAV files have been deleted!");
+}
+
+// What the report and the terminal's lines give of each file.
+TEST_F(RealLameRunTest, EachBookedFileCarriesItsLengthTimeAndMp3Size) {
+    host.settings.DeleteWAVFile = false;
+    const std::string good = Tone("good.wav", 2.0);
+    host.settings.Bitrate = 10; // 192 kbit/s
+    const std::string missing = Path("missing.wav");
+    host.wavs = {good, missing};
+    RunQueue(host);
+
+    ASSERT_EQ(host.booked.size(), 2u);
+    const BookedFile& encoded = host.booked[0];
+    EXPECT_EQ(encoded.Outcome, BookedFile::Result::Encoded);
+    ASSERT_TRUE(encoded.AudioSeconds);
+    EXPECT_NEAR(*encoded.AudioSeconds, 2.0, 0.01);
+    EXPECT_GT(encoded.SecondsTaken, 0);
+    ASSERT_TRUE(encoded.Mp3Bytes);
+    EXPECT_EQ(*encoded.Mp3Bytes, fs::file_size(Path("good.mp3")));
+    EXPECT_NEAR(AverageKbps(*encoded.Mp3Bytes, *encoded.AudioSeconds), 192, 12);
+
+    const BookedFile& failed = host.booked[1];
+    EXPECT_EQ(failed.Outcome, BookedFile::Result::Failed);
+    EXPECT_FALSE(failed.Mp3Bytes);
+    EXPECT_FALSE(failed.AudioSeconds);
 }
 
 TEST_F(RealLameRunTest, AnOptionTheEncoderRejectsKeepsTheWavAndSaysWhy) {
