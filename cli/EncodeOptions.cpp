@@ -24,6 +24,7 @@ constexpr OptionName kOptions[] = {
     {"--delete-wav", Takes::Nothing},
     {"--keep-wav", Takes::Nothing},
     {"--show-commands", Takes::Nothing},
+    {"--report", Takes::Value},
     {"--help", Takes::Nothing},
     {"-h", Takes::Nothing},
 };
@@ -120,6 +121,10 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
         } else if (name == "--keep-wav") {
             keepGiven = true;
             options.DeleteWav = false;
+        } else if (name == "--report") {
+            if (value.empty())
+                return wrong("--report needs the name of the report file to write.");
+            options.ReportFile = value;
         } else if (name == "--show-commands") {
             options.ShowCommands = true;
         } else if (name == "--help" || name == "-h") {
@@ -154,6 +159,9 @@ Options (each overrides its setting for this run only; nothing is saved):
                         already there and whole is not encoded again.
   --delete-wav          Delete each WAV file once its MP3 is proved whole.
   --keep-wav            Keep every WAV file.
+  --report FILE         Write a report to FILE (JSON Lines): one line per file
+                        as it ends, with its source, MP3, result, reason,
+                        seconds of audio, seconds taken, MP3 bytes and bitrate.
   --show-commands       Print each file's encoder command line as "Switch
                         LAME/Parameters" shows it; encode nothing.
   -h, --help            Show this help and exit.

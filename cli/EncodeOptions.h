@@ -20,6 +20,7 @@ struct EncodeOptions {
     bool KeepStructure = false;
     bool SkipEncoded = false;
     std::optional<bool> DeleteWav;
+    std::optional<std::string> ReportFile; // JSON Lines, one line per file
     bool ShowCommands = false;
     bool Help = false;
 };

@@ -2,6 +2,7 @@
 
 #include "EncodeMessages.h"
 #include "EncodeOptions.h"
+#include "JsonLinesReport.h"
 #include "RunInputs.h"
 #include "SettingsFile.h"
 #include "StopSignals.h"
@@ -93,6 +94,18 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
             return kWrongRequest;
         }
     }
+    // Made before the first encoder starts, so a report that cannot be
+    // written stops the run here; a run with nothing to do leaves it empty.
+    std::unique_ptr<JsonLinesReport> report;
+    if (options.ReportFile && !options.ShowCommands) {
+        std::string error;
+        report = JsonLinesReport::Create(*options.ReportFile, error);
+        if (!report) {
+            Complain(ReportNotCreated(*options.ReportFile, error));
+            return kWrongRequest;
+        }
+    }
+
     for (const std::string& folder : sources.EmptyFolders)
         Complain(folder + ": no WAV, FLAC, AIFF, Ogg or Opus file in this folder");
     if (sources.Files.empty())
@@ -101,6 +114,7 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
     const StopSignals stop;
     const Console console = ConsoleHere();
     TerminalRunHost host(settings.Settings, sources.Files, options.ShowCommands, stop, console);
+    host.WriteReportTo(report.get());
     RunSummary summary;
     try {
         summary = RunQueue(host);
@@ -126,8 +140,7 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
         return kAllThrough;
     std::string closing = host.ClosingNotice();
     if (!host.ClosingHasCounts())
-        closing +=
-            '\n' + RunCountsNotice(summary.Encoded, summary.Deleted, summary.Kept);
+        closing += '\n' + RunCountsNotice(summary.Encoded, summary.Deleted, summary.Kept);
     std::printf("%s\n", WithBold(closing, console.Colour).c_str());
     std::fflush(stdout);
     return host.AnyFailed() ? kSomeFailed : kAllThrough;

@@ -66,6 +66,18 @@ void TerminalRunHost::FileBooked(const BookedFile& file) {
     if (file.Outcome == BookedFile::Result::Failed || !file.Reason.empty())
         m_failed = true;
     PrintLine(FileLine(file, m_console.Colour));
+    if (m_report && !m_report->Add(file)) {
+        // Said once; the run goes on, and its end counts as a failure.
+        m_failed = true;
+        const bool redraw = m_statusShown;
+        ClearStatus();
+        std::fprintf(m_console.Err, "vellomar: %s\n",
+                     Printable(ReportNotWritten(m_report->Path(), m_report->Error())).c_str());
+        std::fflush(m_console.Err);
+        m_report = nullptr;
+        if (redraw)
+            DrawStatus(true);
+    }
 }
 
 std::unique_ptr<EncoderProcess>

@@ -5,6 +5,7 @@
 // terminal, a live status line; the boxes become text; a stop signal is the
 // window's Stop.
 
+#include "JsonLinesReport.h"
 #include "QueuedSource.h"
 #include "RunQueue.h"
 #include "StopSignals.h"
@@ -63,6 +64,9 @@ public:
     void WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
                          const std::vector<std::intptr_t>& alsoWakeOn) override;
 
+    // Each booked file's line goes to the report as well; nothing: no report.
+    void WriteReportTo(JsonLinesReport* report) { m_report = report; }
+
     // Takes the status line away, before the program's last words.
     void ClearStatus();
 
@@ -75,6 +79,7 @@ private:
     bool m_showCommands;
     const StopSignals& m_stop;
     Console m_console;
+    JsonLinesReport* m_report = nullptr;
 
     std::string m_closing;
     bool m_closingHasCounts = false;

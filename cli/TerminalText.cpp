@@ -119,6 +119,15 @@ std::string FileLine(const BookedFile& file, bool colour) {
     return status + ": " + rest;
 }
 
+std::string ReportNotCreated(const std::string& path, const std::string& reason) {
+    return "The report " + path + " cannot be written: " + reason + ".";
+}
+
+std::string ReportNotWritten(const std::string& path, const std::string& reason) {
+    return "The report " + path + " takes no more lines: " + reason +
+           ". It holds the files before this one; the run goes on.";
+}
+
 std::string StatusLine(const RunStatus& status, int width) {
     std::string line = std::to_string(status.Done) + " of " + std::to_string(status.Total) + " files";
     if (status.Percent >= 0)

@@ -21,6 +21,10 @@ std::string Printable(std::string_view text);
 // colour: the status is coloured with terminal escapes.
 std::string FileLine(const BookedFile& file, bool colour);
 
+// Why the report file cannot be made, or why it takes no more lines.
+std::string ReportNotCreated(const std::string& path, const std::string& reason);
+std::string ReportNotWritten(const std::string& path, const std::string& reason);
+
 struct RunStatus {
     int Done = 0; // files gone through, as the gauge counts them
     int Total = 0;

@@ -44,6 +44,25 @@ bool HasControlCharacters(const std::string& text) {
     return false;
 }
 
+// The report read by a strict JSON reader (Python's, on strict UTF-8): one
+// "result|source|mp3_bytes|bitrate" line per report line, or its complaint.
+Args ReadReport(const std::string& path) {
+    static const char* const kReader = R"(
+import json, sys
+text = open(sys.argv[1], 'rb').read().decode('utf-8')
+if text and not text.endswith('\n'):
+    sys.exit('the last line is cut')
+for line in text.splitlines():
+    o = json.loads(line)
+    print(o['result'], o['source'], o['mp3_bytes'], o['bitrate_kbps'] is not None and o['bitrate_kbps'] > 0,
+          sep='|')
+)";
+    const ProgramResult read = RunProgram("/usr/bin/python3", {"-c", kReader, path});
+    if (!read.Exited || read.Status != 0)
+        return {"not JSON Lines: " + read.Err};
+    return LinesOf(read.Out);
+}
+
 class EncodeFromTerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -234,6 +253,8 @@ TEST_F(EncodeFromTerminalTest, WrongRequestsGiveExitTwoAndSayWhyOnStandardError)
         {{"--settings", settings, "--output-folder", Path("nowhere"), a},
          "The output folder " + Path("nowhere") + ", does not exist."},
         {{"--settings", Settings(""), a}, "You have to specify the location of LAME.EXE!"},
+        {{"--settings", settings, "--report", Path("no/such/report.jsonl"), a},
+         "The report " + Path("no/such/report.jsonl") + " cannot be written: No such file or directory."},
     };
     for (const auto& c : cases) {
         const ProgramResult result = Encode(c.Arguments);
@@ -347,6 +368,42 @@ TEST_F(EncodeFromTerminalTest, UnderNohupAHangUpDoesNotStopTheRun) {
     EXPECT_TRUE(signalled);
     EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
     ExpectProved(Path("a.mp3"), wav);
+}
+
+TEST_F(EncodeFromTerminalTest, TheReportHasOneLinePerFileAJsonReaderTakes) {
+    const std::string good = Wav("Band - \"Song\".wav", 1.0);
+    const std::string six = Wav("six.wav", 0.3, 44100, 6); // lame takes no six channels
+    const std::string report = Path("report.jsonl");
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), "--report", report, good, six});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 1) << result.Out << result.Err;
+    const std::string mp3 = Path("Band - \"Song\".mp3");
+    EXPECT_EQ(ReadReport(report),
+              (Args{"encoded|" + good + "|" + std::to_string(fs::file_size(mp3)) + "|True",
+                    "failed|" + six + "|None|False"}));
+}
+
+// What a kill leaves: the lines of the files that had finished, each whole,
+// and none for the file under way.
+TEST_F(EncodeFromTerminalTest, AKilledRunLeavesTheReportOfTheFilesThatFinished) {
+    const std::string a = Wav("a.wav", 0.3), b = Wav("b.wav", 0.3), c = Wav("c.wav", 60.0);
+    const std::string report = Path("report.jsonl");
+    bool killed = false;
+    ProgramRunOptions options;
+    options.WhileRunning = [&](pid_t program, const ProgramResult&) {
+        std::error_code error;
+        // The last file's encoder is well under way.
+        if (!killed && fs::file_size(Path("c.mp3"), error) > 300'000 && !error) {
+            ::kill(program, SIGKILL);
+            killed = true;
+        }
+    };
+    const ProgramResult result =
+        Encode({"--settings", Settings(kRealLame), "--jobs", "1", "--report", report, a, b, c}, options);
+    ASSERT_TRUE(killed) << result.Out << result.Err;
+    EXPECT_EQ(ReadReport(report),
+              (Args{"encoded|" + a + "|" + std::to_string(fs::file_size(Path("a.mp3"))) + "|True",
+                    "encoded|" + b + "|" + std::to_string(fs::file_size(Path("b.mp3"))) + "|True"}));
 }
 
 // A recording lame takes several seconds for, written once for the stop tests.

@@ -24,9 +24,10 @@ TEST(EncodeOptionsTest, EncodeIsAskedForOnlyAmongTheOptions) {
 }
 
 TEST(EncodeOptionsTest, EachOptionSetsItsOverride) {
-    const EncodeOptionsParse parse = ParseEncodeOptions(
-        {"--encode", "--settings", "s.ini", "--jobs=3", "--output-folder", "out", "--keep-structure",
-         "--skip-encoded", "--delete-wav", "--show-commands", "a.wav", "--", "-b.wav", "--jobs"});
+    const EncodeOptionsParse parse =
+        ParseEncodeOptions({"--encode", "--settings", "s.ini", "--jobs=3", "--output-folder", "out",
+                            "--keep-structure", "--skip-encoded", "--delete-wav", "--show-commands",
+                            "--report", "r.jsonl", "a.wav", "--", "-b.wav", "--jobs"});
     ASSERT_TRUE(parse.Ok) << parse.Error;
     const EncodeOptions& o = parse.Options;
     EXPECT_EQ(o.SettingsFile, "s.ini");
@@ -36,6 +37,7 @@ TEST(EncodeOptionsTest, EachOptionSetsItsOverride) {
     EXPECT_TRUE(o.SkipEncoded);
     EXPECT_EQ(o.DeleteWav, true);
     EXPECT_TRUE(o.ShowCommands);
+    EXPECT_EQ(o.ReportFile, "r.jsonl");
     EXPECT_EQ(o.Paths, (Args{"a.wav", "-b.wav", "--jobs"}));
 }
 
@@ -71,6 +73,7 @@ TEST(EncodeOptionsTest, WrongCommandLinesSayWhat) {
         {{"--encode", "a.wav", "--settings"}, "Missing value after '--settings'."},
         {{"--encode", "a.wav", "--output-folder"}, "Missing value after '--output-folder'."},
         {{"--encode", "--settings=", "a.wav"}, "--settings needs the name of a settings file."},
+        {{"--encode", "--report=", "a.wav"}, "--report needs the name of the report file to write."},
         {{"--encode", "--jobs", "0", "a.wav"}, "--jobs takes a whole number from 1 up, not '0'."},
         {{"--encode", "--jobs", "two", "a.wav"}, "--jobs takes a whole number from 1 up, not 'two'."},
         {{"--encode", "--jobs", "2x", "a.wav"}, "--jobs takes a whole number from 1 up, not '2x'."},
