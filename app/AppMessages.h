@@ -18,6 +18,8 @@ namespace vellomar {
 inline constexpr const char* kStopAndQuitQuestion = "Encoding is still running. Stop it and quit?";
 inline constexpr const char* kStopCaption = "Stop";
 inline constexpr const char* kSettingsSaved = "Settings Saved!";
+// What a screen reader says of a WAV queue entry whose encoder runs.
+inline constexpr const char* kBeingEncodedDescription = "being encoded";
 inline constexpr const char* kOneItemOnlyError =
     "This doesn`t work when you have more than one item selected!";
 inline constexpr const char* kNotTheEncoderError = "You have to select the file \"LAME.EXE\"!";

@@ -15,6 +15,7 @@
 #include "RunReport.h"
 #include "SourceTags.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -93,7 +94,9 @@ struct Entry {
     EncoderOutcome Outcome;           // once its encoder has ended
     bool Started = false;             // its pass began (refused entries count as begun)
     bool Checking = false;            // the MP3 already there is being proved
-    bool Done = false;
+    bool Done = false;                // its verdict is in; it waits to be bookkept
+    bool Booked = false;
+    bool Marked = false;              // shown as being encoded in the WAV list
     PassResult Result;           // written by the proof's thread until its job is taken
     const Entry* Twin = nullptr; // the earlier entry of the same source, when it is queued twice
     std::unique_ptr<TemporaryPicture> Picture; // the source's cover, for its encoder only
@@ -128,11 +131,44 @@ bool AlreadyEncoded(const EncoderPass& pass) {
            ProveMp3(pass.Mp3Path, LengthOfRecording(pass.WavPath)).Whole;
 }
 
+// Which of the run's entries are still in the WAV queue, and at which row:
+// entries leave it in the order their passes end, not in queue order, so an
+// entry's row is the number of entries before it that are still there.
+class QueueRows {
+public:
+    explicit QueueRows(std::size_t count) : m_tree(count + 1, 0) {
+        for (std::size_t i = 1; i <= count; ++i) {
+            m_tree[i] += 1;
+            if (const std::size_t up = i + (i & (~i + 1)); up <= count)
+                m_tree[up] += m_tree[i];
+        }
+        m_left = count;
+    }
+    // The row of the entry, which must still be there.
+    int RowOf(std::size_t entry) const {
+        int row = 0;
+        for (std::size_t i = entry; i > 0; i -= i & (~i + 1))
+            row += m_tree[i];
+        return row;
+    }
+    void Leave(std::size_t entry) {
+        for (std::size_t i = entry + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] -= 1;
+        --m_left;
+    }
+    std::size_t Left() const { return m_left; }
+
+private:
+    std::vector<int> m_tree; // a Fenwick tree of 1 (still there) and 0 (gone)
+    std::size_t m_left = 0;
+};
+
 class BatchRun {
 public:
     BatchRun(IRunQueueHost& host, IDisk& disk, const TEncodeSettings& settings, const EncoderCommand& base,
              int count, int atOnce)
-        : m_host(host), m_disk(disk), m_settings(settings), m_base(base), m_atOnce(atOnce) {
+        : m_host(host), m_disk(disk), m_settings(settings), m_base(base), m_atOnce(atOnce),
+          m_rows(static_cast<std::size_t>(count)) {
         // Nothing else changes the queue during a run: the entries are known now.
         m_entries.resize(static_cast<std::size_t>(count));
         std::unordered_map<std::string, const Entry*> firstOfSource;
@@ -225,6 +261,24 @@ private:
         entry.Owner->Adopt(m_host.StartEncoder(entry.Pass, PassArguments(entry, m_base, m_settings),
                                                m_settings.ShowLAMEWindow));
         m_running.push_back(&entry);
+        Mark(entry, true);
+    }
+
+    // The WAV list shows which of its entries are being encoded, from the
+    // encoder's start until the file is bookkept (its proof included).
+    void Mark(Entry& entry, bool encoding) {
+        if (entry.Marked == encoding)
+            return;
+        entry.Marked = encoding;
+        m_host.MarkWavEncoding(m_rows.RowOf(IndexOf(entry)), encoding);
+    }
+
+    // Its verdict is in: it is bookkept as soon as nothing holds it back.
+    void Finish(Entry& entry) {
+        entry.Done = true;
+        entry.SecondsTaken =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - entry.PassStart).count();
+        m_ready.push_back(&entry);
     }
 
     // Why this entry may not run, or nothing. When it may, its output file is
@@ -336,12 +390,6 @@ private:
         }
     }
 
-    static void Finish(Entry& entry) {
-        entry.Done = true;
-        entry.SecondsTaken =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - entry.PassStart).count();
-    }
-
     // Waits for an encoder or a finished job; the host keeps its window painting.
     void Wait(int milliseconds) {
         std::vector<std::intptr_t> wake;
@@ -371,13 +419,29 @@ private:
         m_host.RunProgressed(m_progress.Report(wall));
     }
 
-    // Moves every finished entry up to the first unfinished one to the lists.
+    // Bookkeeps every file whose verdict is in, in the order the verdicts
+    // came: a long file never holds back the short ones after it. A second
+    // entry of a source waits for its first, whose result decides its own.
     void BookDone() {
-        while (m_booked < m_entries.size() && m_entries[m_booked].Done)
-            Book(m_entries[m_booked++]);
+        for (bool again = true; again;) {
+            again = false;
+            for (auto it = m_ready.begin(); it != m_ready.end();) {
+                Entry& entry = **it;
+                if (entry.Twin && !entry.Twin->Booked) {
+                    ++it;
+                    continue;
+                }
+                it = m_ready.erase(it);
+                Book(entry);
+                again = again || entry.Twin == nullptr;
+            }
+        }
     }
 
-    void Book(const Entry& entry) {
+    void Book(Entry& entry) {
+        Mark(entry, false);
+        entry.Booked = true;
+        ++m_booked;
         BookedFile booked{BookedFile::Result::Encoded, entry.Pass.WavPath, entry.Pass.Mp3Path, {}, false};
         booked.AudioSeconds = entry.AudioSeconds;
         booked.SecondsTaken = entry.SecondsTaken;
@@ -389,15 +453,21 @@ private:
         m_host.FileBooked(booked);
     }
 
+    // The bookkept file leaves the WAV queue.
+    void Leave(const Entry& entry) {
+        m_host.RemoveWavAt(m_rows.RowOf(IndexOf(entry)));
+        m_rows.Leave(IndexOf(entry));
+    }
+
     void BookFile(const Entry& entry, BookedFile& booked) {
         const std::string& wav = entry.Pass.WavPath;
         if (!entry.PictureNote.empty())
-            m_tally.Failed.push_back({wav, entry.PictureNote, true});
+            Note(entry, {wav, entry.PictureNote, true});
         m_progress.GoneThrough(IndexOf(entry), entry.Result.Encoded);
         // A file queued twice went through once: its second entry just leaves.
         if (entry.Twin && (entry.Twin->Result.Encoded || entry.Twin->Result.AlreadyEncoded)) {
             booked.Outcome = BookedFile::Result::QueuedTwice;
-            m_host.RemoveWavAt(m_staying);
+            Leave(entry);
             m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
             return;
         }
@@ -405,25 +475,38 @@ private:
         // and is never deleted.
         if (entry.Result.AlreadyEncoded) {
             booked.Outcome = BookedFile::Result::AlreadyEncoded;
-            m_host.RemoveWavAt(m_staying);
+            Leave(entry);
             m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
             ++m_tally.AlreadyEncoded;
             return;
         }
-        if (entry.Result.Encoded) {
-            m_host.AppendMp3(ListNameOf(entry.Source, m_settings));
-            m_host.RemoveWavAt(m_staying);
-        } else {
-            ++m_staying; // a file that did not go through stays queued, in its place
-        }
-        m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
         if (!entry.Result.Encoded) {
+            // It stays queued, in its place.
             booked.Outcome = BookedFile::Result::Failed;
             booked.Reason = entry.Result.Reason;
-            m_tally.Failed.push_back({wav, entry.Result.Reason, false, false, entry.Twin != nullptr});
+            Note(entry, {wav, entry.Result.Reason, false, false, entry.Twin != nullptr});
+            m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
             return;
         }
         ++m_tally.Encoded;
+        // Proved and flushed, then deleted, then moved and counted: the lists
+        // never show a file gone through whose WAV is still to go.
+        DeleteSource(entry, booked);
+        m_host.AppendMp3(ListNameOf(entry.Source, m_settings));
+        Leave(entry);
+        m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
+    }
+
+    // A line of the closing notice's details. Files are bookkept as their
+    // passes end; the notice names them in queue order.
+    void Note(const Entry& entry, FailedFile file) {
+        const auto at = std::upper_bound(m_notedAt.begin(), m_notedAt.end(), IndexOf(entry));
+        m_tally.Failed.insert(m_tally.Failed.begin() + (at - m_notedAt.begin()), std::move(file));
+        m_notedAt.insert(at, IndexOf(entry));
+    }
+
+    void DeleteSource(const Entry& entry, BookedFile& booked) {
+        const std::string& wav = entry.Pass.WavPath;
         // Only WAV sources go: a FLAC, AIFF, Ogg or Opus original is never
         // deleted for a lossy copy, whatever "Delete WAV File" says.
         if (!m_settings.DeleteWAVFile || !IsWavSource(wav))
@@ -431,14 +514,14 @@ private:
         // Changed since its encoder started: something still writes it.
         if (!(StampOf(wav) == entry.WavAtStart)) {
             booked.Reason = kWavChangedReason;
-            m_tally.Failed.push_back({wav, booked.Reason, true, true});
+            Note(entry, {wav, booked.Reason, true, true});
         } else if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav);
                    error.empty()) {
             ++m_tally.Deleted;
             booked.Deleted = true;
         } else {
             booked.Reason = NotDeletedReason(error);
-            m_tally.Failed.push_back({wav, booked.Reason, true, true});
+            Note(entry, {wav, booked.Reason, true, true});
         }
     }
 
@@ -452,13 +535,11 @@ private:
             Wait(-1);
             TakeVerdicts();
         }
-        while (m_booked < m_entries.size()) {
-            const Entry& entry = m_entries[m_booked++];
-            if (entry.Done && !entry.Result.Stopped)
-                Book(entry);
-            else
-                ++m_staying;
-        }
+        // What was stopped stays queued, as does a second entry of it.
+        std::erase_if(m_ready, [](const Entry* entry) { return entry->Result.Stopped; });
+        BookDone();
+        for (Entry& entry : m_entries)
+            Mark(entry, false);
         m_progress.Stop();
         m_host.RunProgressed({m_progress.Fraction(), std::nullopt});
         return Summary(true);
@@ -519,7 +600,7 @@ private:
         summary.Encoded = m_tally.Encoded;
         summary.Failed = m_tally.EncodingFailures();
         summary.AlreadyEncoded = m_tally.AlreadyEncoded;
-        summary.StillQueued = m_staying;
+        summary.StillQueued = static_cast<int>(m_rows.Left());
         summary.Deleted = m_tally.Deleted;
         summary.Kept = m_tally.Kept;
         return summary;
@@ -550,12 +631,14 @@ private:
     BackgroundWork m_work; // after the entries: it is joined before they go
     OutputClaims m_claims;
     RunTally m_tally;
+    std::vector<std::size_t> m_notedAt; // the entry of each line of m_tally.Failed
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_start; // of the passes: the pace is this run's
+    QueueRows m_rows;                              // the run's entries still in the WAV queue
+    std::vector<Entry*> m_ready;                   // verdicts in, not yet bookkept, in the order they came
     std::size_t m_next = 0;                        // the first entry not yet started
-    std::size_t m_booked = 0;                      // the first entry not yet bookkept
+    std::size_t m_booked = 0;                      // entries bookkept
     std::size_t m_checking = 0;                    // MP3s already there being proved
-    int m_staying = 0;                             // entries of this run bookkept so far that stay queued
     int m_through = 0;                             // entries the run went through: the gauge
     int m_wavSources = 0;                          // WAV files of the run, each once
     bool m_stopping = false;

@@ -30,7 +30,8 @@ struct EncoderPass {
     FileStamp Before;    // the output path just before the encoder started
 };
 
-// What became of one file of the run, told as it is bookkept (queue order).
+// What became of one file of the run, told as it is bookkept (in the order
+// the files' passes end).
 struct BookedFile {
     enum class Result {
         Encoded,       // its MP3 is proved whole
@@ -62,9 +63,16 @@ public:
     virtual std::string WavAt(int index) const = 0;
     // The folder the entry was added through; empty for a file added by itself.
     virtual std::string AddedFolderAt(int index) const;
-    // An encoded file leaves the queue; the files before it that stay are
-    // those that did not go through.
+    // A file the run has gone through leaves the queue from the row it
+    // stands in now: files leave in the order their passes end, so rows
+    // before it may still be waiting, running or kept after a failure.
     virtual void RemoveWavAt(int index) = 0;
+    // The entry at this row is being encoded (from its encoder's start until
+    // it is bookkept), or no longer is: it stayed after a failure or a stop.
+    virtual void MarkWavEncoding(int index, bool encoding) {
+        (void)index;
+        (void)encoding;
+    }
     virtual void AppendMp3(const std::string& name) = 0;
     virtual void SetGauge(int progress, int maximum) = 0;
     // How far the run has come beyond the count SetGauge gives: the share of
@@ -79,7 +87,8 @@ public:
     // A warning box whose details (shown on request) hold more lines.
     virtual void WarningBoxWithDetails(const std::string& text, const std::string& details) = 0;
     virtual void PlainBox(const std::string& text) = 0; // application title as caption
-    // One file has been bookkept: after the lists and the gauge, before the closing notice.
+    // One file has been bookkept: after the lists and the gauge, before the
+    // closing notice; files are told in the order their passes end.
     virtual void FileBooked(const BookedFile& file) { (void)file; }
 
     // The run's last file is booked; its closing box, if any, comes next.
@@ -118,9 +127,10 @@ struct RunSummary {
     int Kept = 0;           // sources of the run still there at its end (not counted after a stop)
 };
 
-// One ordered loop for every "Encodes at once" value: up to that many
-// encoders run on the first entries not yet started, and the lists, the
-// gauge, deletions and the closing notice follow queue order. A WAV is
+// One loop for every "Encodes at once" value: up to that many encoders run
+// on the first entries not yet started, and each file is bookkept (proof,
+// flush, deletion, the lists, the gauge) as soon as its pass ends, so the
+// lists and the disk agree at every moment. A WAV is
 // deleted only when its MP3, written by its own pass, decodes to the
 // recording's whole length and has reached the disk; a file that did not go
 // through stays queued, and the closing notice says why.

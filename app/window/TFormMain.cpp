@@ -291,10 +291,16 @@ bool TFormMain::StopRequested() const {
 
 void TFormMain::Button_LAMEemClick() {
     // While a run encodes this button reads "Stop".
-    if (m_run->Running())
+    if (m_run->Running()) {
         m_run->RequestStop();
-    else
-        m_run->Run(*this);
+        return;
+    }
+    m_run->Run(*this);
+    // However the run ended (a window failing mid-run included), no row is being encoded now.
+    QListWidget* list = m_ui->ListBox_WAVFiles;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->data(Qt::FontRole).isValid())
+            MarkWavEncoding(row, false);
 }
 
 std::string TFormMain::ModeCaption() const {
@@ -322,6 +328,24 @@ void TFormMain::RemoveWavAt(int index) {
     // next encoder of a queue of short files.
     m_pacer->Changing();
     delete list->takeItem(index);
+}
+
+// Rows being encoded are set in bold and described so to a screen reader.
+// The entry's text stays its path: the run reads it.
+void TFormMain::MarkWavEncoding(int index, bool encoding) {
+    QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
+    if (!item)
+        return;
+    m_pacer->Changing();
+    if (encoding) {
+        QFont bold = m_ui->ListBox_WAVFiles->font();
+        bold.setBold(true);
+        item->setData(Qt::FontRole, bold);
+        item->setData(Qt::AccessibleDescriptionRole, QStringFromUtf8(kBeingEncodedDescription));
+    } else {
+        item->setData(Qt::FontRole, QVariant());
+        item->setData(Qt::AccessibleDescriptionRole, QVariant());
+    }
 }
 
 void TFormMain::AppendMp3(const std::string& name) {

@@ -10,6 +10,7 @@
 #include "SourceTags.h"
 #include "WavWriter.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -118,8 +119,12 @@ TEST_F(EncodeFromTerminalTest, FilesAreEncodedAndProvedWithExitZero) {
     ExpectProved(Path("out/Band - Song.mp3"), a);
     ExpectProved(Path("out/two.mp3"), b);
     EXPECT_TRUE(fs::exists(a) && fs::exists(b));
+    // Each file's line comes as its pass ends: two at once, in either order.
+    Args lines = LinesOf(result.Out);
+    ASSERT_EQ(lines.size(), 4u) << result.Out;
+    std::sort(lines.begin(), lines.begin() + 2);
     EXPECT_EQ(
-        LinesOf(result.Out),
+        lines,
         (Args{
             "encoded, kept: " + a + " -> " + Path("out/Band - Song.mp3"),
             "encoded, kept: " + b + " -> " + Path("out/two.mp3"),
@@ -151,7 +156,12 @@ TEST_F(EncodeFromTerminalTest, FoldersKeepTheirStructureAndASecondRunSkipsWhatIs
     ExpectProved(m2, a2);
     ExpectProved(m3, b1);
     EXPECT_FALSE(fs::exists(Path("out/Artist B/.hidden")));
-    EXPECT_EQ(LinesOf(result.Out).at(2), "encoded, kept: " + b1 + " -> " + m3);
+    const auto fileLine = [](const ProgramResult& run, const std::string& line) {
+        const Args lines = LinesOf(run.Out);
+        return std::find(lines.begin(), lines.begin() + std::min<std::size_t>(3, lines.size()), line) !=
+               lines.begin() + std::min<std::size_t>(3, lines.size());
+    };
+    EXPECT_TRUE(fileLine(result, "encoded, kept: " + b1 + " -> " + m3)) << result.Out;
     EXPECT_FALSE(HasControlCharacters(result.Out));
 
     const auto written = fs::last_write_time(m1);
@@ -174,7 +184,9 @@ TEST_F(EncodeFromTerminalTest, FoldersKeepTheirStructureAndASecondRunSkipsWhatIs
     result = Encode({"--settings", settings, "--output-folder", Path("out"), folders[0], folders[1]});
     ASSERT_TRUE(result.Exited);
     EXPECT_EQ(result.Status, 1) << result.Out;
-    EXPECT_EQ(LinesOf(result.Out).at(2), "failed, kept: " + b1 + ": its MP3 name is already used by " + a1);
+    // Refused at its start, so its line may come before that of the file still being proved.
+    EXPECT_TRUE(fileLine(result, "failed, kept: " + b1 + ": its MP3 name is already used by " + a1))
+        << result.Out;
 }
 
 TEST_F(EncodeFromTerminalTest, DeleteWavDeletesOnlyProvedSourcesAndSaysSo) {

@@ -148,7 +148,9 @@ TEST_P(FolderRunTest, ARunStartedAgainSkipsWhatWasEncodedAndDeletesNoneOfIt) {
     EXPECT_FALSE(fs::exists(c));
     EXPECT_FALSE(fs::exists(d));
     EXPECT_TRUE(again.wavs.empty()) << "skipped files leave the queue";
-    EXPECT_EQ(again.mp3s, (std::vector<std::string>{Out("Lib/c.mp3"), Out("Lib/d.mp3")}));
+    std::vector<std::string> listed = again.mp3s; // two at once, in the order they end
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{Out("Lib/c.mp3"), Out("Lib/d.mp3")}));
     EXPECT_EQ(summary.AlreadyEncoded, 2);
     EXPECT_EQ(again.progress, 4);
     EXPECT_EQ(again.Boxes(), (std::vector<std::string>{"InformationBox Finished encoding of the selected WAV "

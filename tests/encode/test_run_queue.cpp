@@ -25,6 +25,12 @@ namespace {
 const std::string kFinished = "Finished encoding of the selected WAV files!";
 const std::string kDeleted = "In addition the WAV files have been deleted!";
 
+// Two at once, files end and are bookkept in either order.
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -60,13 +66,18 @@ TEST_P(RunEngineTest, EncodesTheQueueInOrderAndReportsOnceAtTheEnd) {
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(host.commands[i].at(6), queued[i]);
     EXPECT_TRUE(host.wavs.empty());
-    EXPECT_EQ(host.mp3s,
+    EXPECT_EQ(Sorted(host.mp3s),
               (std::vector<std::string>{Path("A - One.mp3"), Path("B - Two.mp3"), Path("C - Three.mp3")}));
-    const std::vector<std::string> expected = {"SetGauge 0/3", "AppendMp3 A - One.mp3",      "RemoveWavAt 0",
-                                               "SetGauge 1/3", "AppendMp3 B - Two.mp3",      "RemoveWavAt 0",
-                                               "SetGauge 2/3", "AppendMp3 C - Three.mp3",    "RemoveWavAt 0",
-                                               "SetGauge 3/3", "InformationBox " + kFinished};
-    EXPECT_EQ(Bookkeeping(host), expected);
+    // One at once, the files end in queue order; two at once, in the order their encoders end.
+    if (GetParam() == 1) {
+        const std::vector<std::string> expected = {
+            "SetGauge 0/3", "AppendMp3 A - One.mp3",   "RemoveWavAt 0", "SetGauge 1/3",
+            "AppendMp3 B - Two.mp3", "RemoveWavAt 0",  "SetGauge 2/3",  "AppendMp3 C - Three.mp3",
+            "RemoveWavAt 0", "SetGauge 3/3",           "InformationBox " + kFinished};
+        EXPECT_EQ(Bookkeeping(host), expected);
+    }
+    EXPECT_EQ(host.progress, 3);
+    EXPECT_EQ(host.Boxes(), std::vector<std::string>{"InformationBox " + kFinished});
     EXPECT_LE(host.mostRunning, GetParam());
     for (const auto& wav : queued)
         EXPECT_TRUE(fs::exists(wav)) << "nothing is deleted unless asked";
@@ -90,7 +101,7 @@ TEST_P(RunEngineTest, DeletesEachWavOnlyAfterItsOwnSuccessfulEncoding) {
     host.wavs = {c};
     host.calls.clear();
     RunQueue(host);
-    EXPECT_EQ(host.mp3s, (std::vector<std::string>{Path("a.mp3"), Path("b.mp3"), Path("c.mp3")}));
+    EXPECT_EQ(Sorted(host.mp3s), (std::vector<std::string>{Path("a.mp3"), Path("b.mp3"), Path("c.mp3")}));
     EXPECT_FALSE(fs::exists(c));
     EXPECT_TRUE(fs::exists(bystander));
     EXPECT_EQ(host.Boxes(), notices);
@@ -391,7 +402,7 @@ TEST_P(RunEngineTest, MixedRunCountsEncodedDeletedAndKeptFiles) {
                                        "and 1 WAV file has been kept."});
     EXPECT_EQ(host.details, std::vector<std::string>{b + ": the encoder ended with exit status 1"});
     EXPECT_EQ(host.wavs, std::vector<std::string>{b}) << "pressing the start button again tries b alone";
-    EXPECT_EQ(host.mp3s, (std::vector<std::string>{Path("a.mp3"), Path("c.mp3")}));
+    EXPECT_EQ(Sorted(host.mp3s), (std::vector<std::string>{Path("a.mp3"), Path("c.mp3")}));
     EXPECT_EQ(summary.Failed, 1);
     EXPECT_EQ(summary.StillQueued, 1);
 
@@ -529,8 +540,8 @@ TEST_P(RunEngineTest, AnEncoderAStopSignalEndedCountsAsStopped) {
     EXPECT_FALSE(fs::exists(Path("a.mp3"))) << "the unfinished MP3 is removed";
 }
 
-// Each file is told as it is bookkept, in queue order, with what became of
-// it and of its source.
+// Each file is told as it is bookkept, in the order the passes end, with
+// what became of it and of its source.
 TEST_P(RunEngineTest, EachFileIsToldAsItIsBookkept) {
     host.settings.DeleteWAVFile = true;
     const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
@@ -553,14 +564,23 @@ TEST_P(RunEngineTest, EachFileIsToldAsItIsBookkept) {
         {R::QueuedTwice, a, "", false},
         {R::Encoded, c, "could not be deleted: Permission denied", false},
     };
-    for (std::size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(host.booked[i].Outcome, expected[i].Outcome);
-        EXPECT_EQ(host.booked[i].WavPath, expected[i].Wav);
-        EXPECT_EQ(host.booked[i].Mp3Path, Path(fs::path(expected[i].Wav).stem().string() + ".mp3"));
-        EXPECT_EQ(host.booked[i].Reason, expected[i].Reason);
-        EXPECT_EQ(host.booked[i].Deleted, expected[i].Deleted);
+    for (const auto& file : expected) {
+        SCOPED_TRACE(file.Wav);
+        const auto told = std::find_if(host.booked.begin(), host.booked.end(), [&](const BookedFile& booked) {
+            return booked.WavPath == file.Wav && booked.Outcome == file.Outcome;
+        });
+        ASSERT_NE(told, host.booked.end());
+        EXPECT_EQ(told->Mp3Path, Path(fs::path(file.Wav).stem().string() + ".mp3"));
+        EXPECT_EQ(told->Reason, file.Reason);
+        EXPECT_EQ(told->Deleted, file.Deleted);
     }
+    // The second entry of a is told after its first, whose result decides it.
+    const auto first = std::find_if(host.booked.begin(), host.booked.end(), [&a](const BookedFile& booked) {
+        return booked.WavPath == a && booked.Outcome == R::Encoded;
+    });
+    const auto second = std::find_if(host.booked.begin(), host.booked.end(),
+                                     [](const BookedFile& booked) { return booked.Outcome == R::QueuedTwice; });
+    EXPECT_LT(first - host.booked.begin(), second - host.booked.begin());
 }
 
 // The run rethrows what the window throws, but first stops and reaps every

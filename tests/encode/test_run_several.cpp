@@ -1,5 +1,5 @@
 // The batch run with several encoders at once: which encoders run together,
-// and bookkeeping in queue order whatever order they end in.
+// and each file bookkept in the order the encoders end.
 #include "RunQueue.h"
 #include "RunTest.h"
 
@@ -28,15 +28,16 @@ protected:
     }
 };
 
-TEST_F(RunSeveralTest, EntriesEndingInReverseOrderAreBookedAndDeletedInQueueOrder) {
+TEST_F(RunSeveralTest, EntriesEndingInReverseOrderAreBookedAndDeletedAsTheyEnd) {
     host.settings.EncodesAtOnce = 3;
     host.settings.DeleteWAVFile = true;
     const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
     host.wavs = {a, b, c};
-    // c ends first, then b, then a: each waits until the MP3 of the next one is written.
-    host.gateFor = {{a, Path("b.mp3")}, {b, Path("c.mp3")}};
+    // c ends first; b goes on once c is bookkept, a once b is.
     host.modeFor = {{a, "gate"}, {b, "gate"}};
-    host.watched = {a, b, c, Path("a.mp3"), Path("b.mp3"), Path("c.mp3")};
+    host.gateFor = {{a, Path("go-a")}, {b, Path("go-b")}};
+    host.openGateWhenBooked = {{c, Path("go-b")}, {b, Path("go-a")}};
+    host.watched = {a, b, c};
     RunQueue(host);
 
     EXPECT_EQ(host.mostRunning, 3);
@@ -49,53 +50,107 @@ TEST_F(RunSeveralTest, EntriesEndingInReverseOrderAreBookedAndDeletedInQueueOrde
         << "all three run before any ends";
     const std::vector<std::string> expected = {
         "SetGauge 0/3",
-        // a is booked last to end, once all three MP3s are there; no WAV is gone yet.
-        "AppendMp3 a.mp3 [a.wav b.wav c.wav a.mp3 b.mp3 c.mp3]",
-        "RemoveWavAt 0 [a.wav b.wav c.wav a.mp3 b.mp3 c.mp3]",
+        // Each WAV is deleted before its entry moves, and only its own.
+        "AppendMp3 c.mp3 [a.wav b.wav]",
+        "RemoveWavAt 2 [a.wav b.wav]",
         "SetGauge 1/3",
-        "AppendMp3 b.mp3 [b.wav c.wav a.mp3 b.mp3 c.mp3]",
-        "RemoveWavAt 0 [b.wav c.wav a.mp3 b.mp3 c.mp3]",
+        "AppendMp3 b.mp3 [a.wav]",
+        "RemoveWavAt 1 [a.wav]",
         "SetGauge 2/3",
-        "AppendMp3 c.mp3 [c.wav a.mp3 b.mp3 c.mp3]",
-        "RemoveWavAt 0 [c.wav a.mp3 b.mp3 c.mp3]",
+        "AppendMp3 a.mp3 []",
+        "RemoveWavAt 0 []",
         "SetGauge 3/3",
         "InformationBox " + kFinished,
         "InformationBox In addition the WAV files have been deleted!",
     };
     EXPECT_EQ(Bookkeeping(), expected);
     EXPECT_TRUE(host.wavs.empty());
-    EXPECT_EQ(host.mp3s, (std::vector<std::string>{Path("a.mp3"), Path("b.mp3"), Path("c.mp3")}));
+    EXPECT_EQ(host.mp3s, (std::vector<std::string>{Path("c.mp3"), Path("b.mp3"), Path("a.mp3")}));
 }
 
-TEST_F(RunSeveralTest, AFailureInTheMiddleIsBookedInItsPlaceAndKeepsOnlyItsWav) {
+// A long first file and short ones behind it, two at once: each short file
+// is proved, deleted, moved and counted while the long one still runs, and
+// the disk agrees with the lists at every step.
+TEST_F(RunSeveralTest, ShortFilesBehindALongOneAreBookedBeforeItEnds) {
+    host.settings.EncodesAtOnce = 2;
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav", 2.0), b = Wav("b.wav"), c = Wav("c.wav"), d = Wav("d.wav");
+    host.wavs = {a, b, c, d};
+    // Each file goes on once the one before it is bookkept, the long one
+    // once the last short one is: the order is the test's, not the clock's.
+    host.modeFor = {{a, "gate"}, {c, "gate"}, {d, "gate"}};
+    host.gateFor = {{a, Path("go-a")}, {c, Path("go-c")}, {d, Path("go-d")}};
+    host.openGateWhenBooked = {{b, Path("go-c")}, {c, Path("go-d")}, {d, Path("go-a")}};
+    host.watched = {a, b, c, d, Path("b.mp3"), Path("c.mp3"), Path("d.mp3")};
+    RunQueue(host);
+
+    // Each MP3 of a running pass is there from its start (created empty, claimed).
+    const std::vector<std::string> expected = {
+        "SetGauge 0/4",
+        "MarkWavEncoding 0 on",
+        "MarkWavEncoding 1 on",
+        "EncoderEnded b.wav",
+        "MarkWavEncoding 2 on",
+        "MarkWavEncoding 1 off",
+        "AppendMp3 b.mp3 [a.wav c.wav d.wav b.mp3 c.mp3]",
+        "RemoveWavAt 1 [a.wav c.wav d.wav b.mp3 c.mp3]",
+        "SetGauge 1/4",
+        "FileBooked b.wav",
+        "EncoderEnded c.wav",
+        "MarkWavEncoding 2 on",
+        "MarkWavEncoding 1 off",
+        "AppendMp3 c.mp3 [a.wav d.wav b.mp3 c.mp3 d.mp3]",
+        "RemoveWavAt 1 [a.wav d.wav b.mp3 c.mp3 d.mp3]",
+        "SetGauge 2/4",
+        "FileBooked c.wav",
+        "EncoderEnded d.wav",
+        "MarkWavEncoding 1 off",
+        "AppendMp3 d.mp3 [a.wav b.mp3 c.mp3 d.mp3]",
+        "RemoveWavAt 1 [a.wav b.mp3 c.mp3 d.mp3]",
+        "SetGauge 3/4",
+        "FileBooked d.wav",
+        "EncoderEnded a.wav",
+        "MarkWavEncoding 0 off",
+        "AppendMp3 a.mp3 [b.mp3 c.mp3 d.mp3]",
+        "RemoveWavAt 0 [b.mp3 c.mp3 d.mp3]",
+        "SetGauge 4/4",
+        "FileBooked a.wav",
+    };
+    EXPECT_EQ(host.CallsOf({"MarkWavEncoding", "EncoderEnded", "AppendMp3", "RemoveWavAt", "SetGauge",
+                            "FileBooked"}),
+              expected);
+    EXPECT_EQ(host.presentWhenBooked,
+              (std::vector<std::string>{" [a.wav c.wav d.wav b.mp3 c.mp3]", " [a.wav d.wav b.mp3 c.mp3 d.mp3]",
+                                        " [a.wav b.mp3 c.mp3 d.mp3]", " [b.mp3 c.mp3 d.mp3]"}));
+    EXPECT_EQ(host.mp3s, (std::vector<std::string>{Path("b.mp3"), Path("c.mp3"), Path("d.mp3"), Path("a.mp3")}));
+}
+
+TEST_F(RunSeveralTest, AFailureInTheMiddleStaysInItsPlaceAndKeepsOnlyItsWav) {
     host.settings.EncodesAtOnce = 2;
     host.settings.DeleteWAVFile = true;
     const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav"), d = Wav("d.wav");
     host.wavs = {a, b, c, d};
-    // a runs longest: it waits for c, which starts only once b has failed.
-    host.modeFor = {{a, "gate"}, {b, "fail"}};
-    host.gateFor = {{a, Path("c.mp3")}};
+    // a runs longest: it goes on once d is bookkept; b fails at once, c and
+    // d each go on once the file before them is bookkept.
+    host.modeFor = {{a, "gate"}, {b, "fail"}, {c, "gate"}, {d, "gate"}};
+    host.gateFor = {{a, Path("go-a")}, {c, Path("go-c")}, {d, Path("go-d")}};
+    host.openGateWhenBooked = {{b, Path("go-c")}, {c, Path("go-d")}, {d, Path("go-a")}};
     host.watched = {a, b, c, d};
     RunQueue(host);
 
     EXPECT_EQ(host.mostRunning, 2);
-    const auto at = [this](const std::string& line) {
-        return std::find(host.calls.begin(), host.calls.end(), line) - host.calls.begin();
-    };
-    EXPECT_LT(at("EncoderEnded b.wav"), at("StartEncoder c.wav 3/4"));
-    EXPECT_LT(at("EncoderEnded b.wav"), at("EncoderEnded a.wav")) << "b ended early and waited for a";
     const std::vector<std::string> expected = {
         "SetGauge 0/4",
-        "AppendMp3 a.mp3 [a.wav b.wav c.wav d.wav]",
-        "RemoveWavAt 0 [a.wav b.wav c.wav d.wav]",
+        // b failed: it stays queued in its place, after a, which still runs.
         "SetGauge 1/4",
-        // b failed: it stays queued in its place, and c, d are removed after it.
+        "AppendMp3 c.mp3 [a.wav b.wav d.wav]",
+        "RemoveWavAt 2 [a.wav b.wav d.wav]",
         "SetGauge 2/4",
-        "AppendMp3 c.mp3 [b.wav c.wav d.wav]",
-        "RemoveWavAt 1 [b.wav c.wav d.wav]",
+        "AppendMp3 d.mp3 [a.wav b.wav]",
+        "RemoveWavAt 2 [a.wav b.wav]",
         "SetGauge 3/4",
-        "AppendMp3 d.mp3 [b.wav d.wav]",
-        "RemoveWavAt 1 [b.wav d.wav]",
+        "AppendMp3 a.mp3 [b.wav]",
+        "RemoveWavAt 0 [b.wav]",
         "SetGauge 4/4",
         "WarningBoxWithDetails "
         "The encoding of 1 of 4 WAV files did not succeed!\n"

@@ -56,6 +56,13 @@ public:
     std::vector<std::string> modesInTurn;
     std::map<std::string, std::string> gateFor;
 
+    // Gates the host opens: once the first file is bookkept, the gate file
+    // named is written, and the encoder waiting on it goes on. So a test
+    // decides the order in which encoders end without any sleep.
+    std::map<std::string, std::string> openGateWhenBooked;
+    // What the disk held when each file was bookkept: its line of `watched`.
+    std::vector<std::string> presentWhenBooked;
+
     // The user closes the program once every one of these files has begun
     // to be written.
     std::vector<std::string> stopOnceWritten;
@@ -166,7 +173,16 @@ public:
             return "RunEnding " + std::to_string(summary.Encoded) + "/" + std::to_string(summary.Failed);
         });
     }
-    void FileBooked(const BookedFile& file) override { booked.push_back(file); }
+    void MarkWavEncoding(int index, bool encoding) override {
+        Log([&] { return "MarkWavEncoding " + std::to_string(index) + (encoding ? " on" : " off"); });
+    }
+    void FileBooked(const BookedFile& file) override {
+        Log([&] { return "FileBooked " + Name(file.WavPath); });
+        booked.push_back(file);
+        presentWhenBooked.push_back(Present());
+        if (const auto gate = openGateWhenBooked.find(file.WavPath); gate != openGateWhenBooked.end())
+            std::ofstream(gate->second) << "go";
+    }
     bool StopRequested() const override {
         Log([&] { return std::string("StopRequested"); });
         return stopRequested;

@@ -271,6 +271,7 @@ private slots:
     void closeWhileTheEncoderRuns();
     void severalAtOnceKeepTheWindowAlive();
     void severalAtOnceShowEachFilesOutputApart();
+    void rowsBeingEncodedAreMarked();
     void failedRunShowsEachReasonInTheDetails();
     void clicksWhileTheEncoderRunsAreDropped();
     void stopMidRun_data();
@@ -752,7 +753,9 @@ void TestFormMain::severalAtOnceKeepTheWindowAlive() {
     QStringList mp3s;
     for (const QString& wav : wavs)
         mp3s << wav.chopped(4) + QStringLiteral(".mp3");
-    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), mp3s);
+    QStringList listed = Items(Control<QListWidget>(form, "ListBox_MP3Files")); // in the order they ended
+    listed.sort();
+    QCOMPARE(listed, mp3s);
     QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(!QApplication::overrideCursor());
@@ -780,6 +783,46 @@ void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
         QVERIFY2(text.contains(block), qPrintable(text));
     }
     QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 3);
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
+}
+
+// The rows whose encoders run are set apart, in a way a screen reader
+// reads too, and only while they run; their text stays the path.
+void TestFormMain::rowsBeingEncodedAreMarked() {
+    TFormMain& form = ShownForm();
+    const QStringList wavs =
+        QueueToneWavs({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+    QVERIFY(!wavs.isEmpty());
+    AllowTwoAtOnce(form);
+    const QString gate = m_dir->filePath(QStringLiteral("gate"));
+    const QString log = m_dir->filePath(QStringLiteral("log"));
+    qputenv("FAKE_LAME_MODE", "gate");
+    qputenv("FAKE_LAME_GATE", gate.toUtf8());
+    qputenv("FAKE_LAME_LOG", log.toUtf8());
+    QListWidget* queue = Control<QListWidget>(form, "ListBox_WAVFiles");
+    QStringList described; // each row's description for a screen reader, while two encoders run
+    QList<bool> bold;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        if (!form.Running() || QFile::exists(gate) || EncodersStarted(log) < 2)
+            return;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(queue);
+        for (int row = 0; row < queue->count(); ++row) {
+            QAccessibleInterface* cell = list ? list->child(row) : nullptr;
+            described << (cell ? cell->text(QAccessible::Description) : QStringLiteral("no cell"));
+            bold << queue->item(row)->font().bold();
+        }
+        OpenGate(gate);
+    });
+    user.start(5);
+    Press();
+    user.stop();
+    for (const char* name : {"FAKE_LAME_MODE", "FAKE_LAME_GATE", "FAKE_LAME_LOG"})
+        qunsetenv(name);
+
+    QCOMPARE(described, (QStringList{QStringLiteral("being encoded"), QStringLiteral("being encoded"), QString()}));
+    QCOMPARE(bold, (QList<bool>{true, true, false}));
+    QCOMPARE(queue->count(), 0);
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
 }
 
@@ -1005,7 +1048,10 @@ void TestFormMain::stopMidRun() {
     QVERIFY(form.isVisible());
     errno = 0;
     QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
-    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), mp3s.first(atOnce));
+    // The first files end side by side and are bookkept in the order they end.
+    QStringList listed = Items(Control<QListWidget>(form, "ListBox_MP3Files"));
+    listed.sort();
+    QCOMPARE(listed, mp3s.first(atOnce));
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), wavs.mid(atOnce));
     for (int i = 0; i < wavs.size(); ++i) {
         const bool finished = i < atOnce;
@@ -1070,7 +1116,9 @@ void TestFormMain::closeAnsweredAfterTheEncoderEnded() {
     QVERIFY(encodersEnded);
     QVERIFY(!form.isVisible());
     QCOMPARE(m_dialogs->boxes.size(), 1); // the question alone
-    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), mp3s.first(atOnce));
+    QStringList listed = Items(Control<QListWidget>(form, "ListBox_MP3Files")); // in the order they ended
+    listed.sort();
+    QCOMPARE(listed, mp3s.first(atOnce));
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), wavs.mid(atOnce));
     for (int i = 0; i < atOnce; ++i)
         QVERIFY2(QFileInfo(mp3s[i]).size() > 1000, qPrintable(mp3s[i])); // whole, not removed
@@ -1099,7 +1147,9 @@ void TestFormMain::failedFileStaysQueued() {
 
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), QStringList{wavs[1]});
     const QStringList mp3s = Mp3sOf(wavs);
-    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")), (QStringList{mp3s[0], mp3s[2]}));
+    QStringList listed = Items(Control<QListWidget>(form, "ListBox_MP3Files")); // in the order they ended
+    listed.sort();
+    QCOMPARE(listed, (QStringList{mp3s[0], mp3s[2]}));
     // The failed file has gone through too: the gauge is full.
     QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes.size(), 1);
