@@ -1,8 +1,7 @@
 #include "CommandLine.h"
 
+#include "TagPrecedence.h"
 #include "TextHelpers.h"
-
-#include <optional>
 
 namespace vellomar {
 
@@ -101,27 +100,6 @@ EncoderCommand BuildBaseCommand(const TEncodeSettings& s) {
     return command;
 }
 
-namespace {
-
-// The typed text, else the source's.
-std::string_view TypedOrSource(const std::string& typed, const std::string& source) {
-    return typed.empty() ? source : typed;
-}
-
-// The genre number of a name in the genre table, as the drop-down list would
-// give it. Case and blanks at the ends aside: two of the list's names end in one.
-std::optional<int> GenreNumberOfName(std::string_view name) {
-    const std::string wanted = LowerCaseAscii(TrimmedOf(name, " "));
-    for (int row = 0; row < kGenreRows; ++row) {
-        const auto number = GenreNumber(row);
-        if (number && LowerCaseAscii(TrimmedOf(GenreName(row), " ")) == wanted)
-            return number;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
                                 const TEncodeSettings& s, char separator) {
     return BuildFileCommand(base, wavPath, s, SourceTags{}, separator);
@@ -142,28 +120,19 @@ EncoderCommand BuildFileCommand(const EncoderCommand& base, const QueuedSource& 
         if (!value.empty())
             command.AddOptionQuoted(option, value);
     };
-    // With its box on the file name gives the tag, even an empty one. A name
-    // without " - " has no title or artist in it, so the source's own count first.
-    const bool nameHasTags = NameHoldsArtistAndTitle(wavPath, separator);
-    if (s.ID3TitleByFileName)
-        command.AddOptionQuoted(
-            "--tt", nameHasTags || tags.Title.empty() ? TitleFromFileName(wavPath, separator) : tags.Title);
+    const ChosenTags mp3 = ChosenTagsFor(wavPath, s, tags, separator);
+    if (mp3.Title)
+        command.AddOptionQuoted("--tt", *mp3.Title);
+    if (mp3.Artist)
+        command.AddOptionQuoted("--ta", *mp3.Artist);
+    addIfAny("--tl", mp3.Album);
+    addIfAny("--ty", mp3.Year);
+    addIfAny("--tc", mp3.Comment);
+    if (mp3.GenreNumber)
+        command.AddOptionQuoted("--tg", std::to_string(*mp3.GenreNumber));
     else
-        addIfAny("--tt", TypedOrSource(s.ID3Title, tags.Title));
-    if (s.ID3ArtistByFileName)
-        command.AddOptionQuoted("--ta", nameHasTags ? ArtistFromFileName(wavPath, separator) : tags.Artist);
-    else
-        addIfAny("--ta", TypedOrSource(s.ID3Artist, tags.Artist));
-    addIfAny("--tl", TypedOrSource(s.ID3Album, tags.Album));
-    addIfAny("--ty", TypedOrSource(s.ID3Year, tags.Year));
-    addIfAny("--tc", TypedOrSource(s.ID3Comment, tags.Comment));
-    if (const auto genre = GenreNumber(s.ID3Genre))
-        command.AddOptionQuoted("--tg", std::to_string(*genre));
-    else if (const auto sourceGenre = GenreNumberOfName(tags.Genre))
-        command.AddOptionQuoted("--tg", std::to_string(*sourceGenre));
-    else
-        addIfAny("--tg", tags.Genre); // the encoder keeps a name of its own as text
-    addIfAny("--tn", TrackText(tags));
+        addIfAny("--tg", mp3.GenreText); // the encoder keeps a name of its own as text
+    addIfAny("--tn", mp3.TrackText);
     return command;
 }
 

@@ -68,13 +68,11 @@ std::string ListNameOf(const QueuedSource& source, const TEncodeSettings& settin
 EncoderCommand BuildBaseCommand(const TEncodeSettings& settings);
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
                                 const TEncodeSettings& settings, char separator = kPathSeparator);
-// Each tag the source carries fills the tag whose field is empty and whose
-// "by filename" box is off; the track number (with the total, "3/12") goes
-// to "--tn", a genre name the genre table lacks goes as text. A file name
-// without " - " holds no artist and title: with a "by filename" box on, the
-// source's title (else the base name) and artist (else none) stand in. Empty
-// tags give the command above. The picture is left to the run, which writes
-// it to a file for the encoder.
+// Each tag comes from the first place that has it (ChosenTagsFor): the typed
+// field, the source's own tag, the file-name rule, else none. The track
+// number (with the total, "3/12") goes to "--tn", a genre name the genre
+// table lacks goes as text. Empty tags give the command above. The picture
+// is left to the run, which writes it to a file for the encoder.
 EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wavPath,
                                 const TEncodeSettings& settings, const SourceTags& tags,
                                 char separator = kPathSeparator);

@@ -44,18 +44,22 @@ std::string Utf8(const TagLib::String& text) {
     return text.to8Bit(true);
 }
 
-// The values of a field joined with "/"; empty where the field is missing.
+// Every value of a field joined with "/", whatever the case of its name
+// ("artist=A" and "ARTIST=B" are one field of a Vorbis comment); empty where
+// the field is missing.
 std::string Joined(const TagLib::PropertyMap& properties, const char* key) {
-    const auto values = properties.find(key);
-    if (values == properties.end())
-        return {};
+    const TagLib::String wanted = TagLib::String(key).upper();
     std::string joined;
-    for (const TagLib::String& value : values->second) {
-        if (value.isEmpty())
+    for (const auto& [name, values] : properties) {
+        if (name.upper() != wanted)
             continue;
-        if (!joined.empty())
-            joined += '/';
-        joined += Utf8(value);
+        for (const TagLib::String& value : values) {
+            if (value.isEmpty())
+                continue;
+            if (!joined.empty())
+                joined += '/';
+            joined += Utf8(value);
+        }
     }
     return joined;
 }
@@ -89,6 +93,8 @@ void FillFrom(SourceTags& tags, const TagLib::Tag* tag, const TagLib::PropertyMa
     fill(tags.Artist, Joined(properties, "ARTIST"));
     fill(tags.Artist, Utf8(tag->artist()));
     fill(tags.Album, Utf8(tag->album()));
+    fill(tags.AlbumArtist, Joined(properties, "ALBUMARTIST"));
+    fill(tags.AlbumArtist, Joined(properties, "ALBUM ARTIST"));
     fill(tags.Comment, Utf8(tag->comment()));
     fill(tags.Genre, Joined(properties, "GENRE"));
     fill(tags.Genre, Utf8(tag->genre()));

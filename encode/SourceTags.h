@@ -12,7 +12,9 @@ namespace vellomar {
 struct SourceTags {
     // A field with several values (two ARTIST comments, a multi-valued
     // ID3v2.4 frame) holds them joined with "/", as ID3v2.3 joins them.
+    // Vorbis comment names are case-blind: "artist" and "ARTIST" are one field.
     std::string Title, Artist, Album, Year, Comment, Genre;
+    std::string AlbumArtist; // ALBUMARTIST (or "ALBUM ARTIST"), TPE2 of an ID3v2 tag
     int Track = 0;
     int TrackTotal = 0; // the number of tracks, where the source gives it
     // The bytes of the source's front cover, or of its first picture when

@@ -305,14 +305,22 @@ INSTANTIATE_TEST_SUITE_P(
                     s.ID3Genre = 0;
                 },
                 " --tt \"T\" --ta \"A\" --tl \"Al\" --ty \"2000\" --tc \"C\" --tg \"0\" --tn \"7\""},
+        // With a box on its field is disabled: the source's tag comes before the file name.
         TagCase{
-            "file name wins over typed and source",
+            "source wins over the file name and a disabled field",
             [](TEncodeSettings& s, SourceTags&) {
                 s.ID3TitleByFileName = s.ID3ArtistByFileName = true;
                 s.ID3Title = "T";
             },
-            " --tt \"Song\" --ta \"Band\" --tl \"Src Album\" --ty \"1999\" --tc \"Src Comment\" --tg \"8\""
-            " --tn \"7\""},
+            " --tt \"Src Title\" --ta \"Src Artist\" --tl \"Src Album\" --ty \"1999\" --tc \"Src Comment\""
+            " --tg \"8\" --tn \"7\""},
+        TagCase{"file name fills what the source lacks",
+                [](TEncodeSettings& s, SourceTags& t) {
+                    s.ID3TitleByFileName = s.ID3ArtistByFileName = true;
+                    t.Title.clear();
+                },
+                " --tt \"Song\" --ta \"Src Artist\" --tl \"Src Album\" --ty \"1999\" --tc \"Src Comment\""
+                " --tg \"8\" --tn \"7\""},
         TagCase{"no genre row lets the source genre in",
                 [](TEncodeSettings& s, SourceTags& t) {
                     s.ID3Genre = kNoGenreRow;

@@ -173,7 +173,7 @@ TEST_P(SourceTagFiles, ReadsEveryTagTheSourceCarries) {
 }
 
 // The real encoder reads the source and writes its tags behind the typed
-// album and the title and artist taken from the file name.
+// album, and the artist taken from the file name where the source has none.
 TEST_P(SourceTagFiles, EncoderWritesTheTagsByPrecedence) {
     TEncodeSettings s;
     s.Location = "/usr/bin/lame";
@@ -184,6 +184,7 @@ TEST_P(SourceTagFiles, EncoderWritesTheTagsByPrecedence) {
     // that free of the locale it converts by.
     SourceTags tags = ReadSourceTags(m_path);
     tags.Title = "Src Title";
+    tags.Artist.clear();
     const EncoderOutcome outcome =
         RunEncoderProcess(BuildFileCommand(BuildBaseCommand(s), m_path, s, tags).Arguments());
     ASSERT_TRUE(outcome.Succeeded()) << outcome.StartError << outcome.LastLine;
@@ -332,7 +333,7 @@ std::string Mp3Beside(const std::string& source) {
 }
 
 TEST_F(SourceRunTest, EverySourceKindIsEncodedProvenAndTaggedByPrecedence) {
-    host.settings.ID3TitleByFileName = true;   // the file name wins over the source's title
+    host.settings.ID3TitleByFileName = true;   // the source's title wins over the file name
     host.settings.ID3ArtistByFileName = false; // nothing typed: the source's artist
     host.settings.ID3Album = "Typed Album";    // the typed album wins over the source's
     const struct {
@@ -348,6 +349,8 @@ TEST_F(SourceRunTest, EverySourceKindIsEncodedProvenAndTaggedByPrecedence) {
     for (const auto& source : sources) {
         SourceTags carried = CarriedTags(source.genre);
         carried.Comment.clear(); // neither typed nor carried: no comment at all
+        // Read back as the encoder wrote it: plain ASCII keeps that free of its locale.
+        carried.Title = std::string("Src ") + source.kind;
         host.wavs.push_back(Source(source.kind, source.fileName, carried));
     }
     const std::vector<std::string> queued = host.wavs;
@@ -361,7 +364,7 @@ TEST_F(SourceRunTest, EverySourceKindIsEncodedProvenAndTaggedByPrecedence) {
     EXPECT_TRUE(host.wavs.empty());
     for (std::size_t i = 0; i < queued.size(); ++i) {
         SCOPED_TRACE(sources[i].kind);
-        const std::string title = fs::path(queued[i]).stem().string().substr(std::string("Band - ").size());
+        const std::string title = std::string("Src ") + sources[i].kind;
         const Mp3Tags expected{title, "Src Artist", "Typed Album", 1999U, "", sources[i].genre, 7U};
         EXPECT_EQ(TagsOf(Mp3Beside(queued[i])), expected);
         EXPECT_TRUE(fs::exists(queued[i])) << "delete is off";
@@ -606,7 +609,7 @@ const Mp3Row kMp3Rows[] = {
      "flac",
      "Band - Song.flac",
      {{{"ARTIST", {kSigurRos, "Amiina"}}, {"GENRE", {"Rock", "Pop"}}}},
-     {"Song", "Band", "Rock/Pop", "", "Band", "Other", ""}},
+     {"Song", kSigurRos + "/Amiina", "Rock/Pop", "", kSigurRos + "/Amiina", "Other", ""}},
     // Without a "by filename" box the joined artists go into both tags;
     // ID3v1 holds the first 30 bytes of its Latin-1 text.
     {"several_artists_in_both_tags",
@@ -829,3 +832,105 @@ TEST_F(PictureRunTest, ACoverThatCannotBeWrittenOutIsLeftOutWithItsReason) {
                                        "\n1 WAV file has been encoded, 0 WAV files have been "
                                        "deleted and 1 WAV file has been kept."});
 }
+
+namespace {
+
+// One row of the precedence table: a source carrying `comments` (Vorbis
+// comments, written as they stand, names in any case), the settings' change
+// from the defaults (both "by filename" boxes on, nothing typed), the tag
+// part of the shown command and the MP3's tags as TagLib reads them back.
+struct PrecedenceRow {
+    const char* name;
+    const char* kind; // flac, ogg, or wav (no tags at all)
+    const char* fileName;
+    std::vector<std::string> comments;
+    std::function<void(TEncodeSettings&)> change;
+    std::string shownTags; // what follows the quoted output path
+    Mp3Tags expected;
+};
+
+void PrintTo(const PrecedenceRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+bool MakePrecedenceSource(const PrecedenceRow& row, const std::string& path) {
+    if (std::string_view(row.kind) == "wav")
+        return vellomar::testing::WriteToneWav(path, 0.3);
+    std::string comments;
+    for (const std::string& comment : row.comments)
+        comments += (comments.empty() ? " --comment " : " --add-comment ") + Quoted(comment);
+    if (comments.empty())
+        comments = " --comment ''"; // sox's own comment would otherwise be written
+    return SoxTone(path, std::string_view(row.kind) == "flac" ? "flac" : "vorbis", comments);
+}
+
+const auto kNoChange = [](TEncodeSettings&) {};
+const auto kBoxesOff = [](TEncodeSettings& s) { s.ID3TitleByFileName = s.ID3ArtistByFileName = false; };
+
+// Title, artist, album and track, each from the typed field, the source's
+// own tag, the file name, and nowhere.
+const PrecedenceRow kPrecedenceRows[] = {
+    {"title_typed", "flac", "Band - Song.flac", {"TITLE=Src Title"},
+     [](TEncodeSettings& s) {
+         kBoxesOff(s);
+         s.ID3Title = "Typed Title";
+     },
+     " --tt \"Typed Title\"", {"Typed Title", "", "", 0, "", "", 0}},
+    {"title_source_over_file_name", "ogg", "Band - Song.ogg", {"title=Src Title"}, kNoChange,
+     " --tt \"Src Title\" --ta \"Band\"", {"Src Title", "Band", "", 0, "", "", 0}},
+    {"title_file_name", "flac", "Band - Song.flac", {"ARTIST=Src Artist"}, kNoChange,
+     " --tt \"Song\" --ta \"Src Artist\"", {"Song", "Src Artist", "", 0, "", "", 0}},
+    {"title_nowhere", "ogg", "Band - Song.ogg", {}, kBoxesOff, "", {}},
+    // The common naming of a ripped album: the number is no artist.
+    {"artist_source_over_file_name", "flac", "01 - Anchor.flac", {"ARTIST=The Low Tides", "TITLE=Anchor"},
+     kNoChange, " --tt \"Anchor\" --ta \"The Low Tides\"", {"Anchor", "The Low Tides", "", 0, "", "", 0}},
+    {"artist_typed", "ogg", "01 - Anchor.ogg", {"ARTIST=The Low Tides"},
+     [](TEncodeSettings& s) {
+         kBoxesOff(s);
+         s.ID3Artist = "Typed Artist";
+     },
+     " --ta \"Typed Artist\"", {"", "Typed Artist", "", 0, "", "", 0}},
+    {"artist_file_name", "ogg", "Band - Song.ogg", {"TITLE=Src Title"}, kNoChange,
+     " --tt \"Src Title\" --ta \"Band\"", {"Src Title", "Band", "", 0, "", "", 0}},
+    {"artist_nowhere", "flac", "Song.flac", {}, kBoxesOff, "", {}},
+    {"album_typed", "flac", "Band - Song.flac", {"ALBUM=Src Album"},
+     [](TEncodeSettings& s) { s.ID3Album = "Typed Album"; }, " --tt \"Song\" --ta \"Band\" --tl \"Typed Album\"",
+     {"Song", "Band", "Typed Album", 0, "", "", 0}},
+    {"album_source", "ogg", "Band - Song.ogg", {"album=Src Album"}, kNoChange,
+     " --tt \"Song\" --ta \"Band\" --tl \"Src Album\"", {"Song", "Band", "Src Album", 0, "", "", 0}},
+    // The file name holds no album and no track: nothing stands in.
+    {"album_and_track_nowhere", "flac", "07 - Album - Song.flac", {}, kBoxesOff, "", {}},
+    {"track_source", "ogg", "Band - Song.ogg", {"tracknumber=7"}, kNoChange,
+     " --tt \"Song\" --ta \"Band\" --tn \"7\"", {"Song", "Band", "", 0, "", "", 7}},
+    // A WAV without tags behaves as it always did: with its box on, the file
+    // name's title and artist stand, even when empty; a disabled field's text is not used.
+    {"untagged_wav_keeps_the_file_name_rule", "wav", "Band - Song.wav", {},
+     [](TEncodeSettings& s) {
+         s.ID3Title = "Typed Title";
+         s.ID3Artist = "Typed Artist";
+     },
+     " --tt \"Song\" --ta \"Band\"", {"Song", "Band", "", 0, "", "", 0}},
+    {"untagged_wav_with_an_empty_title", "wav", "Band - .wav", {}, kNoChange, " --tt \"\" --ta \"Band\"",
+     {"", "Band", "", 0, "", "", 0}},
+};
+
+class TagPrecedence : public SourceRunTest, public ::testing::WithParamInterface<PrecedenceRow> {};
+
+} // namespace
+
+TEST_P(TagPrecedence, EachTagComesFromTheFirstPlaceThatHasIt) {
+    const PrecedenceRow& row = GetParam();
+    const std::string source = Path(row.fileName);
+    ASSERT_TRUE(MakePrecedenceSource(row, source)) << "could not make " << source;
+    TEncodeSettings& s = host.settings;
+    row.change(s);
+    const EncoderCommand command = BuildFileCommand(BuildBaseCommand(s), source, s, ReadSourceTags(source));
+    const std::string mp3 = Mp3Beside(source);
+    EXPECT_EQ(command.Text(), "/usr/bin/lame -h -m j -b 128 \"" + source + "\" \"" + mp3 + "\"" + row.shownTags);
+    const EncoderOutcome outcome = RunEncoderProcess(command.Arguments());
+    ASSERT_TRUE(outcome.Succeeded()) << outcome.StartError << outcome.LastLine;
+    EXPECT_EQ(TagsOf(mp3), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TagPrecedence, ::testing::ValuesIn(kPrecedenceRows),
+                         [](const auto& info) { return std::string(info.param.name); });
