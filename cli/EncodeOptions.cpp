@@ -1,5 +1,7 @@
 #include "EncodeOptions.h"
 
+#include "QualityPresets.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -18,6 +20,7 @@ constexpr OptionName kOptions[] = {
     {"--encode", Takes::Nothing},
     {"--settings", Takes::Value},
     {"--jobs", Takes::Value},
+    {"--preset", Takes::Value},
     {"--output-folder", Takes::Value},
     {"--keep-structure", Takes::Nothing},
     {"--skip-encoded", Takes::Nothing},
@@ -47,6 +50,17 @@ std::optional<int> JobsFrom(std::string_view text) {
 
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
+}
+
+// "Default, Small, Standard, High or Highest": every preset but "Custom".
+std::string PresetWords() {
+    std::string words;
+    for (int row = 0; row < kCustomPreset; ++row) {
+        if (row > 0)
+            words += row + 1 == kCustomPreset ? " or " : ", ";
+        words += QualityPresetWord(row);
+    }
+    return words;
 }
 
 } // namespace
@@ -109,6 +123,11 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
             if (!jobs)
                 return wrong("--jobs takes a whole number from 1 up, not " + Quoted(value) + ".");
             options.Jobs = jobs;
+        } else if (name == "--preset") {
+            const std::optional<int> preset = QualityPresetByWord(value);
+            if (!preset || *preset == kCustomPreset)
+                return wrong("--preset takes " + PresetWords() + ", not " + Quoted(value) + ".");
+            options.Preset = preset;
         } else if (name == "--output-folder") {
             options.OutputFolder = value;
         } else if (name == "--keep-structure") {
@@ -151,6 +170,9 @@ Options (each overrides its setting for this run only; nothing is saved):
                         SETTINGS.INI; FILE must exist and be readable.
   --jobs N              Encodes at once: N encoders side by side (at most the
                         number of processors, and 16).
+  --preset NAME         Quality as the window's "Quality" list sets it:
+                        default (CBR 128 kbit/s), small (VBR V5), standard
+                        (VBR V2), high (VBR V0) or highest (CBR 320 kbit/s).
   --output-folder DIR   Write the MP3 files to DIR, an existing folder; an
                         empty DIR writes each beside its recording.
   --keep-structure      Keep folder structure: the MP3s of a folder named go

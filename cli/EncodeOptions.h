@@ -16,6 +16,7 @@ struct EncodeOptions {
     std::vector<std::string> Paths;          // files and folders, as given
     std::optional<std::string> SettingsFile; // instead of the window's SETTINGS.INI
     std::optional<int> Jobs;                 // "Encodes at once"
+    std::optional<int> Preset;               // row of the quality presets, never "Custom"
     std::optional<std::string> OutputFolder; // empty: beside each recording
     bool KeepStructure = false;
     bool SkipEncoded = false;

@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "FolderWalk.h"
 #include "IniFile.h"
+#include "QualityPresets.h"
 #include "SettingsFile.h"
 #include "SettingsMessages.h"
 
@@ -65,6 +66,11 @@ RunSettings LoadRunSettings(const std::optional<std::string>& namedFile, const f
 }
 
 void ApplyOverrides(const EncodeOptions& options, TEncodeSettings& settings) {
+    // First: an option that sets one of the preset's controls goes over it.
+    if (options.Preset) {
+        ApplyQualityPreset(settings, *options.Preset);
+        settings.QualityPreset = *options.Preset;
+    }
     if (options.Jobs)
         settings.EncodesAtOnce = NearestEncodesAtOnce(*options.Jobs);
     if (options.OutputFolder)

@@ -14,6 +14,9 @@ namespace vellomar {
 enum class VBRMethodKind { QualitySwitch, MinMax, None };
 
 struct TEncodeSettings {
+    // Row of the quality presets (QualityPresets.h) the window shows: 0 is
+    // "Default", the last "Custom". The command follows the other fields alone.
+    int QualityPreset = 0;
     int Bitrate = 8; // row of the bitrate table, -1 for no selection
     int Output = 2;  // row of the channel-mode table
     std::string Location;

@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "IniValues.h"
+#include "QualityPresets.h"
 #include "SettingsLocation.h"
 #include "SettingsMessages.h"
 #include "SettingsTable.h"
@@ -29,6 +30,14 @@ int ReadRow(const IniDocument& document, std::string_view section, std::string_v
 void WriteRow(IniDocument& document, std::string_view section, std::string_view key, int row, int rows) {
     if (RowOrNone(row, rows) >= 0)
         WriteIniInteger(document, section, key, row);
+}
+
+// The preset a document names, if it names a known one.
+std::optional<int> StoredPreset(const IniDocument& document) {
+    for (const SettingBinding& row : SettingsTable())
+        if (row.Kind == SettingKind::Preset)
+            return QualityPresetByWord(ReadIniText(document, row.Section, row.Key, ""));
+    return std::nullopt;
 }
 
 } // namespace
@@ -66,10 +75,16 @@ SettingsFiles SettingsFilePaths() {
 }
 
 TEncodeSettings LoadSettingsRecord(const IniDocument& document, const TEncodeSettings& current) {
-    const TEncodeSettings defaults;
+    // A key the file lacks takes the stored preset's value, else its default.
+    TEncodeSettings defaults;
+    const std::optional<int> preset = StoredPreset(document);
+    if (preset)
+        ApplyQualityPreset(defaults, *preset);
     TEncodeSettings s = current;
     for (const SettingBinding& row : SettingsTable()) {
         switch (row.Kind) {
+        case SettingKind::Preset:
+            break; // decided once every key is read
         case SettingKind::ListRow:
             s.*row.Number = ReadRow(document, row.Section, row.Key, defaults.*row.Number, row.Rows);
             break;
@@ -94,12 +109,18 @@ TEncodeSettings LoadSettingsRecord(const IniDocument& document, const TEncodeSet
             break;
         }
     }
+    // A file without the key (an older one) names the preset its keys give.
+    // The window shows what the keys give in any case (see TFormMain).
+    s.QualityPreset = preset ? *preset : MatchingQualityPreset(s);
     return s;
 }
 
 void StoreSettingsRecord(IniDocument& document, const TEncodeSettings& s) {
     for (const SettingBinding& row : SettingsTable()) {
         switch (row.Kind) {
+        case SettingKind::Preset:
+            WriteIniText(document, row.Section, row.Key, std::string(QualityPresetWord(s.*row.Number)));
+            break;
         case SettingKind::ListRow:
             if (row.WriteNoSelection)
                 WriteIniInteger(document, row.Section, row.Key, RowOrNone(s.*row.Number, row.Rows));

@@ -20,7 +20,9 @@ namespace vellomar {
 // the executable (see SettingsLocation.h).
 SettingsFiles SettingsFilePaths();
 
-// The record stored in the document. Title and artist: while their
+// The record stored in the document. A key the document lacks takes its
+// default, or the value of the quality preset it names (`Quality Preset`,
+// the preset's first word). Title and artist: while their
 // "by Filename" flag is on the text is not read and `current`'s text is kept,
 // as the window leaves its disabled field alone.
 TEncodeSettings LoadSettingsRecord(const IniDocument& document, const TEncodeSettings& current);

@@ -64,6 +64,13 @@ constexpr SettingBinding kTable[] = {
      .Fit = [](int value) { return NearestEncodesAtOnce(value); }},
     Flag(kPrimary, "Keep Folder Structure", "CheckBox_KeepFolderStructure", &S::KeepFolderStructure),
     Flag(kPrimary, "Skip Encoded", "CheckBox_SkipEncoded", &S::SkipEncoded),
+    // Wherever it stands, a load applies the preset before the keys it sets,
+    // so a file that names only a preset gets that preset's settings.
+    {.Kind = K::Preset,
+     .Section = kPrimary,
+     .Key = "Quality Preset",
+     .Control = "ComboBox_QualityPreset",
+     .Number = &S::QualityPreset},
 
     Flag(kSecondary, "Improved Quality", "CheckBox_ImprovedQuality", &S::ImprovedQuality),
     Flag(kSecondary, "Psycho Acoustics", "CheckBox_PsychoAcoustics", &S::PsychoAcoustics),

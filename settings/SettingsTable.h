@@ -33,6 +33,7 @@ enum class SettingKind {
     Method,  // the two VBR method radio buttons: "Method", 0 = Quality Switch, 1 = anything else
     Text,    // an edit field: a text key
     Number,  // a spin box: an integer key
+    Preset,  // the quality preset list: its row, stored as the preset's first word
 };
 
 struct SettingBinding {
@@ -41,7 +42,7 @@ struct SettingBinding {
     std::string_view Key;
     const char* Control; // object name in the window; Method: the Min/Max radio button
 
-    int TEncodeSettings::*Number = nullptr;       // ListRow, Number
+    int TEncodeSettings::*Number = nullptr;       // ListRow, Number, Preset
     bool TEncodeSettings::*Flag = nullptr;        // Flag
     std::string TEncodeSettings::*Text = nullptr; // Path, Text
     int Rows = 0;                                 // ListRow: rows of the list

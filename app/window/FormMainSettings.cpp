@@ -1,6 +1,7 @@
 // Loading, saving and restoring the settings file's values in the controls.
 #include "AppMessages.h"
 #include "CommandLine.h"
+#include "QualityPresets.h"
 #include "SettingsFile.h"
 #include "SettingsTable.h"
 #include "TFormMain.h"
@@ -34,6 +35,24 @@ template <typename Control> Control* Bound(const QWidget& form, const char* name
     return control;
 }
 
+// Whether a row of the table holds the same value in both records.
+bool SameValue(const SettingBinding& row, const TEncodeSettings& a, const TEncodeSettings& b) {
+    switch (row.Kind) {
+    case SettingKind::ListRow:
+    case SettingKind::Number:
+    case SettingKind::Preset:
+        return a.*row.Number == b.*row.Number;
+    case SettingKind::Flag:
+        return a.*row.Flag == b.*row.Flag;
+    case SettingKind::Method:
+        return a.VBRMethod == b.VBRMethod;
+    case SettingKind::Path:
+    case SettingKind::Text:
+        return a.*row.Text == b.*row.Text;
+    }
+    return false;
+}
+
 } // namespace
 
 TEncodeSettings TFormMain::ReadSettings() const {
@@ -41,6 +60,7 @@ TEncodeSettings TFormMain::ReadSettings() const {
     for (const SettingBinding& row : SettingsTable()) {
         switch (row.Kind) {
         case SettingKind::ListRow:
+        case SettingKind::Preset:
             s.*row.Number = Bound<QComboBox>(*this, row.Control)->currentIndex();
             break;
         case SettingKind::Number:
@@ -69,10 +89,17 @@ TEncodeSettings TFormMain::ReadSettings() const {
 // Check states are set one by one, in the file's order: the rules wired to
 // `toggled` run on each change, and the final block relies on their result.
 // A record sets the VBR method and leaves a field taken from the file name
-// as it is; the defaults have no VBR method and fill every field.
-void TFormMain::PutInControls(const TEncodeSettings& s, ValuesFrom from) {
+// as it is; the defaults have no VBR method and fill every field. With
+// `before`, only the values that differ from it are put in. The quality list
+// is set once, at the end, to what the controls then give.
+void TFormMain::PutInControls(const TEncodeSettings& s, ValuesFrom from, const TEncodeSettings* before) {
+    m_puttingSettings = true;
     for (const SettingBinding& row : SettingsTable()) {
+        if (before && SameValue(row, s, *before))
+            continue;
         switch (row.Kind) {
+        case SettingKind::Preset:
+            break;
         case SettingKind::ListRow:
             SelectRow(Bound<QComboBox>(*this, row.Control), s.*row.Number);
             break;
@@ -105,6 +132,29 @@ void TFormMain::PutInControls(const TEncodeSettings& s, ValuesFrom from) {
         }
         }
     }
+    m_puttingSettings = false;
+    // "Custom" chosen on purpose stays; otherwise the list names the preset
+    // the controls give, whatever the record says.
+    m_ui->ComboBox_QualityPreset->setCurrentIndex(
+        s.QualityPreset == kCustomPreset ? kCustomPreset : MatchingQualityPreset(ReadSettings()));
+}
+
+void TFormMain::QualityPresetChosen(int row) {
+    if (row == kCustomPreset)
+        return; // the controls stay as they are
+    const TEncodeSettings before = ReadSettings();
+    TEncodeSettings chosen = before;
+    ApplyQualityPreset(chosen, row);
+    chosen.QualityPreset = row;
+    PutInControls(chosen, ValuesFrom::Record, &before);
+}
+
+// Any change of a control the presets set names the preset the controls now
+// give, or "Custom".
+void TFormMain::QualityControlChanged() {
+    if (m_puttingSettings)
+        return;
+    m_ui->ComboBox_QualityPreset->setCurrentIndex(MatchingQualityPreset(ReadSettings()));
 }
 
 void TFormMain::ApplySettings(const TEncodeSettings& s) {

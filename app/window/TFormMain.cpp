@@ -8,9 +8,11 @@
 #include "FolderIntake.h"
 #include "QueueKeys.h"
 #include "QueueOrder.h"
+#include "QualityPresets.h"
 #include "RowPictureDelegate.h"
 #include "RunController.h"
 #include "SettingsFile.h"
+#include "SettingsTable.h"
 #include "TypingLimit.h"
 #include "Utf8Text.h"
 #include "WavDropFilter.h"
@@ -190,6 +192,7 @@ void TFormMain::SetAccessibleNames() {
         {m_ui->Label_ID3Year, m_ui->Edit_ID3Year},
         {m_ui->Label_ID3Comment, m_ui->Edit_ID3Comment},
         {m_ui->Label_EncodesAtOnce, m_ui->SpinEdit_EncodesAtOnce},
+        {m_ui->Label_QualityPreset, m_ui->ComboBox_QualityPreset},
     };
     for (const auto& [label, control] : buddies) {
         label->setBuddy(control);
@@ -207,6 +210,22 @@ void TFormMain::FillLists() {
     Fill(m_ui->ComboBox_MinVBR, kBitrateRows, BitrateShown);
     Fill(m_ui->ComboBox_MaxVBR, kBitrateRows, BitrateShown);
     Fill(m_ui->ComboBox_ID3Genre, kGenreRows, GenreName);
+    Fill(m_ui->ComboBox_QualityPreset, kQualityPresetRows, QualityPresetShown);
+}
+
+// The quality list follows every control of the settings table: a preset
+// names the command's quality switches, so any of them can leave it.
+void TFormMain::ConnectQualityControls() {
+    connect(m_ui->ComboBox_QualityPreset, &QComboBox::activated, this, &TFormMain::QualityPresetChosen);
+    for (const SettingBinding& row : SettingsTable()) {
+        QWidget* control = findChild<QWidget*>(QString::fromLatin1(row.Control));
+        if (auto* box = qobject_cast<QComboBox*>(control); box && box != m_ui->ComboBox_QualityPreset)
+            connect(box, &QComboBox::currentIndexChanged, this, &TFormMain::QualityControlChanged);
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            connect(button, &QAbstractButton::toggled, this, &TFormMain::QualityControlChanged);
+    }
+    connect(m_ui->RadioButton_QualitySwitch, &QAbstractButton::toggled, this,
+            &TFormMain::QualityControlChanged);
 }
 
 void TFormMain::ConnectHandlers() {
@@ -248,6 +267,7 @@ void TFormMain::ConnectHandlers() {
         if (checked)
             RadioButton_VBRMinMaxClick();
     });
+    ConnectQualityControls();
 }
 
 bool TFormMain::event(QEvent* event) {

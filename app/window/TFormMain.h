@@ -98,7 +98,10 @@ private:
     void ApplySettings(const TEncodeSettings& settings);
     // Whether the values put in come from a record (a load) or are the defaults.
     enum class ValuesFrom { Record, Defaults };
-    void PutInControls(const TEncodeSettings& s, ValuesFrom from);
+    void PutInControls(const TEncodeSettings& s, ValuesFrom from, const TEncodeSettings* before = nullptr);
+    void QualityPresetChosen(int row);
+    void QualityControlChanged();
+    void ConnectQualityControls();
     void SetAccessibleNames();
 
     // IRunQueueHost
@@ -133,6 +136,7 @@ private:
     PaintPacer* m_pacer = nullptr;  // the lists' and the gauge's repaints during a run
     FolderIntake* m_folderIntake = nullptr; // a child of the window
     QAction* m_addFolderAction = nullptr;
+    bool m_puttingSettings = false; // the quality list waits until every value is in
     bool m_activationArmed = false;
     bool m_activated = false;
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name

@@ -316,6 +316,27 @@ TEST_F(EncodeFromTerminalTest, ShowCommandsPrintsTheWindowsCommandTextsAndRunsNo
     EXPECT_FALSE(fs::exists(Path("Band - Song.mp3")));
 }
 
+// --preset sets what the window's "Quality" list sets, over the settings
+// file's values, and leaves the rest of the file's settings in force.
+TEST_F(EncodeFromTerminalTest, APresetGivesTheCommandTheWindowsQualityListGives) {
+    const std::string a = Wav("Band - Song.wav", 0.2, 8000, 1);
+    const std::string settings = Settings("/usr/bin/lame", "Bitrate=3\nOutput=0\n"
+                                                           "[Secondary Settings]\nDisable All Filters=1\n"
+                                                           "CRC Error Protection=1\n");
+    const ProgramResult result =
+        Encode({"--show-commands", "--settings", settings, "--preset", "STANDARD", a});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out.rfind("/usr/bin/lame -h -p -m m -v -V 2 \"" + a + "\"", 0), 0U) << result.Out;
+
+    const ProgramResult wrong = Encode({"--show-commands", "--preset", "custom", a});
+    ASSERT_TRUE(wrong.Exited);
+    EXPECT_EQ(wrong.Status, 2);
+    EXPECT_NE(wrong.Err.find("--preset takes Default, Small, Standard, High or Highest, not 'custom'."),
+              std::string::npos)
+        << wrong.Err;
+}
+
 TEST_F(EncodeFromTerminalTest, TheWindowsSettingsFileBesideTheProgramIsTheOneUsed) {
     // A copy of the program in a folder of its own, with its SETTINGS.INI beside it.
     fs::create_directory(m_dir / "bin");

@@ -91,6 +91,51 @@ TEST(EncodeOptionsTest, WrongCommandLinesSayWhat) {
     }
 }
 
+TEST(EncodeOptionsTest, APresetIsNamedByItsFirstWordInAnyCase) {
+    const struct {
+        Args Arguments;
+        int Preset;
+    } cases[] = {
+        {{"--encode", "--preset", "standard", "a.wav"}, 2},
+        {{"--encode", "--preset=HIGH", "a.wav"}, 3},
+        {{"--encode", "--preset", "Highest", "a.wav"}, 4},
+        {{"--encode", "--preset", "small", "--preset", "default", "a.wav"}, 0}, // the last one counts
+    };
+    for (const auto& c : cases) {
+        const EncodeOptionsParse parse = ParseEncodeOptions(c.Arguments);
+        ASSERT_TRUE(parse.Ok) << parse.Error;
+        EXPECT_EQ(parse.Options.Preset, c.Preset);
+    }
+    EXPECT_FALSE(ParseEncodeOptions({"--encode", "a.wav"}).Options.Preset);
+    for (const char* wrong : {"custom", "Std", "", "Standard (VBR V2, about 190 kbit/s)"}) {
+        const EncodeOptionsParse parse = ParseEncodeOptions({"--encode", "--preset", wrong, "a.wav"});
+        EXPECT_FALSE(parse.Ok) << wrong;
+        EXPECT_EQ(parse.Error, "--preset takes Default, Small, Standard, High or Highest, not '" +
+                                   std::string(wrong) + "'.");
+    }
+    EXPECT_EQ(ParseEncodeOptions({"--encode", "a.wav", "--preset"}).Error, "Missing value after '--preset'.");
+    EXPECT_NE(EncodeHelpText().find("--preset NAME"), std::string::npos);
+}
+
+TEST(RunInputsTest, APresetSetsItsControlsAndLeavesTheRest) {
+    TEncodeSettings settings;
+    settings.Bitrate = 3;
+    settings.Filters = true;
+    settings.CRC = true;
+    settings.MP3Dir = "/music/mp3";
+    EncodeOptions options;
+    options.Preset = 3;
+    ApplyOverrides(options, settings);
+    TEncodeSettings expected;
+    expected.Bitrate = 3; // out of use while VBR is on
+    expected.CRC = true;
+    expected.MP3Dir = "/music/mp3";
+    expected.VBR = true;
+    expected.VBRQuality = 0;
+    expected.QualityPreset = 3;
+    EXPECT_EQ(settings, expected);
+}
+
 TEST(RunInputsTest, OverridesReplaceTheirSettingsOnly) {
     TEncodeSettings settings;
     settings.MP3Dir = "/music/mp3";

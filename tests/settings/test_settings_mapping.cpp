@@ -1,4 +1,5 @@
 #include "ChangedSettings.h"
+#include "QualityPresets.h"
 #include "SettingsFile.h"
 
 #include <algorithm>
@@ -44,6 +45,7 @@ TEST(SettingsMapping, SavedFileHasEveryKeyInOrder) {
                                "Encodes At Once=1\n"
                                "Keep Folder Structure=0\n"
                                "Skip Encoded=0\n"
+                               "Quality Preset=Default\n"
                                "\n"
                                "[Secondary Settings]\n"
                                "Improved Quality=1\n"
@@ -250,6 +252,43 @@ TEST(SettingsMapping, SavingAWindowsFileKeepsItsForeignLines) {
     for (std::size_t i = 0; (i = after.find('\n', i)) != std::string::npos; ++i)
         ASSERT_EQ(after[i - 1], '\r') << "bare line end at " << i;
     EXPECT_EQ(LoadSettingsRecord(IniDocument::Parse(after), {}), ChangedSettings());
+}
+
+// The preset is saved by its first word beside the keys it sets. A file
+// that names a preset but lacks a key it sets (written by hand, or by a
+// later version that saves fewer keys) gets the preset's value for it; a key
+// that is there wins. A file without the key names the preset its keys give.
+TEST(SettingsMapping, TheQualityPresetIsSavedByNameAndFillsTheKeysItSets) {
+    TEncodeSettings standard;
+    ApplyQualityPreset(standard, 2);
+    standard.QualityPreset = 2;
+    IniDocument saved;
+    StoreSettingsRecord(saved, standard);
+    EXPECT_EQ(saved.Read("Primary Settings", "Quality Preset"), "Standard");
+    EXPECT_EQ(saved.Read("VBR Settings", "VBR"), "1");
+    EXPECT_EQ(saved.Read("VBR Settings", "VBR Quality"), "2");
+    EXPECT_EQ(LoadSettingsRecord(IniDocument::Parse(saved.Text()), {}), standard);
+
+    const TEncodeSettings onlyPreset = Load("[Primary Settings]\nQuality Preset=high\n");
+    EXPECT_EQ(onlyPreset.QualityPreset, 3);
+    EXPECT_TRUE(onlyPreset.VBR);
+    EXPECT_EQ(onlyPreset.VBRMethod, VBRMethodKind::QualitySwitch);
+    EXPECT_EQ(onlyPreset.VBRQuality, 0);
+    EXPECT_EQ(Load("[Primary Settings]\nQuality Preset=Highest\n").Bitrate, 13);
+
+    const TEncodeSettings keyWins =
+        Load("[Primary Settings]\nQuality Preset=High\n[VBR Settings]\nVBR Quality=4\n");
+    EXPECT_EQ(keyWins.VBRQuality, 4);
+    EXPECT_EQ(keyWins.QualityPreset, 3); // as stored; the window shows what the keys give
+    EXPECT_EQ(MatchingQualityPreset(keyWins), kCustomPreset);
+
+    EXPECT_EQ(Load("[VBR Settings]\nVBR=1\nVBR Quality=2\n").QualityPreset, 2);
+    EXPECT_EQ(Load("[Primary Settings]\nBitrate=13\n").QualityPreset, 4);
+    EXPECT_EQ(Load("[Primary Settings]\nBitrate=3\n").QualityPreset, kCustomPreset);
+    EXPECT_EQ(Load("[Primary Settings]\nQuality Preset=Custom\n").QualityPreset, kCustomPreset);
+    const TEncodeSettings unknown = Load("[Primary Settings]\nQuality Preset=Turbo\nBitrate=13\n");
+    EXPECT_EQ(unknown.QualityPreset, 4);
+    EXPECT_FALSE(unknown.VBR);
 }
 
 TEST(SettingsMapping, FilePathIsBesideTheExecutable) {

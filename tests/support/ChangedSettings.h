@@ -9,6 +9,7 @@ namespace vellomar::testing {
 
 inline TEncodeSettings ChangedSettings() {
     TEncodeSettings s;
+    s.QualityPreset = 5; // "Custom": the other fields match no preset
     s.Bitrate = 3;
     s.Output = 0;
     s.Location = "/opt/lame/bin/lame";

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -527,7 +528,9 @@ void TestFormMain::encodesAtOnceSitsInFreeSpace() {
     const QWidget* added[] = {Control<QLabel>(form, "Label_EncodesAtOnce"),
                               Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce"),
                               Control<QCheckBox>(form, "CheckBox_KeepFolderStructure"),
-                              Control<QCheckBox>(form, "CheckBox_SkipEncoded")};
+                              Control<QCheckBox>(form, "CheckBox_SkipEncoded"),
+                              Control<QLabel>(form, "Label_QualityPreset"),
+                              Control<QComboBox>(form, "ComboBox_QualityPreset")};
     for (const QWidget* control : added) {
         const QByteArray name = control->objectName().toUtf8();
         QCOMPARE(control->parentWidget(), page);
@@ -541,6 +544,17 @@ void TestFormMain::encodesAtOnceSitsInFreeSpace() {
             }
         }
     }
+    // The quality list shows its longest preset whole.
+    auto* quality = Control<QComboBox>(form, "ComboBox_QualityPreset");
+    QStyleOptionComboBox option;
+    option.initFrom(quality);
+    option.editable = false;
+    const QRect field =
+        quality->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, quality);
+    for (int row = 0; row < quality->count(); ++row)
+        QVERIFY2(quality->fontMetrics().horizontalAdvance(quality->itemText(row)) <= field.width(),
+                 qPrintable(quality->itemText(row)));
+    QCOMPARE(Control<QLabel>(form, "Label_QualityPreset")->buddy(), quality);
     QCOMPARE(Control<QLabel>(form, "Label_EncodesAtOnce")->text(), QStringLiteral("Encodes at once"));
     QCOMPARE(Control<QLabel>(form, "Label_EncodesAtOnce")->buddy(),
              Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce"));

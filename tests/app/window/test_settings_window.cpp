@@ -241,7 +241,7 @@ void TestSettingsWindow::everySettingHasItsControl() {
     const TFormMain form(m_dialogs.get());
     QStringList bound;
     for (const vellomar::SettingBinding& row : vellomar::SettingsTable()) {
-        const char* kind = row.Kind == SettingKind::ListRow  ? "QComboBox"
+        const char* kind = row.Kind == SettingKind::ListRow || row.Kind == SettingKind::Preset ? "QComboBox"
                            : row.Kind == SettingKind::Number ? "QSpinBox"
                            : row.Kind == SettingKind::Flag   ? "QCheckBox"
                            : row.Kind == SettingKind::Method ? "QRadioButton"
