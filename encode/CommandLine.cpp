@@ -133,6 +133,8 @@ EncoderCommand BuildFileCommand(const EncoderCommand& base, const QueuedSource& 
     else
         addIfAny("--tg", mp3.GenreText); // the encoder keeps a name of its own as text
     addIfAny("--tn", mp3.TrackText);
+    if (!mp3.AlbumArtist.empty())
+        command.AddOptionQuoted("--tv", "TPE2=" + mp3.AlbumArtist);
     return command;
 }
 

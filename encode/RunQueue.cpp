@@ -4,6 +4,7 @@
 #include "BackgroundWork.h"
 #include "CommandLine.h"
 #include "CoverPicture.h"
+#include "GenreText.h"
 #include "Mp3Proof.h"
 #include "NameRules.h"
 #include "OutputClaims.h"
@@ -14,6 +15,7 @@
 #include "RecordingLength.h"
 #include "RunReport.h"
 #include "SourceTags.h"
+#include "TagPrecedence.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +41,15 @@ struct PassResult {
 // itself with success before a stop reached it is judged like any other.
 // Runs off the window's thread; what a failed pass wrote is removed by its
 // owner.
-PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
+// A genre text the encoder may have bent is set again first, so the proof
+// judges the file as it stays.
+Mp3Proof ProveKept(const std::string& mp3Path, const EncoderPass& pass, const std::string& genreText) {
+    if (!genreText.empty())
+        KeepGenreText(mp3Path, genreText);
+    return ProveMp3(mp3Path, LengthOfRecording(pass.WavPath));
+}
+
+PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass, const std::string& genreText) {
     const std::string& mp3Path = pass.Mp3Path;
     if (outcome.Stopped && outcome.ExitedNormally && outcome.ExitCode == 0)
         outcome.Stopped = false;
@@ -52,7 +62,7 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass) {
         result.Reason = kNoMp3Reason;
     } else if (!BeginsLikeMp3(mp3Path)) {
         result.Reason = kNotMp3Reason;
-    } else if (const Mp3Proof proof = ProveMp3(mp3Path, LengthOfRecording(pass.WavPath)); !proof.Whole) {
+    } else if (const Mp3Proof proof = ProveKept(mp3Path, pass, genreText); !proof.Whole) {
         result.Reason = proof.Reason;
     } else {
         result.Encoded = true;
@@ -96,11 +106,12 @@ struct Entry {
     bool Checking = false;            // the MP3 already there is being proved
     bool Done = false;                // its verdict is in; it waits to be bookkept
     bool Booked = false;
-    bool Marked = false;              // shown as being encoded in the WAV list
+    bool Marked = false;         // shown as being encoded in the WAV list
     PassResult Result;           // written by the proof's thread until its job is taken
     const Entry* Twin = nullptr; // the earlier entry of the same source, when it is queued twice
     std::unique_ptr<TemporaryPicture> Picture; // the source's cover, for its encoder only
     std::string PictureNote;                   // why the cover was left out
+    std::string GenreText; // a genre the list lacks, set again as text once the encoder has written the MP3
     QueuedSource Source;
     std::vector<std::string> MadeFolders; // made for its MP3, taken away again if it fails
     std::optional<double> AudioSeconds;   // by the recording's header
@@ -116,6 +127,8 @@ std::vector<std::string> PassArguments(Entry& entry, const EncoderCommand& base,
     const std::string& source = entry.Pass.WavPath;
     const SourceTags tags = ReadSourceTags(source);
     EncoderCommand command = BuildFileCommand(base, entry.Source, settings, tags);
+    if (const ChosenTags chosen = ChosenTagsFor(source, settings, tags); !chosen.GenreNumber)
+        entry.GenreText = chosen.GenreText;
     if (tags.Picture.empty())
         return command.Arguments();
     if (const std::optional<std::string> refusal = PictureRefusal(tags.Picture))
@@ -351,7 +364,7 @@ private:
     // file then counts as stopped.
     void PostVerdict(Entry& entry) {
         m_work.Post(IndexOf(entry), [&entry] {
-            PassResult result = Judge(entry.Outcome, entry.Pass);
+            PassResult result = Judge(entry.Outcome, entry.Pass, entry.GenreText);
             // A file still being written (a copy or a move in progress) is no recording to keep an MP3 of.
             if (result.Encoded && !(StampOf(entry.Pass.WavPath) == entry.WavAtStart)) {
                 result.Encoded = false;

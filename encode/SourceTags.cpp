@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "RecordingLength.h"
+#include "TagLibPath.h"
 
 #include <attachedpictureframe.h>
 #include <charconv>
@@ -17,28 +18,9 @@
 #include <wavfile.h>
 #include <xiphcomment.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace vellomar {
 
 namespace {
-
-// Paths are UTF-8 everywhere in the program; TagLib opens wide names on Windows.
-#ifdef _WIN32
-std::wstring NativeName(const std::string& path) {
-    const int size = static_cast<int>(path.size());
-    const int count = ::MultiByteToWideChar(CP_UTF8, 0, path.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(count), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, path.data(), size, wide.data(), count);
-    return wide;
-}
-#else
-const std::string& NativeName(const std::string& path) {
-    return path;
-}
-#endif
 
 std::string Utf8(const TagLib::String& text) {
     return text.to8Bit(true);
@@ -89,9 +71,11 @@ void FillFrom(SourceTags& tags, const TagLib::Tag* tag, const TagLib::PropertyMa
         if (field.empty())
             field = std::move(text);
     };
+    fill(tags.Title, Joined(properties, "TITLE"));
     fill(tags.Title, Utf8(tag->title()));
     fill(tags.Artist, Joined(properties, "ARTIST"));
     fill(tags.Artist, Utf8(tag->artist()));
+    fill(tags.Album, Joined(properties, "ALBUM"));
     fill(tags.Album, Utf8(tag->album()));
     fill(tags.AlbumArtist, Joined(properties, "ALBUMARTIST"));
     fill(tags.AlbumArtist, Joined(properties, "ALBUM ARTIST"));

@@ -904,6 +904,11 @@ const PrecedenceRow kPrecedenceRows[] = {
      " --tt \"Song\" --ta \"Band\" --tn \"7\"", {"Song", "Band", "", 0, "", "", 7}},
     // A WAV without tags behaves as it always did: with its box on, the file
     // name's title and artist stand, even when empty; a disabled field's text is not used.
+    // Vorbis comment names are case-blind, and every value of a field arrives.
+    {"every_value_whatever_the_case_of_its_name", "ogg", "Song.ogg", {"artist=A", "ARTIST=B", "Title=T"},
+     kNoChange, " --tt \"T\" --ta \"A/B\"", {"T", "A/B", "", 0, "", "", 0}},
+    {"every_album_value_of_a_flac", "flac", "Band - Song.flac", {"album=X", "ALBUM=Y", "Album=Z"}, kBoxesOff,
+     " --tl \"X/Y/Z\"", {"", "", "X/Y/Z", 0, "", "", 0}},
     {"untagged_wav_keeps_the_file_name_rule", "wav", "Band - Song.wav", {},
      [](TEncodeSettings& s) {
          s.ID3Title = "Typed Title";
@@ -934,3 +939,66 @@ TEST_P(TagPrecedence, EachTagComesFromTheFirstPlaceThatHasIt) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TagPrecedence, ::testing::ValuesIn(kPrecedenceRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The first frame of `id` in an MP3's ID3v2 tag, as text.
+std::string FrameText(const std::string& mp3, const char* id) {
+    TagLib::MPEG::File file(mp3.c_str());
+    TagLib::ID3v2::Tag* tag = file.ID3v2Tag();
+    if (!tag || tag->frameList(id).isEmpty())
+        return {};
+    return tag->frameList(id).front()->toString().to8Bit(true);
+}
+
+std::string Id3v1Genre(const std::string& mp3) {
+    TagLib::MPEG::File file(mp3.c_str());
+    return file.ID3v1Tag() ? file.ID3v1Tag()->genre().to8Bit(true) : std::string();
+}
+
+} // namespace
+
+// The album artist goes to TPE2; a genre the list lacks arrives as its own
+// text, also where the encoder would take it for a list name that shares its
+// letters ("Folk Rock" for "Folk-Rock", "Top 50" for "Top 40"), and the MP3
+// so tagged is proved and kept. A list name in another case is that name.
+TEST_F(SourceRunTest, AlbumArtistAndGenreTextArriveAsTheSourceSaysThem) {
+    const struct {
+        const char* fileName;
+        std::vector<std::string> comments; // of a FLAC or an Ogg file; none for the ID3 WAV
+        const char* albumArtist;           // TPE2 as read back
+        const char* genre;                 // TCON as read back
+        const char* genre1;                // ID3v1's genre
+    } cases[] = {
+        {"Band - Folk.flac", {"albumartist=The Low Tides", "GENRE=Folk Rock"}, "The Low Tides", "Folk Rock",
+         "Other"},
+        {"Band - Top.ogg", {"ALBUM ARTIST=Various Artists", "genre=Top 50"}, "Various Artists", "Top 50",
+         "Other"},
+        {"Band - Case.flac", {"genre=jazz"}, "", "Jazz", "Jazz"},
+        {"Band - Id3.wav", {}, "The Low Tides", "Folk Rock", "Other"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Path(c.fileName);
+        if (fs::path(path).extension() == ".wav") {
+            ASSERT_TRUE(MakeSource("wav_id3", path, {{{"ALBUMARTIST", {"The Low Tides"}}, {"GENRE", {"Folk Rock"}}}}));
+        } else {
+            std::string comments;
+            for (const std::string& comment : c.comments)
+                comments += (comments.empty() ? " --comment " : " --add-comment ") + Quoted(comment);
+            ASSERT_TRUE(SoxTone(path, fs::path(path).extension() == ".flac" ? "flac" : "vorbis", comments));
+        }
+        host.wavs.push_back(path);
+    }
+    const std::vector<std::string> queued = host.wavs;
+    const RunSummary summary = RunQueue(host);
+
+    EXPECT_EQ(summary.Encoded, 4) << ::testing::PrintToString(host.details);
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        SCOPED_TRACE(cases[i].fileName);
+        const std::string mp3 = Mp3Beside(queued[i]);
+        EXPECT_EQ(FrameText(mp3, "TPE2"), cases[i].albumArtist);
+        EXPECT_EQ(FrameText(mp3, "TCON"), cases[i].genre);
+        EXPECT_EQ(Id3v1Genre(mp3), cases[i].genre1);
+        EXPECT_EQ(FrameText(mp3, "TPE1"), "Band");
+    }
+}
