@@ -60,7 +60,10 @@ TEST_P(FolderRunTest, SameNamesInDifferentFoldersCollideOnlyWithoutTheStructure)
         if (keep) {
             const std::vector<std::string> mp3s = {Out("Lib/A/B/x.mp3"), Out("Lib/A/x.mp3"),
                                                    Out("Lib/C/x.mp3")};
-            EXPECT_EQ(run.mp3s, mp3s) << "the MP3 list shows where each MP3 went";
+            // Each file is booked as its pass ends: with two at once in either order.
+            std::vector<std::string> listed = run.mp3s;
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, mp3s) << "the MP3 list shows where each MP3 went";
             for (const std::string& mp3 : mp3s)
                 EXPECT_TRUE(fs::exists(mp3)) << mp3;
             EXPECT_TRUE(run.wavs.empty());
