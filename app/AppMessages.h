@@ -25,13 +25,18 @@ inline constexpr const char* kOneItemOnlyError =
 inline constexpr const char* kNotTheEncoderError = "You have to select the file \"LAME.EXE\"!";
 inline constexpr const char* kNoLocationForUsageError = "You must set the location of LAME.EXE!";
 
-// The WAV dialog's filters: WAV first, as the dialog opens, then every kind
-// of recording the queue takes.
-inline QString AddFilesFilter() {
+// Every kind of recording the queue takes: the WAV dialog's filter shown
+// until the user picks another.
+inline QString AllSourcesFilter() {
     QStringList patterns;
     for (const std::string_view extension : kSourceExtensions)
         patterns << QStringLiteral("*.") + QStringFromUtf8(extension);
-    return QStringLiteral("WAV Files (*.wav);;Audio files (%1)").arg(patterns.join(u' '));
+    return QStringLiteral("Audio files (%1)").arg(patterns.join(u' '));
+}
+
+// The WAV dialog's filters: WAV first, then every kind of recording.
+inline QString AddFilesFilter() {
+    return QStringLiteral("WAV Files (*.wav);;") + AllSourcesFilter();
 }
 
 inline QString NotAddedError(const QStringList& refused) {

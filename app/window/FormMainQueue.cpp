@@ -1,5 +1,6 @@
 // Queue editing: adding, removing and moving entries.
 #include "AppMessages.h"
+#include "DialogMemory.h"
 #include "FolderIntake.h"
 #include "QueueOrder.h"
 #include "QueueableFile.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QStandardPaths>
 
 namespace vellomar {
 
@@ -39,24 +41,61 @@ void MakeCurrent(QListWidget& list, int row) {
 
 } // namespace
 
-void TFormMain::Button_AddWAVClick() {
-    // A blank folder (the state before any folder was chosen) leaves the
-    // dialog in its own default folder.
+// "Input Directory WAV" where one is chosen; else where the dialog was
+// left last time, if that folder is still there; else the user's music
+// folder, else the home folder (never the working folder, which is "/" for
+// a program started from a menu).
+QString TFormMain::DialogStartFolder(const std::string& remembered) const {
     const QString wavDir = m_ui->Label_WAVDir->text();
-    const QString startDir = wavDir.trimmed().isEmpty() ? QString() : wavDir;
-    const QStringList chosen = m_dialogs->OpenFiles(QStringLiteral("Add WAV file(s)"), startDir,
-                                                    AddFilesFilter(), QStringLiteral("wav"));
+    if (!wavDir.trimmed().isEmpty())
+        return wavDir;
+    if (const QString folder = QStringFromUtf8(remembered); !folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (!music.isEmpty() && QFileInfo(music).isDir())
+        return music;
+    return QDir::homePath();
+}
+
+// Beside the settings file the window saves to; nowhere when it has none.
+std::filesystem::path TFormMain::DialogMemoryPath() const {
+    if (m_settingsSavePath.isEmpty())
+        return {};
+    return QFileInfo(QFileInfo(m_settingsSavePath).dir().filePath(QString::fromLatin1(kDialogMemoryFileName)))
+        .filesystemFilePath();
+}
+
+void TFormMain::Button_AddWAVClick() {
+    DialogMemory memory = LoadDialogMemory(DialogMemoryPath());
+    // The filter shown last time if it is still one of ours, else every kind of recording.
+    const QString filters = AddFilesFilter();
+    QString filter = QStringFromUtf8(memory.AddFilesFilter);
+    if (filter.isEmpty() || !filters.split(QStringLiteral(";;")).contains(filter))
+        filter = AllSourcesFilter();
+    const QStringList chosen = m_dialogs->OpenFiles(QStringLiteral("Add WAV file(s)"),
+                                                    DialogStartFolder(memory.AddFilesFolder), filters,
+                                                    QStringLiteral("wav"), filter);
+    if (chosen.isEmpty())
+        return;
     AddToQueue(*m_ui->ListBox_WAVFiles, chosen);
+    memory.AddFilesFolder = Utf8FromQString(QFileInfo(chosen.first()).absolutePath());
+    memory.AddFilesFilter = Utf8FromQString(filter);
+    // Only a convenience: a folder that cannot be written remembers nothing.
+    SaveDialogMemory(DialogMemoryPath(), memory);
 }
 
 void TFormMain::AddFolderClick() {
     // The shortcut works anywhere in the window; a run owns the queue.
     if (Running())
         return;
-    const QString wavDir = m_ui->Label_WAVDir->text();
-    const QString folder = m_dialogs->PickFolder(wavDir.trimmed().isEmpty() ? QString() : wavDir);
-    if (!folder.isEmpty())
-        m_folderIntake->Add({folder});
+    DialogMemory memory = LoadDialogMemory(DialogMemoryPath());
+    const QString folder = m_dialogs->PickFolder(DialogStartFolder(memory.AddFolderParent));
+    if (folder.isEmpty())
+        return;
+    m_folderIntake->Add({folder});
+    // The next folder is most often a neighbour of this one.
+    memory.AddFolderParent = Utf8FromQString(QFileInfo(QDir::cleanPath(folder)).absolutePath());
+    SaveDialogMemory(DialogMemoryPath(), memory);
 }
 
 bool TFormMain::AddingFolders() const {

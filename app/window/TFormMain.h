@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QString>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TFormMain;
@@ -103,6 +105,8 @@ private:
     void QualityControlChanged();
     void ConnectQualityControls();
     void SetAccessibleNames();
+    QString DialogStartFolder(const std::string& remembered) const;
+    std::filesystem::path DialogMemoryPath() const;
 
     // IRunQueueHost
     std::string ModeCaption() const override;

@@ -45,20 +45,26 @@ bool QtUserDialogs::Question(const QString& text) {
 
 std::unique_ptr<QFileDialog> MakeOpenFilesDialog(QWidget* parent, const QString& caption,
                                                  const QString& startDir, const QString& filter,
-                                                 const QString& defaultSuffix) {
+                                                 const QString& defaultSuffix,
+                                                 const QString& selectedFilter) {
     // An object rather than getOpenFileNames(), which has no default suffix.
     auto dialog = std::make_unique<QFileDialog>(parent, caption, startDir, filter);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setDefaultSuffix(defaultSuffix);
+    if (!selectedFilter.isEmpty())
+        dialog->selectNameFilter(selectedFilter);
     return dialog;
 }
 
 QStringList QtUserDialogs::OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
-                                     const QString& defaultSuffix) {
+                                     const QString& defaultSuffix, QString& selectedFilter) {
     const std::unique_ptr<QFileDialog> dialog =
-        MakeOpenFilesDialog(m_parent, caption, startDir, filter, defaultSuffix);
-    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+        MakeOpenFilesDialog(m_parent, caption, startDir, filter, defaultSuffix, selectedFilter);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    selectedFilter = dialog->selectedNameFilter();
+    return dialog->selectedFiles();
 }
 
 QString QtUserDialogs::OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,

@@ -27,8 +27,10 @@ public:
 
     // Empty results mean the user cancelled. A typed name without an
     // extension gets `defaultSuffix` (no dot) unless that is empty.
+    // `selectedFilter`: in, the one of `filter`'s filters shown first (empty:
+    // the first); out, the one shown when the user chose.
     virtual QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
-                                  const QString& defaultSuffix) = 0;
+                                  const QString& defaultSuffix, QString& selectedFilter) = 0;
     virtual QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,
                              const QString& filter) = 0;
     virtual QString PickFolder(const QString& startDir) = 0;
@@ -39,7 +41,8 @@ public:
 // The dialog OpenFiles shows, set up but not yet shown.
 std::unique_ptr<QFileDialog> MakeOpenFilesDialog(QWidget* parent, const QString& caption,
                                                  const QString& startDir, const QString& filter,
-                                                 const QString& defaultSuffix);
+                                                 const QString& defaultSuffix,
+                                                 const QString& selectedFilter = QString());
 
 // The real thing: QMessageBox, QFileDialog and QDesktopServices.
 class QtUserDialogs final : public IUserDialogs {
@@ -53,7 +56,7 @@ public:
     void PlainBox(const QString& text) override;
     bool Question(const QString& text) override;
     QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
-                          const QString& defaultSuffix) override;
+                          const QString& defaultSuffix, QString& selectedFilter) override;
     QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,
                      const QString& filter) override;
     QString PickFolder(const QString& startDir) override;

@@ -314,17 +314,17 @@ void TestQueueEditing::add() {
     QVERIFY(m_dialogs->boxes.isEmpty());
 }
 
-// The real dialog as the window asks for it: WAV files first and shown at
-// first, the other recordings the encoder reads one filter away.
+// The real dialog as the window asks for it: WAV files first, and every
+// recording the encoder reads shown at first, so a FLAC album shows.
 void TestQueueEditing::addDialogFilters() {
     QVERIFY(WriteFile(Temp("c.wav")) && WriteFile(Temp("d.flac")) && WriteFile(Temp("notes.txt")));
     Add({});
     QCOMPARE(m_dialogs->fileRequests.size(), 1);
     const FakeUserDialogs::FileRequest request = m_dialogs->fileRequests.first();
     const auto dialog = vellomar::MakeOpenFilesDialog(nullptr, request.caption, m_dir->path(), request.filter,
-                                                      request.defaultSuffix);
+                                                      request.defaultSuffix, request.selectedFilter);
     QCOMPARE(dialog->nameFilters(), (QStringList{kWavFilter, kAudioFilter}));
-    QCOMPARE(dialog->selectedNameFilter(), kWavFilter);
+    QCOMPARE(dialog->selectedNameFilter(), kAudioFilter);
 }
 
 void TestQueueEditing::typedNameGetsWavSuffix_data() {
@@ -366,19 +366,29 @@ void TestQueueEditing::addStartsInWavDir_data() {
     QTest::addColumn<QString>("startDir");
     QTest::newRow("chosen folder") << "/data/wav in"
                                    << "/data/wav in";
-    QTest::newRow("blank at start: the dialog's default") << " "
-                                                          << "";
+    // Without one, and with nothing remembered, the home folder (here the
+    // test's own, which has no music folder).
+    QTest::newRow("blank at start: the home folder") << " " << "home";
     QTest::newRow("empty") << ""
-                           << "";
+                           << "home";
 }
 
 void TestQueueEditing::addStartsInWavDir() {
     QFETCH(QString, wavDir);
     QFETCH(QString, startDir);
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", m_dir->path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_dir->path().toLocal8Bit()); // no user-dirs.dirs of the user's
     Control<QLabel>(*m_form, "Label_WAVDir")->setText(wavDir);
     Add({});
+    qputenv("HOME", home);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
     QCOMPARE(m_dialogs->fileRequests.size(), 1);
-    QCOMPARE(m_dialogs->fileRequests.first().startDir, startDir);
+    QCOMPARE(m_dialogs->fileRequests.first().startDir, startDir == "home" ? m_dir->path() : startDir);
 }
 
 void TestQueueEditing::addKeepsManualOrder() {

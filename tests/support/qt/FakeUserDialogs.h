@@ -22,6 +22,7 @@ public:
     };
     struct FileRequest {
         QString caption, startDir, proposedName, filter, defaultSuffix;
+        QString selectedFilter = {}; // of OpenFiles: the filter shown first
     };
 
     QList<Box> boxes;
@@ -31,6 +32,7 @@ public:
 
     QList<bool> questionAnswers;
     QList<QStringList> openFilesAnswers;
+    QStringList openFilesFilterAnswers; // the filter the user leaves OpenFiles with; none: as shown
     QStringList openFileAnswers;
     QStringList folderAnswers;
     bool openUrlResult = true;
@@ -49,9 +51,12 @@ public:
         return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
     }
     QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
-                          const QString& defaultSuffix) override {
-        fileRequests.append({caption, startDir, QString(), filter, defaultSuffix});
-        return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.takeFirst();
+                          const QString& defaultSuffix, QString& selectedFilter) override {
+        fileRequests.append({caption, startDir, QString(), filter, defaultSuffix, selectedFilter});
+        const QStringList chosen = openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.takeFirst();
+        if (!openFilesFilterAnswers.isEmpty())
+            selectedFilter = openFilesFilterAnswers.takeFirst();
+        return chosen;
     }
     QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,
                      const QString& filter) override {
