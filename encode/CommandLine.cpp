@@ -49,7 +49,9 @@ bool KeepsStructure(const QueuedSource& source, const TEncodeSettings& s) {
 
 std::string Mp3PathOf(const QueuedSource& source, const TEncodeSettings& s, char separator) {
     if (KeepsStructure(source, s))
-        return StructuredOutputPathFor(source.Path, s.MP3Dir, source.AddedFolder, separator);
+        return StructuredOutputPathFor(source.Path, s.MP3Dir,
+                                       source.LibraryRoot.empty() ? source.AddedFolder : source.LibraryRoot,
+                                       separator);
     return OutputPathFor(source.Path, s.MP3Dir, separator);
 }
 

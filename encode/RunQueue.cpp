@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "CoverPicture.h"
 #include "GenreText.h"
+#include "LibraryRoots.h"
 #include "Mp3Proof.h"
 #include "NameRules.h"
 #include "OutputClaims.h"
@@ -138,6 +139,26 @@ std::vector<std::string> PassArguments(Entry& entry, const EncoderCommand& base,
     return command.Arguments();
 }
 
+// The queued sources, each with the library root its structure is kept
+// from while the structure is kept; `record` adds the added folders that no
+// recorded root holds to the output folder's marker.
+std::vector<QueuedSource> QueuedSources(const IRunQueueHost& host, int count, const TEncodeSettings& s,
+                                        bool record) {
+    std::vector<QueuedSource> sources;
+    for (int i = 0; i < count; ++i)
+        sources.push_back({host.WavAt(i), host.AddedFolderAt(i), {}});
+    if (!s.KeepFolderStructure || s.MP3Dir.empty())
+        return sources;
+    LibraryRoots roots = LibraryRoots::Read(s.MP3Dir);
+    for (const QueuedSource& source : sources)
+        roots.Add(source.AddedFolder);
+    for (QueuedSource& source : sources)
+        source.LibraryRoot = roots.RootOf(source);
+    if (record)
+        roots.Save(s.MP3Dir);
+    return sources;
+}
+
 // An MP3 already at the path that the proof takes for this very recording.
 bool AlreadyEncoded(const EncoderPass& pass) {
     return StampOf(pass.Mp3Path).Exists && BeginsLikeMp3(pass.Mp3Path) &&
@@ -184,6 +205,7 @@ public:
           m_rows(static_cast<std::size_t>(count)) {
         // Nothing else changes the queue during a run: the entries are known now.
         m_entries.resize(static_cast<std::size_t>(count));
+        const std::vector<QueuedSource> sources = QueuedSources(host, count, settings, true);
         std::unordered_map<std::string, const Entry*> firstOfSource;
         std::vector<std::optional<double>> lengths;
         for (int i = 0; i < count; ++i) {
@@ -191,7 +213,7 @@ public:
             entry.Pass.WavPath = host.WavAt(i);
             entry.Pass.Number = i + 1;
             entry.Pass.Count = count;
-            entry.Source = {entry.Pass.WavPath, host.AddedFolderAt(i)};
+            entry.Source = sources[static_cast<std::size_t>(i)];
             entry.Pass.Mp3Path = Mp3PathOf(entry.Source, settings);
             const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
             if (!isFirst)
@@ -692,10 +714,8 @@ RunSummary RunQueue(IRunQueueHost& host, IDisk& disk) {
 
     if (host.ModeCaption() == kShowParametersCaption) {
         // Nothing leaves the queue here, so pass i shows the i-th entry.
-        for (int pass = 0; pass < count; ++pass) {
-            const QueuedSource source{host.WavAt(pass), host.AddedFolderAt(pass)};
+        for (const QueuedSource& source : QueuedSources(host, count, settings, false))
             host.PlainBox(BuildFileCommand(base, source, settings, ReadSourceTags(source.Path)).Text());
-        }
         return {};
     }
 

@@ -189,6 +189,40 @@ TEST_F(EncodeFromTerminalTest, FoldersKeepTheirStructureAndASecondRunSkipsWhatIs
         << result.Out;
 }
 
+// "Music" first, then "Music/Artist" alone to finish that artist: the
+// output folder's library root keeps one tree, and the second run, a start of
+// its own, finds every MP3 and encodes nothing.
+TEST_F(EncodeFromTerminalTest, AFolderBelowTheLibraryRootResumesIntoTheSameTree) {
+    const std::string a = Wav("Music/Artist/01.wav", 0.4, 22050, 1);
+    const std::string b = Wav("Music/Artist/Album/02.wav", 0.4, 22050, 1);
+    Wav("Music/Other/03.wav", 0.4, 22050, 1);
+    fs::create_directory(m_dir / "out");
+    const std::string settings = Settings(kRealLame);
+    const Args common = {"--settings", settings, "--keep-structure", "--skip-encoded", "--output-folder",
+                         Path("out")};
+    Args first = common;
+    first.push_back(Path("Music"));
+    ProgramResult result = Encode(first);
+    ASSERT_TRUE(result.Exited);
+    ASSERT_EQ(result.Status, 0) << result.Out << result.Err;
+    const std::string ma = Path("out/Music/Artist/01.mp3"), mb = Path("out/Music/Artist/Album/02.mp3");
+    ExpectProved(ma, a);
+    ExpectProved(mb, b);
+
+    Args second = common;
+    second.push_back(Path("Music/Artist"));
+    result = Encode(second);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    EXPECT_EQ(LinesOf(result.Out),
+              (Args{"already encoded, kept: " + a + " -> " + ma, "already encoded, kept: " + b + " -> " + mb,
+                    "Finished encoding of the selected WAV files!",
+                    "2 WAV files were already encoded and have been skipped.",
+                    "0 WAV files have been encoded, 0 WAV files have been deleted and 2 WAV files have been "
+                    "kept."}));
+    EXPECT_FALSE(fs::exists(Path("out/Artist")));
+}
+
 TEST_F(EncodeFromTerminalTest, DeleteWavDeletesOnlyProvedSourcesAndSaysSo) {
     const std::string a = Wav("a.wav");
     const std::string settings = Settings(kRealLame, "[Secondary Settings]\nDelete WAV File=0\n");

@@ -162,6 +162,67 @@ TEST_P(FolderRunTest, ARunStartedAgainSkipsWhatWasEncodedAndDeletesNoneOfIt) {
         << "not every WAV of the run was deleted";
 }
 
+// The structure is kept relative to the library root the output folder
+// records: "Music" first, then "Music/Artist" alone to finish that artist,
+// targets the same MP3s, and the second run encodes nothing.
+TEST_P(FolderRunTest, AFolderBelowTheLibraryRootTargetsTheSameTree) {
+    host.settings.KeepFolderStructure = true;
+    const std::string a = Wav("Music/Artist/Album/01.wav"), b = Wav("Music/Artist/02.wav"),
+                      c = Wav("Music/Other/03.wav");
+    QueueFolder(host, "Music");
+    ASSERT_EQ(RunQueue(host).Encoded, 3);
+    const std::vector<std::string> tree = {Out("Music/Artist/02.mp3"), Out("Music/Artist/Album/01.mp3"),
+                                           Out("Music/Other/03.mp3")};
+    for (const std::string& mp3 : tree)
+        EXPECT_TRUE(fs::exists(mp3)) << mp3;
+
+    RunHostDouble again; // a later start of the program, with the same settings
+    again.settings = host.settings;
+    again.settings.SkipEncoded = true;
+    QueueFolder(again, "Music/Artist");
+    ASSERT_EQ(again.wavs, (std::vector<std::string>{b, a}));
+    const RunSummary summary = RunQueue(again);
+    EXPECT_TRUE(again.commands.empty()) << "nothing is encoded again";
+    EXPECT_EQ(summary.AlreadyEncoded, 2);
+    EXPECT_FALSE(fs::exists(Out("Artist"))) << "no second tree";
+    EXPECT_TRUE(again.mp3s.empty());
+    EXPECT_TRUE(again.wavs.empty());
+
+    // Shown commands name the same paths.
+    RunHostDouble shown;
+    shown.settings = host.settings;
+    shown.caption = kShowParametersCaption;
+    QueueFolder(shown, "Music/Other");
+    RunQueue(shown);
+    ASSERT_EQ(shown.Boxes().size(), 1u);
+    EXPECT_NE(shown.Boxes()[0].find("\"" + Out("Music/Other/03.mp3") + "\""), std::string::npos)
+        << shown.Boxes()[0];
+    EXPECT_TRUE(fs::exists(c));
+}
+
+// A folder no recorded root holds keeps its own structure, and is recorded
+// too: two artists given on their own each keep their folder's name.
+TEST_P(FolderRunTest, AFolderOutsideTheRecordedRootsKeepsItsOwnName) {
+    host.settings.KeepFolderStructure = true;
+    Wav("Lib/A/x.wav");
+    Wav("Lib/B/y.wav");
+    Wav("Lib/A2/z.wav");
+    QueueFolder(host, "Lib/A");
+    QueueFolder(host, "Lib/B");
+    RunQueue(host);
+    RunHostDouble later;
+    later.settings = host.settings;
+    QueueFolder(later, "Lib/A2"); // "Lib/A" would hold it by its text alone
+    RunQueue(later);
+    for (const char* mp3 : {"A/x.mp3", "B/y.mp3", "A2/z.mp3"})
+        EXPECT_TRUE(fs::exists(Out(mp3))) << mp3;
+    std::ifstream marker(m_out / ".vellomar-library");
+    std::vector<std::string> roots;
+    for (std::string line; std::getline(marker, line);)
+        roots.push_back(line);
+    EXPECT_EQ(roots, (std::vector<std::string>{Path("Lib/A"), Path("Lib/B"), Path("Lib/A2")}));
+}
+
 // Off, an MP3 already there is encoded over as before.
 TEST_P(FolderRunTest, WithoutSkipAnMp3AlreadyThereIsEncodedAgain) {
     const std::string a = Wav("a.wav");

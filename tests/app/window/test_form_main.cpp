@@ -266,6 +266,7 @@ private slots:
     void startButtonChecks_data();
     void startButtonChecks();
     void runMovesQueueIntoMp3List();
+    void keptStructureResumesIntoOneTree();
     void parameterModeIgnoresAcceleratorMarks();
     void closeAndClicksDuringRunWait();
     void closeWhileTheEncoderRuns_data();
@@ -680,6 +681,54 @@ void TestFormMain::runMovesQueueIntoMp3List() {
     QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(QFile::exists(wavs[0]) && QFile::exists(wavs[1])); // not asked to delete
+}
+
+// "Music" first, then after a new start "Music/Artist" alone: the output
+// folder's library root keeps one tree, so the second run finds every MP3
+// and starts no encoder.
+void TestFormMain::keptStructureResumesIntoOneTree() {
+    QTemporaryDir library;
+    QVERIFY(library.isValid());
+    const QStringList wavs = {library.filePath(QStringLiteral("Music/Artist/01.wav")),
+                              library.filePath(QStringLiteral("Music/Artist/Album/02.wav")),
+                              library.filePath(QStringLiteral("Music/Other/03.wav"))};
+    for (const QString& wav : wavs) {
+        QVERIFY(QDir().mkpath(QFileInfo(wav).path()));
+        QVERIFY(vellomar::testing::WriteSilentWav(wav.toStdString(), 0.1));
+    }
+    const QString out = library.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString log = library.filePath(QStringLiteral("log"));
+    qputenv("FAKE_LAME_LOG", log.toUtf8());
+    const auto runFolder = [&](const QString& folder) {
+        TFormMain& form = ShownForm();
+        Control<QLabel>(form, "Label_Location")->setText(FakeLame());
+        Control<QLabel>(form, "Label_MP3Dir")->setText(out);
+        Control<QCheckBox>(form, "CheckBox_KeepFolderStructure")->setChecked(true);
+        Control<QCheckBox>(form, "CheckBox_SkipEncoded")->setChecked(true);
+        m_dialogs->folderAnswers << folder;
+        form.AddFolderAction()->trigger();
+        QVERIFY(QTest::qWaitFor([&form] { return !form.AddingFolders(); }, 30000));
+        Press();
+        QCOMPARE(Control<QListWidget>(form, "ListBox_WAVFiles")->count(), 0);
+    };
+    runFolder(library.filePath(QStringLiteral("Music")));
+    QCOMPARE(EncodersStarted(log), 3);
+    for (const char* mp3 : {"out/Music/Artist/01.mp3", "out/Music/Artist/Album/02.mp3", "out/Music/Other/03.mp3"})
+        QVERIFY2(QFile::exists(library.filePath(QString::fromLatin1(mp3))), mp3);
+
+    // A new start of the program, with the same settings.
+    m_form.reset();
+    m_dialogs->boxes.clear();
+    m_form = std::make_unique<TFormMain>(m_dialogs.get());
+    m_form->SetSettingsFilePath(SettingsPath());
+    runFolder(library.filePath(QStringLiteral("Music/Artist")));
+    qunsetenv("FAKE_LAME_LOG");
+    QCOMPARE(EncodersStarted(log), 3);
+    QVERIFY(!QFileInfo::exists(library.filePath(QStringLiteral("out/Artist"))));
+    QCOMPARE(m_dialogs->boxes,
+             (QList<FakeUserDialogs::Box>{
+                 {Kind::Information, kFinished + QStringLiteral("\n2 WAV files were already encoded and have been skipped.")}}));
 }
 
 void TestFormMain::parameterModeIgnoresAcceleratorMarks() {
