@@ -1,9 +1,12 @@
 #include "EncodeOptions.h"
 
+#include "EncodeSettings.h"
 #include "QualityPresets.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace vellomar::cli {
 
@@ -19,18 +22,40 @@ struct OptionName {
 constexpr OptionName kOptions[] = {
     {"--encode", Takes::Nothing},
     {"--settings", Takes::Value},
+    {"--encoder", Takes::Value},
+    {"--bitrate", Takes::Value},
+    {"--vbr", Takes::Value},
+    {"--cbr", Takes::Nothing},
+    {"--mode", Takes::Value},
     {"--jobs", Takes::Value},
     {"--preset", Takes::Value},
     {"--output-folder", Takes::Value},
     {"--keep-structure", Takes::Nothing},
+    {"--no-keep-structure", Takes::Nothing},
     {"--skip-encoded", Takes::Nothing},
+    {"--no-skip-encoded", Takes::Nothing},
     {"--delete-wav", Takes::Nothing},
     {"--keep-wav", Takes::Nothing},
+    {"--quiet", Takes::Nothing},
     {"--show-commands", Takes::Nothing},
     {"--report", Takes::Value},
     {"--help", Takes::Nothing},
     {"-h", Takes::Nothing},
 };
+
+// Options that undo each other: both on one command line is a mistake.
+constexpr std::pair<std::string_view, std::string_view> kOpposites[] = {
+    {"--keep-structure", "--no-keep-structure"},
+    {"--skip-encoded", "--no-skip-encoded"},
+    {"--delete-wav", "--keep-wav"},
+    {"--vbr", "--cbr"},
+};
+
+// What --mode takes, and the row of the channel-mode table each names.
+constexpr std::pair<std::string_view, int> kModes[] = {{"stereo", 1}, {"joint", 2}, {"mono", 0}};
+
+// The word that makes --settings take no file at all.
+constexpr std::string_view kNoSettingsFile = "none";
 
 const OptionName* Find(std::string_view name) {
     for (const OptionName& option : kOptions)
@@ -63,6 +88,38 @@ std::string PresetWords() {
     return words;
 }
 
+// The row of the bitrate table whose value is the text, as typed.
+std::optional<int> BitrateRowOf(std::string_view text) {
+    for (int row = 0; row < kBitrateRows; ++row)
+        if (!text.empty() && BitrateValue(row) == text)
+            return row;
+    return std::nullopt;
+}
+
+std::string BitrateList() {
+    std::string list;
+    for (int row = 0; row < kBitrateRows; ++row)
+        list += std::string(row == 0                  ? ""
+                            : row + 1 == kBitrateRows ? " or "
+                                                      : ", ") +
+                std::string(BitrateValue(row));
+    return list;
+}
+
+std::optional<int> VBRQualityRowOf(std::string_view text) {
+    for (int row = 0; row < kVBRQualityRows; ++row)
+        if (VBRQualityDigit(row) == text)
+            return row;
+    return std::nullopt;
+}
+
+std::optional<int> ModeRowOf(std::string_view text) {
+    for (const auto& [name, row] : kModes)
+        if (name == text)
+            return row;
+    return std::nullopt;
+}
+
 } // namespace
 
 bool AsksForEncode(const std::vector<std::string>& arguments) {
@@ -83,8 +140,7 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
         parse.Error = std::move(error);
         return parse;
     };
-    bool deleteGiven = false;
-    bool keepGiven = false;
+    std::vector<std::string_view> given; // the options named, for the opposites
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -113,11 +169,36 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
         } else if (equals != std::string::npos) {
             return wrong("The option " + Quoted(name) + " takes no value.");
         }
+        given.push_back(option->Name);
 
         if (name == "--settings") {
             if (value.empty())
-                return wrong("--settings needs the name of a settings file.");
-            options.SettingsFile = value;
+                return wrong("--settings needs the name of a settings file, or none.");
+            options.BuiltInSettings = value == kNoSettingsFile;
+            if (options.BuiltInSettings)
+                options.SettingsFile.reset();
+            else
+                options.SettingsFile = value;
+        } else if (name == "--encoder") {
+            if (value.empty())
+                return wrong("--encoder needs the path of the encoder.");
+            options.Encoder = value;
+        } else if (name == "--bitrate") {
+            options.Bitrate = BitrateRowOf(value);
+            if (!options.Bitrate)
+                return wrong("--bitrate takes one of " + BitrateList() + " (kbit/s), not " + Quoted(value) +
+                             ".");
+        } else if (name == "--vbr") {
+            options.VBRQuality = VBRQualityRowOf(value);
+            if (!options.VBRQuality)
+                return wrong("--vbr takes a quality from 0 (best) to 9 (smallest file), not " +
+                             Quoted(value) + ".");
+        } else if (name == "--cbr") {
+            options.CBR = true;
+        } else if (name == "--mode") {
+            options.Output = ModeRowOf(value);
+            if (!options.Output)
+                return wrong("--mode takes one of stereo, joint or mono, not " + Quoted(value) + ".");
         } else if (name == "--jobs") {
             const std::optional<int> jobs = JobsFrom(value);
             if (!jobs)
@@ -130,16 +211,14 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
             options.Preset = preset;
         } else if (name == "--output-folder") {
             options.OutputFolder = value;
-        } else if (name == "--keep-structure") {
-            options.KeepStructure = true;
-        } else if (name == "--skip-encoded") {
-            options.SkipEncoded = true;
-        } else if (name == "--delete-wav") {
-            deleteGiven = true;
-            options.DeleteWav = true;
-        } else if (name == "--keep-wav") {
-            keepGiven = true;
-            options.DeleteWav = false;
+        } else if (name == "--keep-structure" || name == "--no-keep-structure") {
+            options.KeepStructure = name == "--keep-structure";
+        } else if (name == "--skip-encoded" || name == "--no-skip-encoded") {
+            options.SkipEncoded = name == "--skip-encoded";
+        } else if (name == "--delete-wav" || name == "--keep-wav") {
+            options.DeleteWav = name == "--delete-wav";
+        } else if (name == "--quiet") {
+            options.Quiet = true;
         } else if (name == "--report") {
             if (value.empty())
                 return wrong("--report needs the name of the report file to write.");
@@ -152,8 +231,12 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
     }
     if (options.Help)
         return parse;
-    if (deleteGiven && keepGiven)
-        return wrong("--delete-wav and --keep-wav contradict each other.");
+    const auto named = [&given](std::string_view name) {
+        return std::find(given.begin(), given.end(), name) != given.end();
+    };
+    for (const auto& [one, other] : kOpposites)
+        if (named(one) && named(other))
+            return wrong(std::string(one) + " and " + std::string(other) + " contradict each other.");
     if (options.Paths.empty())
         return wrong("--encode needs at least one file or folder to encode.");
     return parse;
@@ -162,25 +245,40 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
 std::string EncodeHelpText() {
     return R"(Usage: vellomar --encode [options] PATH...
 Encodes the recordings named, and those in the folders named, without a
-window: with the settings the window uses (its SETTINGS.INI), the same checks
+window: with the settings the window uses (its SETTINGS.INI; where there is
+none, the built-in settings and the lame found on the PATH), the same checks
 of every MP3 and the same rules for deleting a WAV file. Needs no display.
 
-Options (each overrides its setting for this run only; nothing is saved):
+Settings (each overrides its setting for this run only; nothing is saved):
   --settings FILE       Take the settings from FILE instead of the window's
                         SETTINGS.INI; FILE must exist and be readable.
+  --settings none       Take the built-in settings, whatever file exists.
+  --encoder PATH        Run the encoder at PATH (otherwise the settings'
+                        location, or where that is empty the lame on the PATH).
+  --bitrate KBPS        Constant bitrate in kbit/s: 32, 40, 48, 56, 64, 80,
+                        96, 112, 128, 160, 192, 224, 256 or 320.
+  --vbr QUALITY         Variable bitrate of quality 0 (best) to 9 (smallest).
+  --cbr                 Constant bitrate: variable bitrate off.
+  --mode MODE           Channel mode: stereo, joint or mono.
   --jobs N              Encodes at once: N encoders side by side (at most the
                         number of processors, and 16).
   --preset NAME         Quality as the window's "Quality" list sets it:
                         default (CBR 128 kbit/s), small (VBR V5), standard
                         (VBR V2), high (VBR V0) or highest (CBR 320 kbit/s).
-  --output-folder DIR   Write the MP3 files to DIR, an existing folder; an
-                        empty DIR writes each beside its recording.
-  --keep-structure      Keep folder structure: the MP3s of a folder named go
-                        below DIR in that folder's own structure.
-  --skip-encoded        Skip files already encoded: a recording whose MP3 is
-                        already there and whole is not encoded again.
+  --output-folder DIR   Write the MP3 files to DIR, which must exist (checked
+                        before anything is encoded); an empty DIR writes each
+                        beside its recording.
+  --keep-structure, --no-keep-structure
+                        Keep folder structure (or not): the MP3s of a folder
+                        named go below DIR in that folder's own structure.
+  --skip-encoded, --no-skip-encoded
+                        Skip files already encoded (or not): a recording whose
+                        MP3 is already there and whole is not encoded again.
   --delete-wav          Delete each WAV file once its MP3 is proved whole.
   --keep-wav            Keep every WAV file.
+
+Output:
+  --quiet               Print only the files that failed and the closing counts.
   --report FILE         Write a report to FILE (JSON Lines): one line per file
                         as it ends, with its source, MP3, result, reason,
                         seconds of audio, seconds taken, MP3 bytes and bitrate.
@@ -190,11 +288,16 @@ Options (each overrides its setting for this run only; nothing is saved):
   --                    End the options: every argument after it names a file
                         or folder, also one that begins with "-".
 
+Each finished file gets a line with its time, MP3 size and average bitrate;
+when standard output is no terminal, a progress line (files done, per cent,
+time left) follows at least every 30 seconds while files are encoded.
+
 Exit status: 0 when every file went through (skipped ones included); 1 when a
-file failed or a WAV file could not be deleted; 2 for a wrong option, a
-missing path or a settings file that cannot be read; 130 when stopped by
-Ctrl+C or SIGTERM (the running encoders are ended, their unfinished MP3 files
-removed and their recordings kept). See vellomar(1).
+file failed or a WAV file could not be deleted; 2 for a wrong option or
+value, a missing path or output folder, or a settings file that cannot be
+read (nothing is encoded then); 130 when stopped by Ctrl+C or SIGTERM (the
+running encoders are ended, their unfinished MP3 files removed and their
+recordings kept). See vellomar(1).
 )";
 }
 

@@ -15,12 +15,19 @@ inline constexpr const char* kEncodeOption = "--encode";
 struct EncodeOptions {
     std::vector<std::string> Paths;          // files and folders, as given
     std::optional<std::string> SettingsFile; // instead of the window's SETTINGS.INI
+    bool BuiltInSettings = false;            // --settings none: no file at all
+    std::optional<std::string> Encoder;      // instead of the settings' location
     std::optional<int> Jobs;                 // "Encodes at once"
     std::optional<int> Preset;               // row of the quality presets, never "Custom"
     std::optional<std::string> OutputFolder; // empty: beside each recording
-    bool KeepStructure = false;
-    bool SkipEncoded = false;
+    std::optional<bool> KeepStructure;
+    std::optional<bool> SkipEncoded;
     std::optional<bool> DeleteWav;
+    std::optional<int> Bitrate;            // row of the bitrate table
+    std::optional<int> VBRQuality;         // --vbr: VBR on, by this quality
+    bool CBR = false;                      // --cbr: VBR off
+    std::optional<int> Output;             // --mode: row of the channel-mode table
+    bool Quiet = false;                    // only failures and the end
     std::optional<std::string> ReportFile; // JSON Lines, one line per file
     bool ShowCommands = false;
     bool Help = false;

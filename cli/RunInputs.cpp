@@ -35,9 +35,22 @@ std::string Utf8Of(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-RunSettings LoadRunSettings(const std::optional<std::string>& namedFile, const fs::path& windowFile) {
+RunSettings LoadRunSettings(const std::optional<std::string>& namedFile, const fs::path& windowFile,
+                            bool builtIn) {
     RunSettings result;
+    if (builtIn) {
+        result.BuiltIn = true;
+        return result;
+    }
     result.File = namedFile ? CleanAbsolute(fs::u8path(*namedFile)) : windowFile;
+    if (!namedFile) {
+        std::error_code error;
+        // Not there at all; a file that cannot be looked at is read, and its error told.
+        if (fs::symlink_status(result.File, error).type() == fs::file_type::not_found) {
+            result.BuiltIn = true;
+            return result;
+        }
+    }
     if (namedFile) {
         // A missing file would read as the defaults: never for a file asked for by name.
         std::error_code error;
@@ -80,9 +93,51 @@ void ApplyOverrides(const EncodeOptions& options, TEncodeSettings& settings) {
     if (options.DeleteWav)
         settings.DeleteWAVFile = *options.DeleteWav;
     if (options.KeepStructure)
-        settings.KeepFolderStructure = true;
+        settings.KeepFolderStructure = *options.KeepStructure;
     if (options.SkipEncoded)
-        settings.SkipEncoded = true;
+        settings.SkipEncoded = *options.SkipEncoded;
+    if (options.Bitrate)
+        settings.Bitrate = *options.Bitrate;
+    if (options.VBRQuality) {
+        // A quality is the quality switch's: the method of bounds has none.
+        settings.VBR = true;
+        settings.VBRMethod = VBRMethodKind::QualitySwitch;
+        settings.VBRQuality = *options.VBRQuality;
+    }
+    if (options.CBR)
+        settings.VBR = false;
+    if (options.Output)
+        settings.Output = *options.Output;
+}
+
+std::string ChooseEncoder(const EncodeOptions& options, TEncodeSettings& settings,
+                          const std::function<std::string()>& onPath) {
+    if (options.Encoder) {
+        const fs::path encoder = CleanAbsolute(fs::u8path(*options.Encoder));
+        std::error_code error;
+        const fs::file_status status = fs::status(encoder, error);
+        if (!fs::exists(status))
+            return "The encoder " + Utf8Of(encoder) + " does not exist.";
+        if (!fs::is_regular_file(status))
+            return "The encoder " + Utf8Of(encoder) + " is not a file.";
+        settings.Location = Utf8Of(encoder);
+    } else if (settings.Location.empty()) {
+        settings.Location = onPath();
+    }
+    return {};
+}
+
+std::string IneffectiveOverride(const EncodeOptions& options, const TEncodeSettings& settings) {
+    if (options.Bitrate && options.VBRQuality)
+        return "--bitrate sets a constant bitrate and --vbr a variable one: give one of them.";
+    if (options.Bitrate && settings.VBR) {
+        const std::string from = options.Preset
+                                     ? "by --preset " + std::string(QualityPresetWord(*options.Preset))
+                                     : "in the settings";
+        return "--bitrate sets the constant bitrate, but variable bitrate is on (" + from +
+               "): add --cbr to " + "encode at " + std::string(BitrateValue(*options.Bitrate)) + " kbit/s.";
+    }
+    return {};
 }
 
 std::string OutputFolderProblem(const TEncodeSettings& settings, bool named) {

@@ -10,6 +10,7 @@
 #include "QueuedSource.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,18 +23,30 @@ struct RunSettings {
     bool Ok = true;
     std::string Message; // which file and why, when !Ok
     std::filesystem::path File;
+    bool BuiltIn = false; // no file was read: the defaults
     TEncodeSettings Settings;
 };
 
 // The named file must exist and be read whole. Without one, the window's
-// SETTINGS.INI by its location rules: missing, it gives the defaults as it
-// does for the window; there but unreadable, it is an error (the window
-// would show a box and start with the defaults).
+// SETTINGS.INI by its location rules: missing, the built-in settings (the
+// defaults, as the window starts with); there but unreadable, it is an error
+// (the window would show a box and start with the defaults). `builtIn`
+// (--settings none): the built-in settings, whatever file exists.
 RunSettings LoadRunSettings(const std::optional<std::string>& namedFile,
-                            const std::filesystem::path& windowFile);
+                            const std::filesystem::path& windowFile, bool builtIn = false);
 
 // This run's overrides; an output folder named is made absolute.
 void ApplyOverrides(const EncodeOptions& options, TEncodeSettings& settings);
+
+// The encoder this run starts: the one --encoder names (made absolute; it
+// must be a file), else the settings' location, and where that is empty the
+// one `onPath` finds. Why the one named cannot be, or empty.
+std::string ChooseEncoder(const EncodeOptions& options, TEncodeSettings& settings,
+                          const std::function<std::string()>& onPath);
+
+// An override that would do nothing with these settings, said so rather
+// than ignored; empty when there is none.
+std::string IneffectiveOverride(const EncodeOptions& options, const TEncodeSettings& settings);
 
 // Why the output folder cannot take MP3s, or empty. `named`: it came from
 // --output-folder rather than from the settings file.

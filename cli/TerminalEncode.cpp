@@ -2,6 +2,7 @@
 
 #include "EncodeMessages.h"
 #include "EncodeOptions.h"
+#include "EncoderSearch.h"
 #include "JsonLinesReport.h"
 #include "RunInputs.h"
 #include "SettingsFile.h"
@@ -74,12 +75,27 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
         return kAllThrough;
     }
 
-    RunSettings settings = LoadRunSettings(options.SettingsFile, SettingsFilePaths().Load);
+    RunSettings settings =
+        LoadRunSettings(options.SettingsFile, SettingsFilePaths().Load, options.BuiltInSettings);
     if (!settings.Ok) {
         Complain(settings.Message);
         return kWrongRequest;
     }
     ApplyOverrides(options, settings.Settings);
+    if (const std::string problem = ChooseEncoder(options, settings.Settings, EncoderOnSystemPath);
+        !problem.empty()) {
+        Complain(problem);
+        return kWrongRequest;
+    }
+    if (const std::string problem = IneffectiveOverride(options, settings.Settings); !problem.empty()) {
+        Complain(problem);
+        return kWrongRequest;
+    }
+    // Which settings a run without a file uses, said once.
+    if (settings.BuiltIn && !options.Quiet)
+        std::fprintf(
+            stderr, "%s\n",
+            Printable(BuiltInSettingsLine(options.BuiltInSettings, settings.Settings.Location)).c_str());
 
     const RunSources sources = CollectSources(options.Paths);
     for (const std::string& problem : sources.Problems)
@@ -125,7 +141,12 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
     }
     host.ClearStatus();
     if (host.Refused()) {
-        Complain("The settings come from " + Utf8Of(settings.File) + ".");
+        if (settings.Settings.Location.empty())
+            Complain(kNoEncoderOnPath);
+        else if (options.Encoder)
+            Complain("The encoder comes from --encoder.");
+        else
+            Complain("The settings come from " + Utf8Of(settings.File) + ".");
         return kWrongRequest;
     }
     if (summary.Stopped || stop.Arrived()) {

@@ -119,6 +119,11 @@ std::string FileLine(const BookedFile& file, bool colour) {
     return status + ": " + rest;
 }
 
+std::string BuiltInSettingsLine(bool asked, const std::string& encoder) {
+    return std::string(asked ? "--settings none" : "no settings file") + "; built-in settings, " +
+           (encoder.empty() ? std::string("no encoder on the PATH") : "encoder " + encoder);
+}
+
 std::string ReportNotCreated(const std::string& path, const std::string& reason) {
     return "The report " + path + " cannot be written: " + reason + ".";
 }

@@ -21,6 +21,12 @@ std::string Printable(std::string_view text);
 // colour: the status is coloured with terminal escapes.
 std::string FileLine(const BookedFile& file, bool colour);
 
+// The one line a run on the built-in settings starts with: why there is no
+// file (none was found, or --settings none asked for none) and the encoder.
+std::string BuiltInSettingsLine(bool asked, const std::string& encoder);
+inline constexpr const char* kNoEncoderOnPath =
+    "No lame was found on the PATH: install lame or name the encoder with --encoder PATH.";
+
 // Why the report file cannot be made, or why it takes no more lines.
 std::string ReportNotCreated(const std::string& path, const std::string& reason);
 std::string ReportNotWritten(const std::string& path, const std::string& reason);

@@ -11,9 +11,11 @@
 #include "WavWriter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
@@ -278,6 +280,7 @@ TEST_F(EncodeFromTerminalTest, WrongRequestsGiveExitTwoAndSayWhyOnStandardError)
     const std::string a = Wav("a.wav", 0.2, 8000, 1);
     const std::string settings = Settings(kRealLame);
     fs::create_directory(m_dir / "folder.ini");
+    fs::create_directory(m_dir / "bin");
     std::ofstream(Path("notes.txt")) << "text";
     const struct {
         Args Arguments;
@@ -298,7 +301,19 @@ TEST_F(EncodeFromTerminalTest, WrongRequestsGiveExitTwoAndSayWhyOnStandardError)
         {{"--settings", Path("folder.ini"), a}, "Cannot read " + Path("folder.ini") + ": it is not a file"},
         {{"--settings", settings, "--output-folder", Path("nowhere"), a},
          "The output folder " + Path("nowhere") + ", does not exist."},
-        {{"--settings", Settings(""), a}, "You have to specify the location of LAME.EXE!"},
+        {{"--settings", settings, "--bitrate", "100", a},
+         "--bitrate takes one of 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320 (kbit/s), "
+         "not '100'."},
+        {{"--settings", settings, "--vbr", "10", a},
+         "--vbr takes a quality from 0 (best) to 9 (smallest file)"},
+        {{"--settings", settings, "--mode", "surround", a}, "--mode takes one of stereo, joint or mono"},
+        {{"--settings", Settings(kRealLame, "[VBR Settings]\nVBR=1\n"), "--bitrate", "192", a},
+         "add --cbr to encode at 192 kbit/s"},
+        {{"--settings", settings, "--encoder", Path("nolame"), a},
+         "The encoder " + Path("nolame") + " does not exist."},
+        {{"--settings", settings, "--encoder", Path("bin"), a},
+         "The encoder " + Path("bin") + " is not a file."},
+        {{"--settings", settings, "--encoder", Path("notes.txt"), a}, "The encoder comes from --encoder."},
         {{"--settings", settings, "--report", Path("no/such/report.jsonl"), a},
          "The report " + Path("no/such/report.jsonl") + " cannot be written: No such file or directory."},
     };
@@ -471,6 +486,207 @@ TEST_F(EncodeFromTerminalTest, AKilledRunLeavesTheReportOfTheFilesThatFinished) 
     EXPECT_EQ(ReadReport(report),
               (Args{"encoded|" + a + "|" + std::to_string(fs::file_size(Path("a.mp3"))) + "|True",
                     "encoded|" + b + "|" + std::to_string(fs::file_size(Path("b.mp3"))) + "|True"}));
+}
+
+// A machine that never opened the window: no settings file anywhere, lame
+// only on the PATH.
+class FreshMachineTest : public EncodeFromTerminalTest {
+protected:
+    void SetUp() override {
+        EncodeFromTerminalTest::SetUp();
+        for (const char* folder : {"home", "config", "tools", "bin"})
+            fs::create_directory(m_dir / folder);
+        fs::create_symlink(kRealLame, m_dir / "tools" / "lame");
+        // A copy of the program in a folder of its own: no SETTINGS.INI beside it.
+        m_program = (m_dir / "bin" / "vellomar").string();
+        fs::copy_file(ProgramUnderTest(), m_program);
+        m_options.Environment = {"HOME=" + Path("home"), "XDG_CONFIG_HOME=" + Path("config"),
+                                 "PATH=" + Path("tools")};
+    }
+    ProgramResult Run(const Args& arguments) {
+        Args all = {"--encode"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return RunProgram(m_program, all, m_options);
+    }
+    // The command the window would show for these settings.
+    static std::string CommandFor(TEncodeSettings settings, const std::string& encoder,
+                                  const std::string& wav) {
+        settings.Location = encoder;
+        return BuildFileCommand(BuildBaseCommand(settings), wav, settings, ReadSourceTags(wav)).Text();
+    }
+
+    std::string m_program;
+    ProgramRunOptions m_options;
+};
+
+TEST_F(FreshMachineTest, TheBuiltInSettingsAndTheLameOnThePathEncode) {
+    const std::string a = Wav("music/Band - Song.wav", 1.0), b = Wav("music/cd2/two.wav", 0.5, 22050, 1);
+    fs::create_directory(m_dir / "out");
+    const ProgramResult result = Run({"--output-folder", Path("out"), Path("music")});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    EXPECT_EQ(result.Err, "no settings file; built-in settings, encoder " + Path("tools/lame") + "\n");
+    ExpectProved(Path("out/Band - Song.mp3"), a);
+    ExpectProved(Path("out/two.mp3"), b);
+    EXPECT_TRUE(fs::is_empty(m_dir / "config")) << "a run saves nothing";
+    EXPECT_TRUE(fs::is_empty(m_dir / "home"));
+
+    // The defaults, as the window starts with them.
+    const ProgramResult shown = Run({"--show-commands", a});
+    ASSERT_TRUE(shown.Exited);
+    EXPECT_EQ(shown.Status, 0) << shown.Err;
+    EXPECT_EQ(LinesOf(shown.Out), Args{CommandFor(TEncodeSettings(), Path("tools/lame"), a)});
+}
+
+TEST_F(FreshMachineTest, WithoutLameOnThePathTheRunIsRefusedAndSaysWhatToDo) {
+    const std::string a = Wav("a.wav", 0.2, 8000, 1);
+    fs::remove(m_dir / "tools" / "lame");
+    const ProgramResult result = Run({a});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(LinesOf(result.Err), (Args{"no settings file; built-in settings, no encoder on the PATH",
+                                         "vellomar: You have to specify the location of LAME.EXE!",
+                                         "vellomar: No lame was found on the PATH: install lame or name the "
+                                         "encoder with --encoder PATH."}));
+    EXPECT_FALSE(fs::exists(Path("a.mp3")));
+
+    // --encoder names it.
+    const ProgramResult named = Run({"--encoder", kRealLame, a});
+    ASSERT_TRUE(named.Exited);
+    EXPECT_EQ(named.Status, 0) << named.Out << named.Err;
+    EXPECT_EQ(named.Err, std::string("no settings file; built-in settings, encoder ") + kRealLame + "\n");
+    ExpectProved(Path("a.mp3"), a);
+}
+
+// A settings file whose encoder location is empty finds lame on the PATH as
+// well; --encoder overrides any location; --settings none ignores the file.
+TEST_F(FreshMachineTest, TheEncoderComesFromEncoderElseTheFileElseThePath) {
+    const std::string a = Wav("a.wav", 0.2, 8000, 1);
+    const std::string empty = Settings("", "Bitrate=2\n");
+    TEncodeSettings bitrate48;
+    bitrate48.Bitrate = 2;
+    ProgramResult result = Run({"--settings", empty, "--show-commands", a});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(LinesOf(result.Out), Args{CommandFor(bitrate48, Path("tools/lame"), a)});
+
+    const std::string elsewhere = Settings("/nowhere/lame", "Bitrate=2\n");
+    result = Run({"--settings", elsewhere, "--encoder", Path("tools/./lame"), "--show-commands", a});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(LinesOf(result.Out), Args{CommandFor(bitrate48, Path("tools/lame"), a)});
+
+    std::ofstream(m_dir / "bin" / "SETTINGS.INI")
+        << "[Primary Settings]\nLocation of LAME.EXE=/beside/lame\nBitrate=2\n";
+    result = Run({"--settings", "none", "--show-commands", a});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "--settings none; built-in settings, encoder " + Path("tools/lame") + "\n");
+    EXPECT_EQ(LinesOf(result.Out), Args{CommandFor(TEncodeSettings(), Path("tools/lame"), a)});
+}
+
+// Each quality option gives the command the window gives for the same settings.
+TEST_F(FreshMachineTest, QualityOptionsGiveTheWindowsCommandForTheSameSettings) {
+    const std::string a = Wav("Band - Song.wav", 0.2, 8000, 1);
+    const std::string minMax =
+        Settings(kRealLame, "[VBR Settings]\nVBR=1\nMethod=1\nMin Bitrate=4\nMax Bitrate=12\n");
+    const struct {
+        Args Given;
+        std::function<void(TEncodeSettings&)> Set;
+    } cases[] = {
+        {{"--bitrate", "192"}, [](TEncodeSettings& s) { s.Bitrate = 10; }},
+        {{"--bitrate=32"}, [](TEncodeSettings& s) { s.Bitrate = 0; }},
+        {{"--vbr", "2"},
+         [](TEncodeSettings& s) {
+             s.VBR = true;
+             s.VBRQuality = 2;
+         }},
+        {{"--vbr", "0", "--mode", "stereo"},
+         [](TEncodeSettings& s) {
+             s.VBR = true;
+             s.VBRQuality = 0;
+             s.Output = 1;
+         }},
+        {{"--mode", "mono"}, [](TEncodeSettings& s) { s.Output = 0; }},
+        {{"--mode", "joint", "--bitrate", "320"},
+         [](TEncodeSettings& s) {
+             s.Output = 2;
+             s.Bitrate = 13;
+         }},
+        // Against a saved file with VBR by bounds: --cbr switches it off, --vbr takes the quality switch.
+        {{"--settings", minMax, "--cbr", "--bitrate", "256"},
+         [](TEncodeSettings& s) {
+             s.VBRMethod = VBRMethodKind::MinMax;
+             s.MinVBR = 4;
+             s.MaxVBR = 12;
+             s.Bitrate = 12;
+         }},
+        {{"--settings", minMax, "--vbr", "7"},
+         [](TEncodeSettings& s) {
+             s.VBR = true;
+             s.VBRQuality = 7;
+             s.MinVBR = 4;
+             s.MaxVBR = 12;
+         }},
+    };
+    for (const auto& c : cases) {
+        std::string given;
+        for (const std::string& argument : c.Given)
+            given += argument + " ";
+        SCOPED_TRACE(given);
+        Args arguments = {"--show-commands"};
+        arguments.insert(arguments.end(), c.Given.begin(), c.Given.end());
+        arguments.push_back(a);
+        const ProgramResult result = Run(arguments);
+        ASSERT_TRUE(result.Exited);
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        TEncodeSettings settings;
+        c.Set(settings);
+        const std::string encoder = c.Given[0] == "--settings" ? kRealLame : Path("tools/lame");
+        EXPECT_EQ(LinesOf(result.Out), Args{CommandFor(settings, encoder, a)});
+    }
+}
+
+// A saved file that switches everything on, and each option that switches it off again.
+TEST_F(FreshMachineTest, EveryOffOptionUndoesItsSavedSetting) {
+    const std::string a = Wav("lib/disc/a.wav", 0.5, 22050, 1);
+    fs::create_directory(m_dir / "out");
+    const std::string saved = Settings(kRealLame, "Keep Folder Structure=1\nSkip Encoded=1\n"
+                                                  "[Secondary Settings]\nDelete WAV File=1\n"
+                                                  "[VBR Settings]\nVBR=1\n");
+    // The MP3 a flat run gives is there already, and whole.
+    ProgramResult result = Run({"--settings", saved, "--no-keep-structure", "--keep-wav", "--output-folder",
+                                Path("out"), Path("lib")});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    ExpectProved(Path("out/a.mp3"), a);
+    EXPECT_FALSE(fs::exists(Path("out/lib"))) << "--no-keep-structure kept the structure";
+    EXPECT_TRUE(fs::exists(a)) << "--keep-wav deleted the WAV";
+    const auto first = fs::last_write_time(Path("out/a.mp3"));
+
+    // The saved "Skip Encoded" would leave it alone; --no-skip-encoded encodes it again.
+    fs::last_write_time(Path("out/a.mp3"), first - std::chrono::hours(1));
+    result = Run({"--settings", saved, "--no-keep-structure", "--keep-wav", "--no-skip-encoded",
+                  "--output-folder", Path("out"), Path("lib")});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    EXPECT_EQ(result.Out.find("already encoded"), std::string::npos) << result.Out;
+    EXPECT_GT(fs::last_write_time(Path("out/a.mp3")), first - std::chrono::hours(1)) << "not encoded again";
+    EXPECT_TRUE(fs::exists(a));
+
+    // Without the off options the saved settings hold: skipped, so the WAV stays even so.
+    result = Run({"--settings", saved, "--no-keep-structure", "--output-folder", Path("out"), Path("lib")});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_NE(result.Out.find("already encoded"), std::string::npos) << result.Out;
+
+    // --cbr: the saved VBR is off for the run.
+    result = Run({"--settings", saved, "--cbr", "--show-commands", a});
+    ASSERT_TRUE(result.Exited);
+    TEncodeSettings cbr;
+    cbr.KeepFolderStructure = cbr.SkipEncoded = cbr.DeleteWAVFile = true;
+    EXPECT_EQ(LinesOf(result.Out), Args{CommandFor(cbr, kRealLame, a)});
+    EXPECT_EQ(result.Out.find(" -v"), std::string::npos) << result.Out;
 }
 
 // A recording lame takes several seconds for, written once for the stop tests.

@@ -33,12 +33,67 @@ TEST(EncodeOptionsTest, EachOptionSetsItsOverride) {
     EXPECT_EQ(o.SettingsFile, "s.ini");
     EXPECT_EQ(o.Jobs, 3);
     EXPECT_EQ(o.OutputFolder, "out");
-    EXPECT_TRUE(o.KeepStructure);
-    EXPECT_TRUE(o.SkipEncoded);
+    EXPECT_EQ(o.KeepStructure, true);
+    EXPECT_EQ(o.SkipEncoded, true);
     EXPECT_EQ(o.DeleteWav, true);
     EXPECT_TRUE(o.ShowCommands);
     EXPECT_EQ(o.ReportFile, "r.jsonl");
     EXPECT_EQ(o.Paths, (Args{"a.wav", "-b.wav", "--jobs"}));
+}
+
+// Values are those of the window's lists, given as the encoder takes them.
+TEST(EncodeOptionsTest, QualityOptionsGiveTheirListRows) {
+    EncodeOptionsParse parse = ParseEncodeOptions(
+        {"--encode", "--bitrate", "192", "--mode=mono", "--encoder", "/opt/lame", "--quiet", "a.wav"});
+    ASSERT_TRUE(parse.Ok) << parse.Error;
+    EXPECT_EQ(parse.Options.Bitrate, 10);
+    EXPECT_EQ(parse.Options.Output, 0);
+    EXPECT_EQ(parse.Options.Encoder, "/opt/lame");
+    EXPECT_TRUE(parse.Options.Quiet);
+    EXPECT_FALSE(parse.Options.VBRQuality || parse.Options.CBR);
+
+    const struct {
+        Args Given;
+        std::optional<int> Bitrate, VBRQuality, Output;
+    } rows[] = {
+        {{"--bitrate", "32"}, 0, {}, {}},  {{"--bitrate", "320"}, 13, {}, {}},
+        {{"--bitrate", "128"}, 8, {}, {}}, {{"--vbr", "0"}, {}, 0, {}},
+        {{"--vbr", "9"}, {}, 9, {}},       {{"--mode", "stereo"}, {}, {}, 1},
+        {{"--mode", "joint"}, {}, {}, 2},
+    };
+    for (const auto& row : rows) {
+        Args arguments = {"--encode"};
+        arguments.insert(arguments.end(), row.Given.begin(), row.Given.end());
+        arguments.push_back("a.wav");
+        parse = ParseEncodeOptions(arguments);
+        SCOPED_TRACE(row.Given[0] + " " + row.Given[1]);
+        ASSERT_TRUE(parse.Ok) << parse.Error;
+        EXPECT_EQ(parse.Options.Bitrate, row.Bitrate);
+        EXPECT_EQ(parse.Options.VBRQuality, row.VBRQuality);
+        EXPECT_EQ(parse.Options.Output, row.Output);
+    }
+    EXPECT_TRUE(ParseEncodeOptions({"--encode", "--cbr", "a.wav"}).Options.CBR);
+}
+
+// Each option a saved setting can stand against has its opposite.
+TEST(EncodeOptionsTest, EveryOnOptionHasItsOffOption) {
+    const EncodeOptionsParse parse =
+        ParseEncodeOptions({"--encode", "--no-keep-structure", "--no-skip-encoded", "--keep-wav", "a.wav"});
+    ASSERT_TRUE(parse.Ok) << parse.Error;
+    EXPECT_EQ(parse.Options.KeepStructure, false);
+    EXPECT_EQ(parse.Options.SkipEncoded, false);
+    EXPECT_EQ(parse.Options.DeleteWav, false);
+}
+
+TEST(EncodeOptionsTest, SettingsNoneAsksForTheBuiltInSettings) {
+    EncodeOptionsParse parse = ParseEncodeOptions({"--encode", "--settings", "none", "a.wav"});
+    ASSERT_TRUE(parse.Ok);
+    EXPECT_TRUE(parse.Options.BuiltInSettings);
+    EXPECT_FALSE(parse.Options.SettingsFile);
+    // A file of that name is still reachable by a path.
+    parse = ParseEncodeOptions({"--encode", "--settings", "./none", "a.wav"});
+    EXPECT_FALSE(parse.Options.BuiltInSettings);
+    EXPECT_EQ(parse.Options.SettingsFile, "./none");
 }
 
 TEST(EncodeOptionsTest, NothingGivenOverridesNothing) {
@@ -72,7 +127,7 @@ TEST(EncodeOptionsTest, WrongCommandLinesSayWhat) {
         {{"--encode", "a.wav", "--jobs"}, "Missing value after '--jobs'."},
         {{"--encode", "a.wav", "--settings"}, "Missing value after '--settings'."},
         {{"--encode", "a.wav", "--output-folder"}, "Missing value after '--output-folder'."},
-        {{"--encode", "--settings=", "a.wav"}, "--settings needs the name of a settings file."},
+        {{"--encode", "--settings=", "a.wav"}, "--settings needs the name of a settings file, or none."},
         {{"--encode", "--report=", "a.wav"}, "--report needs the name of the report file to write."},
         {{"--encode", "--jobs", "0", "a.wav"}, "--jobs takes a whole number from 1 up, not '0'."},
         {{"--encode", "--jobs", "two", "a.wav"}, "--jobs takes a whole number from 1 up, not 'two'."},
@@ -83,6 +138,29 @@ TEST(EncodeOptionsTest, WrongCommandLinesSayWhat) {
         {{"--encode", "--delete-wav=yes", "a.wav"}, "The option '--delete-wav' takes no value."},
         {{"--encode", "--delete-wav", "--keep-wav", "a.wav"},
          "--delete-wav and --keep-wav contradict each other."},
+        {{"--encode", "--no-keep-structure", "a.wav", "--keep-structure"},
+         "--keep-structure and --no-keep-structure contradict each other."},
+        {{"--encode", "--skip-encoded", "--no-skip-encoded", "a.wav"},
+         "--skip-encoded and --no-skip-encoded contradict each other."},
+        {{"--encode", "--cbr", "--vbr", "2", "a.wav"}, "--vbr and --cbr contradict each other."},
+        {{"--encode", "--bitrate", "100", "a.wav"},
+         "--bitrate takes one of 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320 (kbit/s), "
+         "not '100'."},
+        {{"--encode", "--bitrate=192k", "a.wav"},
+         "--bitrate takes one of 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320 (kbit/s), "
+         "not '192k'."},
+        {{"--encode", "--bitrate", "", "a.wav"},
+         "--bitrate takes one of 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320 (kbit/s), "
+         "not ''."},
+        {{"--encode", "--vbr", "10", "a.wav"},
+         "--vbr takes a quality from 0 (best) to 9 (smallest file), not '10'."},
+        {{"--encode", "--vbr", "V2", "a.wav"},
+         "--vbr takes a quality from 0 (best) to 9 (smallest file), not 'V2'."},
+        {{"--encode", "--mode", "Mono", "a.wav"}, "--mode takes one of stereo, joint or mono, not 'Mono'."},
+        {{"--encode", "--mode", "mid-side", "a.wav"},
+         "--mode takes one of stereo, joint or mono, not 'mid-side'."},
+        {{"--encode", "--encoder=", "a.wav"}, "--encoder needs the path of the encoder."},
+        {{"--encode", "--cbr=1", "a.wav"}, "The option '--cbr' takes no value."},
     };
     for (const auto& c : cases) {
         const EncodeOptionsParse parse = ParseEncodeOptions(c.Arguments);
@@ -160,6 +238,73 @@ TEST(RunInputsTest, OverridesReplaceTheirSettingsOnly) {
     options.OutputFolder = "out/./mp3/";
     ApplyOverrides(options, settings);
     EXPECT_EQ(settings.MP3Dir, (std::filesystem::current_path() / "out/mp3").string());
+
+    options.KeepStructure = false;
+    options.SkipEncoded = false;
+    ApplyOverrides(options, settings);
+    EXPECT_FALSE(settings.KeepFolderStructure);
+    EXPECT_FALSE(settings.SkipEncoded);
+}
+
+TEST(RunInputsTest, QualityOverridesSetTheSettingsTheWindowWould) {
+    TEncodeSettings settings;
+    settings.VBRMethod = VBRMethodKind::MinMax;
+    EncodeOptions options;
+    options.VBRQuality = 2;
+    options.Output = 0;
+    ApplyOverrides(options, settings);
+    EXPECT_TRUE(settings.VBR);
+    EXPECT_EQ(settings.VBRMethod, VBRMethodKind::QualitySwitch); // the quality is the quality switch's
+    EXPECT_EQ(settings.VBRQuality, 2);
+    EXPECT_EQ(settings.Output, 0);
+
+    options = {};
+    options.CBR = true;
+    options.Bitrate = 10;
+    ApplyOverrides(options, settings);
+    EXPECT_FALSE(settings.VBR);
+    EXPECT_EQ(settings.Bitrate, 10);
+    EXPECT_EQ(settings.VBRQuality, 2); // kept for when VBR is on again
+}
+
+// A bitrate that VBR would leave unused is said, not ignored.
+TEST(RunInputsTest, ABitrateWhileVbrIsOnIsRefused) {
+    TEncodeSettings settings;
+    settings.VBR = true;
+    EncodeOptions options;
+    options.Bitrate = 10;
+    EXPECT_EQ(
+        IneffectiveOverride(options, settings),
+        "--bitrate sets the constant bitrate, but variable bitrate is on (in the settings): add --cbr to "
+        "encode at 192 kbit/s.");
+    options.VBRQuality = 2;
+    EXPECT_EQ(IneffectiveOverride(options, settings),
+              "--bitrate sets a constant bitrate and --vbr a variable one: give one of them.");
+    options = {};
+    options.Bitrate = 10;
+    options.CBR = true;
+    ApplyOverrides(options, settings);
+    EXPECT_EQ(IneffectiveOverride(options, settings), "");
+}
+
+TEST(RunInputsTest, TheEncoderIsTheOneNamedElseTheSettingsElseThePaths) {
+    const auto onPath = [] { return std::string("/usr/bin/lame"); };
+    TEncodeSettings settings;
+    EXPECT_EQ(ChooseEncoder({}, settings, onPath), "");
+    EXPECT_EQ(settings.Location, "/usr/bin/lame");
+
+    settings.Location = "/opt/lame/lame";
+    EXPECT_EQ(ChooseEncoder({}, settings, onPath), "");
+    EXPECT_EQ(settings.Location, "/opt/lame/lame");
+
+    EncodeOptions options;
+    options.Encoder = "/bin/sh";
+    EXPECT_EQ(ChooseEncoder(options, settings, onPath), "");
+    EXPECT_EQ(settings.Location, "/bin/sh");
+    options.Encoder = "/nonexistent/lame";
+    EXPECT_EQ(ChooseEncoder(options, settings, onPath), "The encoder /nonexistent/lame does not exist.");
+    options.Encoder = "/tmp";
+    EXPECT_EQ(ChooseEncoder(options, settings, onPath), "The encoder /tmp is not a file.");
 }
 
 class RunInputsFiles : public ::testing::Test {
@@ -200,7 +345,19 @@ TEST_F(RunInputsFiles, ANamedSettingsFileMustBeThereAndReadable) {
 TEST_F(RunInputsFiles, TheWindowsFileMayBeMissingButNotUnreadable) {
     const RunSettings missing = LoadRunSettings(std::nullopt, m_dir / "SETTINGS.INI");
     ASSERT_TRUE(missing.Ok);
+    EXPECT_TRUE(missing.BuiltIn);
     EXPECT_EQ(missing.Settings, TEncodeSettings()); // the window starts with the defaults too
+
+    std::ofstream(m_dir / "SETTINGS.INI") << "[Primary Settings]\nBitrate=2\n";
+    const RunSettings there = LoadRunSettings(std::nullopt, m_dir / "SETTINGS.INI");
+    ASSERT_TRUE(there.Ok);
+    EXPECT_FALSE(there.BuiltIn);
+    EXPECT_EQ(there.Settings.Bitrate, 2);
+    const RunSettings none = LoadRunSettings(std::nullopt, m_dir / "SETTINGS.INI", true);
+    ASSERT_TRUE(none.Ok);
+    EXPECT_TRUE(none.BuiltIn);
+    EXPECT_EQ(none.Settings, TEncodeSettings());
+    std::filesystem::remove(m_dir / "SETTINGS.INI");
 
     std::filesystem::create_directory(m_dir / "SETTINGS.INI");
     const RunSettings unreadable = LoadRunSettings(std::nullopt, m_dir / "SETTINGS.INI");
