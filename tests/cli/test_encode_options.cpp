@@ -2,6 +2,7 @@
 // progress, as plain values.
 
 #include "EncodeOptions.h"
+#include "QualityPresets.h"
 #include "RunInputs.h"
 #include "TerminalText.h"
 
@@ -280,6 +281,11 @@ TEST(RunInputsTest, ABitrateWhileVbrIsOnIsRefused) {
     options.VBRQuality = 2;
     EXPECT_EQ(IneffectiveOverride(options, settings),
               "--bitrate sets a constant bitrate and --vbr a variable one: give one of them.");
+    options.VBRQuality.reset();
+    options.Preset = 2;
+    EXPECT_NE(IneffectiveOverride(options, settings)
+                  .find("(by --preset " + std::string(QualityPresetWord(2)) + ")"),
+              std::string::npos);
     options = {};
     options.Bitrate = 10;
     options.CBR = true;
