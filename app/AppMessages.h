@@ -39,6 +39,40 @@ inline QString AddFilesFilter() {
     return QStringLiteral("WAV Files (*.wav);;") + AllSourcesFilter();
 }
 
+// What the empty queue says in its own area; `shortcut` is "Add folder…"'s.
+inline QString EmptyQueueHint(const QString& shortcut) {
+    return QStringLiteral("Drop WAV, FLAC, AIFF, Ogg or Opus files or whole folders here,\n"
+                          "or add them with \"Add WAV file(s)\" below or \"Add folder\u2026\" (%1)\n"
+                          "from this list's right-click menu.")
+        .arg(shortcut);
+}
+
+// "1:02:03", "4:05": a length as a player shows it.
+inline QString PlayingTime(double seconds) {
+    const long long whole = std::llround(std::max(0.0, seconds));
+    const long long hours = whole / 3600;
+    const long long minutes = whole / 60 % 60;
+    const QString rest = QStringLiteral("%1").arg(whole % 60, 2, 10, QLatin1Char('0'));
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(rest);
+    return QStringLiteral("%1:%2").arg(minutes).arg(rest);
+}
+
+// Beside the queue's caption: "12 files, 41:10", with "…" while headers are
+// still read and the entries whose header gives no length named. Empty for
+// an empty queue, whose own area says what to do.
+inline QString QueueSizeText(int entries, double seconds, int unknown, bool measuring) {
+    if (entries <= 0)
+        return QString();
+    QString text = (entries == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(entries)) +
+                   QStringLiteral(", ") + PlayingTime(seconds);
+    if (measuring)
+        text += QStringLiteral("\u2026");
+    if (unknown > 0)
+        text += QStringLiteral(" (%1 of unknown length)").arg(unknown);
+    return text;
+}
+
 inline QString NotAddedError(const QStringList& refused) {
     return QStringLiteral("These are not existing WAV, FLAC, AIFF, Ogg or Opus files and were not added:\n%1")
         .arg(refused.join(u'\n'));

@@ -1,6 +1,7 @@
 #include "PacedListWidget.h"
 
 #include <QEvent>
+#include <QPainter>
 
 namespace vellomar {
 
@@ -28,6 +29,21 @@ bool PacedListWidget::event(QEvent* event) {
 bool PacedListWidget::viewportEvent(QEvent* event) {
     PayOwedLayout(event);
     return QListWidget::viewportEvent(event);
+}
+
+void PacedListWidget::SetEmptyText(const QString& text) {
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void PacedListWidget::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (count() > 0 || m_emptyText.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                     m_emptyText);
 }
 
 } // namespace vellomar

@@ -18,14 +18,20 @@ public:
     void doItemsLayout() override;
     bool LayoutOwed() const { return m_layoutOwed; }
 
+    // Shown in the list's own area while it holds no entry: what to do.
+    void SetEmptyText(const QString& text);
+    QString EmptyText() const { return m_emptyText; }
+
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void PayOwedLayout(const QEvent* event);
 
     bool m_layoutOwed = false;
+    QString m_emptyText;
 };
 
 } // namespace vellomar

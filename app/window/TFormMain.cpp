@@ -8,6 +8,7 @@
 #include "FolderIntake.h"
 #include "QueueKeys.h"
 #include "QueueOrder.h"
+#include "QueueSummary.h"
 #include "QualityPresets.h"
 #include "RowPictureDelegate.h"
 #include "RunController.h"
@@ -133,6 +134,9 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     m_pacer = new PaintPacer({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files, m_ui->Gauge}, 100, this);
     ConnectHandlers();
     SetUpFolderIntake();
+    m_ui->ListBox_WAVFiles->SetEmptyText(
+        EmptyQueueHint(m_addFolderAction->shortcut().toString(QKeySequence::NativeText)));
+    m_queueSize = new QueueSummary(*m_ui->ListBox_WAVFiles, *m_ui->Label_QueueSize, this);
     new WavDropFilter(
         m_ui->ListBox_WAVFiles, [this] { return !Running(); },
         [this](const QStringList& folders) { m_folderIntake->Add(folders); });
@@ -141,7 +145,10 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     new FixedWindowPlacement(this, m_ui->PageControl, QSize(600, 600));
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() {
+    // Before the list it follows, which goes with the window's other children.
+    delete m_queueSize;
+}
 
 void TFormMain::ApplyLook() {
     // The text colours are the palette's: a forced black is unreadable under a

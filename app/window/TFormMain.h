@@ -23,6 +23,7 @@ namespace vellomar {
 class EncoderOutputWindow;
 class PaintPacer;
 class FolderIntake;
+class QueueSummary;
 class RunController;
 
 class TFormMain : public QWidget, private IRunQueueHost {
@@ -57,6 +58,8 @@ public:
     bool AddingFolders() const;
     // The context menu's "Add folder..." entry of the WAV queue.
     QAction* AddFolderAction() const { return m_addFolderAction; }
+    // The count and length beside the queue's caption.
+    QueueSummary& QueueSize() const { return *m_queueSize; }
 
     bool Activated() const { return m_activated; } // FormActivate has run
     bool Running() const;                          // a batch run is going on
@@ -140,6 +143,7 @@ private:
     PaintPacer* m_pacer = nullptr;  // the lists' and the gauge's repaints during a run
     FolderIntake* m_folderIntake = nullptr; // a child of the window
     QAction* m_addFolderAction = nullptr;
+    QueueSummary* m_queueSize = nullptr; // a child of the window
     bool m_puttingSettings = false; // the quality list waits until every value is in
     bool m_activationArmed = false;
     bool m_activated = false;
