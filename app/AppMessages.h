@@ -118,8 +118,8 @@ inline QString RunEndedNotificationText(int encoded, int failed) {
 }
 
 // The one box of a run the user stopped.
-inline QString StoppedNotice(int encoded, int stillQueued) {
-    return QStringFromUtf8(StoppedCountsNotice(encoded, stillQueued));
+inline QString StoppedNotice(int encoded, int stillQueued, int interrupted = 0) {
+    return QStringFromUtf8(StoppedCountsNotice(encoded, stillQueued, interrupted));
 }
 
 // How long a run still needs, in the window's title: whole minutes (hours

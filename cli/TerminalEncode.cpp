@@ -151,9 +151,10 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
     }
     if (summary.Stopped || stop.Arrived()) {
         if (summary.Ran)
-            std::printf(
-                "%s\n",
-                WithBold(StoppedCountsNotice(summary.Encoded, summary.StillQueued), console.Colour).c_str());
+            std::printf("%s\n", WithBold(StoppedCountsNotice(summary.Encoded, summary.StillQueued,
+                                                             summary.Interrupted),
+                                         console.Colour)
+                                    .c_str());
         std::fflush(stdout);
         return kStopped;
     }

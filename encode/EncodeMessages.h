@@ -53,13 +53,20 @@ inline std::string FailureCountsNotice(int failed, int notDeleted, int passes, i
     return first + RunCountsNotice(encoded, deleted, kept);
 }
 
-// The one notice of a run that was stopped.
-inline std::string StoppedCountsNotice(int encoded, int stillQueued) {
+// The one notice of a run that was stopped; interrupted: the files whose
+// encoders the stop ended, which start again from nothing next time.
+inline std::string StoppedCountsNotice(int encoded, int stillQueued, int interrupted = 0) {
     const std::string done =
         encoded == 1 ? "1 file has been encoded" : std::to_string(encoded) + " files have been encoded";
     const std::string left =
         stillQueued == 1 ? "1 file is still queued" : std::to_string(stillQueued) + " files are still queued";
-    return "Encoding was stopped. " + done + " and " + left + ".";
+    std::string notice = "Encoding was stopped. " + done + " and " + left + ".";
+    if (interrupted == 1)
+        notice += " The file that was being encoded will be encoded again from its start.";
+    else if (interrupted > 1)
+        notice += " The " + std::to_string(interrupted) +
+                  " files that were being encoded will be encoded again from their start.";
+    return notice;
 }
 
 // How long a run still needs: whole minutes (hours and five minutes beyond

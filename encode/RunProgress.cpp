@@ -29,8 +29,23 @@ void RunProgress::Advance(std::size_t file, double share) {
         return;
     const double gained = (share - f.Share) * f.Weight;
     f.Share = share;
-    m_done += gained;
     m_encoded += gained;
+    if (f.Work)
+        m_done += gained;
+    else // it is being encoded after all
+        SetWork(file, true);
+}
+
+void RunProgress::SetWork(std::size_t file, bool work) {
+    File& f = m_files.at(file);
+    if (f.Through || f.Work == work)
+        return;
+    f.Work = work;
+    const double sign = work ? 1.0 : -1.0;
+    m_total += sign * f.Weight;
+    m_done += sign * f.Share * f.Weight;
+    m_total = std::max(0.0, m_total);
+    m_done = std::clamp(m_done, 0.0, m_total);
 }
 
 void RunProgress::GoneThrough(std::size_t file, bool encoded) {
@@ -38,31 +53,34 @@ void RunProgress::GoneThrough(std::size_t file, bool encoded) {
     if (f.Through)
         return;
     const double rest = (1.0 - f.Share) * f.Weight;
-    m_done += rest;
+    if (f.Work)
+        m_done += rest;
     if (encoded)
         m_encoded += rest;
     f.Share = 1.0;
     f.Through = true;
+    ++m_through;
 }
 
 void RunProgress::Stop() {
-    for (File& f : m_files) {
-        if (!f.Through) {
-            m_done -= f.Share * f.Weight;
-            f.Share = 0;
-        }
-    }
-    m_done = std::max(0.0, m_done);
+    m_stopped = true;
 }
 
+// A file found to be no work shrinks the total, which moves the fraction
+// forward; one found to be work after all would move it back, so the
+// fraction told waits at its highest until the work catches up.
 double RunProgress::Fraction() const {
-    if (m_total <= 0)
-        return 0;
-    return std::clamp(m_done / m_total, 0.0, 1.0);
+    // A run of nothing but files that were no work is whole once it has gone through them.
+    const double now = m_total > 0                                    ? std::clamp(m_done / m_total, 0.0, 1.0)
+                       : m_through == m_files.size() && m_through > 0 ? 1.0
+                                                                      : 0.0;
+    m_highest = std::max(m_highest, now);
+    return m_highest;
 }
 
-std::optional<double> RunProgress::SecondsLeft(double wallSeconds) {
-    if (wallSeconds < kSettleSeconds || m_encoded <= 0)
+std::optional<double> RunProgress::SecondsLeft(double encodingSeconds) {
+    const double wallSeconds = encodingSeconds;
+    if (m_stopped || wallSeconds < kSettleSeconds || m_encoded <= 0)
         return std::nullopt;
     const double estimate = std::max(0.0, m_total - m_done) * wallSeconds / m_encoded;
     if (!m_toldLeft) {

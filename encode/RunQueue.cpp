@@ -224,6 +224,11 @@ public:
             lengths.push_back(entry.AudioSeconds);
         }
         m_progress = RunProgress(lengths);
+        // No work for this run: a second entry of a file, and (until its
+        // proof says otherwise) a file whose MP3 is there to be skipped.
+        for (const Entry& entry : m_entries)
+            if (entry.Twin || (settings.SkipEncoded && StampOf(entry.Pass.Mp3Path).Exists))
+                m_progress.SetWork(IndexOf(entry), false);
         // The notice counts files, not queue entries.
         m_tally.Passes = static_cast<int>(firstOfSource.size());
     }
@@ -238,7 +243,7 @@ public:
     }
 
     RunSummary Run() {
-        m_start = std::chrono::steady_clock::now();
+        m_lastReport = std::chrono::steady_clock::now();
         for (;;) {
             if (m_host.StopRequested())
                 return Stop();
@@ -410,6 +415,7 @@ private:
                 entry.Checking = false;
                 --m_checking;
                 if (!entry.Result.AlreadyEncoded && !m_stopping) {
+                    m_progress.SetWork(index, true);
                     StartEncoder(entry);
                     continue;
                 }
@@ -450,8 +456,14 @@ private:
     void ReportProgress() {
         for (const Entry* entry : m_running)
             AdvanceProgress(*entry);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-        m_host.RunProgressed(m_progress.Report(wall));
+        // The pace is audio per second of encoding: the time spent proving
+        // MP3s already there, with no encoder running, does not slow it.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_wasEncoding)
+            m_encodingSeconds += std::chrono::duration<double>(now - m_lastReport).count();
+        m_lastReport = now;
+        m_wasEncoding = !m_running.empty();
+        m_host.RunProgressed(m_progress.Report(m_encodingSeconds));
     }
 
     // Bookkeeps every file whose verdict is in, in the order the verdicts
@@ -573,11 +585,17 @@ private:
         // What was stopped stays queued, as does a second entry of it.
         std::erase_if(m_ready, [](const Entry* entry) { return entry->Result.Stopped; });
         BookDone();
-        for (Entry& entry : m_entries)
+        int interrupted = 0;
+        for (Entry& entry : m_entries) {
+            interrupted += entry.Marked ? 1 : 0;
             Mark(entry, false);
+        }
+        // The gauge stays where the work stood; the notice says what starts again.
         m_progress.Stop();
         m_host.RunProgressed({m_progress.Fraction(), std::nullopt});
-        return Summary(true);
+        RunSummary summary = Summary(true);
+        summary.Interrupted = interrupted;
+        return summary;
     }
 
     // Stops every running encoder and waits until each has ended. One that
@@ -668,14 +686,16 @@ private:
     RunTally m_tally;
     std::vector<std::size_t> m_notedAt; // the entry of each line of m_tally.Failed
     RunProgress m_progress;
-    std::chrono::steady_clock::time_point m_start; // of the passes: the pace is this run's
-    QueueRows m_rows;                              // the run's entries still in the WAV queue
-    std::vector<Entry*> m_ready;                   // verdicts in, not yet bookkept, in the order they came
-    std::size_t m_next = 0;                        // the first entry not yet started
-    std::size_t m_booked = 0;                      // entries bookkept
-    std::size_t m_checking = 0;                    // MP3s already there being proved
-    int m_through = 0;                             // entries the run went through: the gauge
-    int m_wavSources = 0;                          // WAV files of the run, each once
+    std::chrono::steady_clock::time_point m_lastReport; // of the progress
+    double m_encodingSeconds = 0;                       // time during which an encoder ran
+    bool m_wasEncoding = false;                         // since the last report
+    QueueRows m_rows;                                   // the run's entries still in the WAV queue
+    std::vector<Entry*> m_ready; // verdicts in, not yet bookkept, in the order they came
+    std::size_t m_next = 0;      // the first entry not yet started
+    std::size_t m_booked = 0;    // entries bookkept
+    std::size_t m_checking = 0;  // MP3s already there being proved
+    int m_through = 0;           // entries the run went through: the gauge
+    int m_wavSources = 0;        // WAV files of the run, each once
     bool m_stopping = false;
 };
 

@@ -123,6 +123,7 @@ struct RunSummary {
     int Failed = 0;
     int AlreadyEncoded = 0; // skipped: their MP3 was there and whole
     int StillQueued = 0;    // entries of this run still in the WAV queue
+    int Interrupted = 0;    // files whose encoders a stop ended: they start again from nothing
     int Deleted = 0;        // sources deleted after their proof
     int Kept = 0;           // sources of the run still there at its end (not counted after a stop)
 };

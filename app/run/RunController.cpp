@@ -55,7 +55,7 @@ void RunController::Run(IRunQueueHost& host) {
     if (!error.isEmpty() && !closeAfter)
         m_dialogs.ErrorBox(error);
     else if (summary.Stopped && !closeAfter)
-        m_dialogs.InformationBox(StoppedNotice(summary.Encoded, summary.StillQueued));
+        m_dialogs.InformationBox(StoppedNotice(summary.Encoded, summary.StillQueued, summary.Interrupted));
     if (closeAfter)
         m_window.close();
     if (quitAfter)

@@ -739,7 +739,8 @@ TEST_P(StopTest, AStopSignalEndsTheEncoderRemovesItsMp3KeepsTheWavAndExits130) {
     EXPECT_EQ(fs::file_size(wav), fs::file_size(s_long));
     EXPECT_FALSE(fs::exists(Path("after.mp3"))) << "a file after the stop was encoded";
     EXPECT_EQ(LinesOf(result.Out),
-              (Args{"Encoding was stopped. 0 files have been encoded and 2 files are still queued."}));
+              (Args{"Encoding was stopped. 0 files have been encoded and 2 files are still queued. "
+                    "The file that was being encoded will be encoded again from its start."}));
 }
 
 std::string StopName(const ::testing::TestParamInfo<int>& info) {

@@ -15,7 +15,7 @@ namespace {
 // One step of a run: a share reported, a file gone through, or a stop, at a
 // wall time, and the fraction the run stands at afterwards.
 struct Step {
-    enum Kind { Share, Through, Failed, Stop } kind;
+    enum Kind { Share, Through, Failed, Stop, NoWork, Work } kind;
     std::size_t file = 0;
     double share = 0;
     double fraction = 0;
@@ -62,13 +62,31 @@ const std::vector<RunCase> kRuns = {
       {Step::Through, 0, 0, 20.0 / 30},
       {Step::Through, 1, 0, 20.0 / 30},
       {Step::Share, 2, 0.1, 21.0 / 30}}},
-    {"a stop keeps only the files gone through",
+    {"a stop leaves the fraction where the work stood",
      {10.0, 10.0, 10.0},
      {10, 10, 10},
      {{Step::Through, 0, 0, 10.0 / 30},
       {Step::Share, 1, 0.7, 17.0 / 30},
       {Step::Share, 2, 0.4, 21.0 / 30},
-      {Step::Stop, 0, 0, 10.0 / 30}}},
+      {Step::Stop, 0, 0, 21.0 / 30}}},
+    {"a file that is no work weighs nothing; one found to be work after all waits for the rest",
+     {3600.0, 3600.0, 60.0, 60.0},
+     {3600, 3600, 60, 60},
+     {{Step::NoWork, 1, 0, 0.0}, // a second entry of the first file
+      {Step::NoWork, 2, 0, 0.0}, // its MP3 is there: expected to be skipped
+      {Step::Share, 0, 0.5, 1800.0 / 3660},
+      {Step::Through, 2, 0, 1800.0 / 3660}, // skipped: adds nothing
+      {Step::Share, 3, 1.0, 1860.0 / 3660},
+      {Step::Through, 1, 0, 1860.0 / 3660},
+      {Step::Through, 0, 0, 1.0}}},
+    {"an expected skip that is encoded after all holds the fraction until it catches up",
+     {10.0, 10.0},
+     {10, 10},
+     {{Step::NoWork, 1, 0, 0.0},
+      {Step::Through, 0, 0, 1.0 - 1e-9},
+      {Step::Work, 1, 0, 1.0 - 1e-9}, // 10 of 20 now: it waits at its highest
+      {Step::Share, 1, 0.5, 1.0 - 1e-9},
+      {Step::Through, 1, 0, 1.0}}},
 };
 
 TEST(RunProgressTest, FilesWeighByLengthAndNeverGoBack) {
@@ -94,11 +112,15 @@ TEST(RunProgressTest, FilesWeighByLengthAndNeverGoBack) {
             case Step::Stop:
                 progress.Stop();
                 break;
+            case Step::NoWork:
+                progress.SetWork(step.file, false);
+                break;
+            case Step::Work:
+                progress.SetWork(step.file, true);
+                break;
             }
-            EXPECT_NEAR(progress.Fraction(), step.fraction, 1e-12) << "step " << i;
-            if (step.kind != Step::Stop) {
-                EXPECT_GE(progress.Fraction(), before) << "step " << i;
-            }
+            EXPECT_NEAR(progress.Fraction(), step.fraction, 1e-8) << "step " << i;
+            EXPECT_GE(progress.Fraction(), before) << "step " << i << ": it never goes back";
             before = progress.Fraction();
         }
     }
@@ -162,6 +184,22 @@ TEST(RunProgressTest, FailedFileDoesNotSpeedUpThePace) {
     const std::optional<double> left = progress.SecondsLeft(10.0);
     ASSERT_TRUE(left);
     EXPECT_NEAR(*left, 10.0, 1e-9);
+}
+
+// A run started again: two files skipped and one queued twice weigh nothing,
+// so the time left is that of the one file that is really encoded, and a
+// stop tells none.
+TEST(RunProgressTest, TimeLeftCountsOnlyTheWorkStillToDo) {
+    RunProgress progress({7200.0, 7200.0, 7200.0, 60.0});
+    progress.SetWork(1, false); // queued twice
+    progress.SetWork(2, false); // already encoded
+    progress.GoneThrough(2, false);
+    progress.Advance(3, 0.5); // 30 s of audio in 3 s of encoding
+    const std::optional<double> left = progress.SecondsLeft(3.0);
+    ASSERT_TRUE(left);
+    EXPECT_NEAR(*left, (7200.0 + 30.0) * 3.0 / 30.0, 1e-6);
+    progress.Stop();
+    EXPECT_EQ(progress.SecondsLeft(4.0), std::nullopt);
 }
 
 // lame's progress display as it really arrives, cut into pieces of every size.

@@ -71,9 +71,10 @@ TEST_P(RunEngineTest, EncodesTheQueueInOrderAndReportsOnceAtTheEnd) {
     // One at once, the files end in queue order; two at once, in the order their encoders end.
     if (GetParam() == 1) {
         const std::vector<std::string> expected = {
-            "SetGauge 0/3", "AppendMp3 A - One.mp3",   "RemoveWavAt 0", "SetGauge 1/3",
-            "AppendMp3 B - Two.mp3", "RemoveWavAt 0",  "SetGauge 2/3",  "AppendMp3 C - Three.mp3",
-            "RemoveWavAt 0", "SetGauge 3/3",           "InformationBox " + kFinished};
+            "SetGauge 0/3", "AppendMp3 A - One.mp3",      "RemoveWavAt 0",
+            "SetGauge 1/3", "AppendMp3 B - Two.mp3",      "RemoveWavAt 0",
+            "SetGauge 2/3", "AppendMp3 C - Three.mp3",    "RemoveWavAt 0",
+            "SetGauge 3/3", "InformationBox " + kFinished};
         EXPECT_EQ(Bookkeeping(host), expected);
     }
     EXPECT_EQ(host.progress, 3);
@@ -540,6 +541,36 @@ TEST_P(RunEngineTest, AnEncoderAStopSignalEndedCountsAsStopped) {
     EXPECT_FALSE(fs::exists(Path("a.mp3"))) << "the unfinished MP3 is removed";
 }
 
+// A stop leaves the gauge where the work stood: the share the running
+// encoders had done stays, and the summary says how many files start again.
+TEST_P(RunEngineTest, AStopLeavesTheGaugeWhereTheWorkStood) {
+    const std::string a = Wav("a.wav", 1.0), b = Wav("b.wav", 1.0), c = Wav("c.wav", 1.0);
+    host.wavs = {a, b, c};
+    host.modeFor = {{a, "hang"}, {b, "hang"}}; // each shows lame's progress, then waits to be stopped
+    host.stopOnceProgressed = true;
+    const RunSummary summary = RunQueue(host);
+
+    ASSERT_TRUE(summary.Stopped);
+    ASSERT_GE(host.progressReports.size(), 2u);
+    double before = 0;
+    for (std::size_t i = 0; i + 1 < host.progressReports.size(); ++i) {
+        EXPECT_GE(host.progressReports[i].Fraction, before) << "report " << i;
+        before = host.progressReports[i].Fraction;
+    }
+    EXPECT_GT(before, 0.0);
+    EXPECT_LT(before, 1.0);
+    EXPECT_EQ(host.progressReports.back().Fraction, before) << "the stop leaves the gauge where it stood";
+    EXPECT_EQ(host.progressReports.back().SecondsLeft, std::nullopt);
+    EXPECT_EQ(summary.Interrupted, GetParam());
+    EXPECT_EQ(summary.StillQueued, 3);
+    EXPECT_EQ(StoppedCountsNotice(summary.Encoded, summary.StillQueued, summary.Interrupted),
+              GetParam() == 1
+                  ? "Encoding was stopped. 0 files have been encoded and 3 files are still queued. "
+                    "The file that was being encoded will be encoded again from its start."
+                  : "Encoding was stopped. 0 files have been encoded and 3 files are still queued. "
+                    "The 2 files that were being encoded will be encoded again from their start.");
+}
+
 // Each file is told as it is bookkept, in the order the passes end, with
 // what became of it and of its source.
 TEST_P(RunEngineTest, EachFileIsToldAsItIsBookkept) {
@@ -578,8 +609,9 @@ TEST_P(RunEngineTest, EachFileIsToldAsItIsBookkept) {
     const auto first = std::find_if(host.booked.begin(), host.booked.end(), [&a](const BookedFile& booked) {
         return booked.WavPath == a && booked.Outcome == R::Encoded;
     });
-    const auto second = std::find_if(host.booked.begin(), host.booked.end(),
-                                     [](const BookedFile& booked) { return booked.Outcome == R::QueuedTwice; });
+    const auto second = std::find_if(host.booked.begin(), host.booked.end(), [](const BookedFile& booked) {
+        return booked.Outcome == R::QueuedTwice;
+    });
     EXPECT_LT(first - host.booked.begin(), second - host.booked.begin());
 }
 

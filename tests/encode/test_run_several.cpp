@@ -116,13 +116,15 @@ TEST_F(RunSeveralTest, ShortFilesBehindALongOneAreBookedBeforeItEnds) {
         "SetGauge 4/4",
         "FileBooked a.wav",
     };
-    EXPECT_EQ(host.CallsOf({"MarkWavEncoding", "EncoderEnded", "AppendMp3", "RemoveWavAt", "SetGauge",
-                            "FileBooked"}),
+    EXPECT_EQ(host.CallsOf(
+                  {"MarkWavEncoding", "EncoderEnded", "AppendMp3", "RemoveWavAt", "SetGauge", "FileBooked"}),
               expected);
-    EXPECT_EQ(host.presentWhenBooked,
-              (std::vector<std::string>{" [a.wav c.wav d.wav b.mp3 c.mp3]", " [a.wav d.wav b.mp3 c.mp3 d.mp3]",
-                                        " [a.wav b.mp3 c.mp3 d.mp3]", " [b.mp3 c.mp3 d.mp3]"}));
-    EXPECT_EQ(host.mp3s, (std::vector<std::string>{Path("b.mp3"), Path("c.mp3"), Path("d.mp3"), Path("a.mp3")}));
+    EXPECT_EQ(
+        host.presentWhenBooked,
+        (std::vector<std::string>{" [a.wav c.wav d.wav b.mp3 c.mp3]", " [a.wav d.wav b.mp3 c.mp3 d.mp3]",
+                                  " [a.wav b.mp3 c.mp3 d.mp3]", " [b.mp3 c.mp3 d.mp3]"}));
+    EXPECT_EQ(host.mp3s,
+              (std::vector<std::string>{Path("b.mp3"), Path("c.mp3"), Path("d.mp3"), Path("a.mp3")}));
 }
 
 TEST_F(RunSeveralTest, AFailureInTheMiddleStaysInItsPlaceAndKeepsOnlyItsWav) {

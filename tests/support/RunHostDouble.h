@@ -60,6 +60,10 @@ public:
     // named is written, and the encoder waiting on it goes on. So a test
     // decides the order in which encoders end without any sleep.
     std::map<std::string, std::string> openGateWhenBooked;
+    // Every progress report, in order.
+    std::vector<RunProgressReport> progressReports;
+    // The user presses Stop once the run reports some progress.
+    bool stopOnceProgressed = false;
     // What the disk held when each file was bookkept: its line of `watched`.
     std::vector<std::string> presentWhenBooked;
 
@@ -173,6 +177,7 @@ public:
             return "RunEnding " + std::to_string(summary.Encoded) + "/" + std::to_string(summary.Failed);
         });
     }
+    void RunProgressed(const RunProgressReport& report) override { progressReports.push_back(report); }
     void MarkWavEncoding(int index, bool encoding) override {
         Log([&] { return "MarkWavEncoding " + std::to_string(index) + (encoding ? " on" : " off"); });
     }
@@ -220,6 +225,10 @@ public:
         if (!stopOnceEnded.empty() &&
             std::find(calls.begin(), calls.end(), "EncoderEnded " + Name(stopOnceEnded)) != calls.end()) {
             stopRequested = true; // it ended before the run waited at all
+            return;
+        }
+        if (stopOnceProgressed && !progressReports.empty() && progressReports.back().Fraction > 0) {
+            stopRequested = true;
             return;
         }
         if (failWhileStopping && stopRequested)

@@ -883,7 +883,8 @@ void TestFormMain::rowsBeingEncodedAreMarked() {
     for (const char* name : {"FAKE_LAME_MODE", "FAKE_LAME_GATE", "FAKE_LAME_LOG"})
         qunsetenv(name);
 
-    QCOMPARE(described, (QStringList{QStringLiteral("being encoded"), QStringLiteral("being encoded"), QString()}));
+    QCOMPARE(described,
+             (QStringList{QStringLiteral("being encoded"), QStringLiteral("being encoded"), QString()}));
     QCOMPARE(bold, (QList<bool>{true, true, false}));
     QCOMPARE(queue->count(), 0);
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
@@ -1052,6 +1053,7 @@ void TestFormMain::stopMidRun() {
     const QString caption = start->text();
     const QString title = form.windowTitle();
     QString captionDuringRun, titleDuringRun;
+    int gaugeAtStop = -1;
     bool stopped = false;
     QTimer user;
     connect(&user, &QTimer::timeout, [&] {
@@ -1077,6 +1079,7 @@ void TestFormMain::stopMidRun() {
         stopped = true;
         captionDuringRun = start->text();
         titleDuringRun = form.windowTitle();
+        gaugeAtStop = Control<QProgressBar>(form, "Gauge")->value();
         if (stop == QLatin1String("esc"))
             QTest::keyClick(&form, Qt::Key_Escape);
         else if (stop == QLatin1String("esc in output"))
@@ -1091,6 +1094,12 @@ void TestFormMain::stopMidRun() {
         qunsetenv(name);
 
     QVERIFY(stopped);
+    // The gauge stays where the work stood: the files encoded and what the stopped encoders had done.
+    QVERIFY(gaugeAtStop > 0);
+    QVERIFY2(Control<QProgressBar>(form, "Gauge")->value() >= gaugeAtStop,
+             qPrintable(QStringLiteral("%1 after, %2 before")
+                            .arg(Control<QProgressBar>(form, "Gauge")->value())
+                            .arg(gaugeAtStop)));
     if (const vellomar::EncoderOutputWindow* output = form.Run().OutputWindow()) {
         // On the offscreen platform's 800 x 600 screen too.
         for (const char* name : {"ListBox_WAVFiles", "ListBox_MP3Files"}) {
@@ -1121,9 +1130,12 @@ void TestFormMain::stopMidRun() {
         QVERIFY2(QFile::exists(wavs[i]) != finished, qPrintable(wavs[i]));
         QVERIFY2(QFile::exists(mp3s[i]) == finished, qPrintable(mp3s[i]));
     }
-    const QString notice = atOnce == 1
-                               ? QStringLiteral("1 file has been encoded and 2 files are still queued.")
-                               : QStringLiteral("2 files have been encoded and 3 files are still queued.");
+    const QString notice =
+        atOnce == 1
+            ? QStringLiteral("1 file has been encoded and 2 files are still queued. The file that was "
+                             "being encoded will be encoded again from its start.")
+            : QStringLiteral("2 files have been encoded and 3 files are still queued. The 2 files that "
+                             "were being encoded will be encoded again from their start.");
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{
                                    {Kind::Information, QStringLiteral("Encoding was stopped. ") + notice}}));
 }
@@ -1178,7 +1190,7 @@ void TestFormMain::closeAnsweredAfterTheEncoderEnded() {
 
     QVERIFY(encodersEnded);
     QVERIFY(!form.isVisible());
-    QCOMPARE(m_dialogs->boxes.size(), 1); // the question alone
+    QCOMPARE(m_dialogs->boxes.size(), 1);                                       // the question alone
     QStringList listed = Items(Control<QListWidget>(form, "ListBox_MP3Files")); // in the order they ended
     listed.sort();
     QCOMPARE(listed, mp3s.first(atOnce));
