@@ -449,9 +449,14 @@ TEST_P(RunEngineTest, FlushesBeforeDeletingAndReportsAWavThatCannotBeDeleted) {
     disk.cannotRemove = {b};
     RunQueue(host, disk);
 
-    EXPECT_EQ(disk.calls,
-              (std::vector<std::string>{"FlushFile a.mp3", "FlushFolderOf a.mp3", "Remove a.wav",
-                                        "FlushFile b.mp3", "FlushFolderOf b.mp3", "Remove b.wav"}));
+    // Each file's MP3 and its folder reach the disk before its WAV goes;
+    // two at once, either file may end first.
+    const std::vector<std::string> aFirst = {"FlushFile a.mp3", "FlushFolderOf a.mp3", "Remove a.wav",
+                                             "FlushFile b.mp3", "FlushFolderOf b.mp3", "Remove b.wav"};
+    std::vector<std::string> bFirst(aFirst.begin() + 3, aFirst.end());
+    bFirst.insert(bFirst.end(), aFirst.begin(), aFirst.begin() + 3);
+    EXPECT_TRUE(disk.calls == aFirst || (GetParam() > 1 && disk.calls == bFirst))
+        << ::testing::PrintToString(disk.calls);
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(b));
     EXPECT_EQ(host.Boxes(),
