@@ -39,6 +39,13 @@ inline QString AddFilesFilter() {
     return QStringLiteral("WAV Files (*.wav);;") + AllSourcesFilter();
 }
 
+// Under each command "Switch LAME/Parameters" shows.
+inline QString CommandNumberText(int number, int count) {
+    if (number >= count)
+        return QStringLiteral("Command %1 of %2.").arg(number).arg(count);
+    return QStringLiteral("Command %1 of %2. OK shows the next, Cancel ends the series.").arg(number).arg(count);
+}
+
 // What the empty queue says in its own area; `shortcut` is "Add folder…"'s.
 inline QString EmptyQueueHint(const QString& shortcut) {
     return QStringLiteral("Drop WAV, FLAC, AIFF, Ogg or Opus files or whole folders here,\n"

@@ -733,9 +733,16 @@ RunSummary RunQueue(IRunQueueHost& host, IDisk& disk) {
     }
 
     if (host.ModeCaption() == kShowParametersCaption) {
-        // Nothing leaves the queue here, so pass i shows the i-th entry.
-        for (const QueuedSource& source : QueuedSources(host, count, settings, false))
-            host.PlainBox(BuildFileCommand(base, source, settings, ReadSourceTags(source.Path)).Text());
+        // Nothing leaves the queue here, so pass i shows the i-th entry. The
+        // user may end a long series at any box.
+        const std::vector<QueuedSource> sources = QueuedSources(host, count, settings, false);
+        const int shown = static_cast<int>(sources.size());
+        for (int i = 0; i < shown; ++i) {
+            const QueuedSource& source = sources[static_cast<std::size_t>(i)];
+            if (!host.CommandBox(BuildFileCommand(base, source, settings, ReadSourceTags(source.Path)).Text(), i + 1,
+                                 shown))
+                break;
+        }
         return {};
     }
 

@@ -87,6 +87,15 @@ public:
     // A warning box whose details (shown on request) hold more lines.
     virtual void WarningBoxWithDetails(const std::string& text, const std::string& details) = 0;
     virtual void PlainBox(const std::string& text) = 0; // application title as caption
+    // The parameter-showing state's box for the command of entry `number`
+    // (from 1) of `count`; false ends the series there. Without a way to say
+    // so, every command is shown.
+    virtual bool CommandBox(const std::string& text, int number, int count) {
+        (void)number;
+        (void)count;
+        PlainBox(text);
+        return true;
+    }
     // One file has been bookkept: after the lists and the gauge, before the
     // closing notice; files are told in the order their passes end.
     virtual void FileBooked(const BookedFile& file) { (void)file; }

@@ -418,6 +418,10 @@ void TFormMain::PlainBox(const std::string& text) {
     m_dialogs->PlainBox(QStringFromUtf8(text));
 }
 
+bool TFormMain::CommandBox(const std::string& text, int number, int count) {
+    return m_dialogs->CommandBox(QStringFromUtf8(text), number, count);
+}
+
 void TFormMain::RunEnding(const RunSummary& summary) {
     m_run->RunEnding(summary);
 }

@@ -125,6 +125,7 @@ private:
     void InformationBox(const std::string& text) override;
     void WarningBoxWithDetails(const std::string& text, const std::string& details) override;
     void PlainBox(const std::string& text) override;
+    bool CommandBox(const std::string& text, int number, int count) override;
     void RunEnding(const RunSummary& summary) override;
     bool StopRequested() const override;
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,

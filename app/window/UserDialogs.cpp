@@ -1,5 +1,7 @@
 #include "UserDialogs.h"
 
+#include "AppMessages.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -41,6 +43,20 @@ void QtUserDialogs::PlainBox(const QString& text) {
 bool QtUserDialogs::Question(const QString& text) {
     return QMessageBox::question(m_parent, QCoreApplication::applicationName(), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::unique_ptr<QMessageBox> MakeCommandBox(QWidget* parent, const QString& text, int number, int count) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
+                                             QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box->setInformativeText(CommandNumberText(number, count));
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
+
+bool QtUserDialogs::CommandBox(const QString& text, int number, int count) {
+    const std::unique_ptr<QMessageBox> box = MakeCommandBox(m_parent, text, number, count);
+    return box->exec() == QMessageBox::Ok;
 }
 
 std::unique_ptr<QFileDialog> MakeOpenFilesDialog(QWidget* parent, const QString& caption,

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace vellomar {
@@ -24,6 +25,9 @@ public:
     virtual void WarningBoxWithDetails(const QString& text, const QString& details) = 0;
     virtual void PlainBox(const QString& text) = 0; // application title as caption, no icon
     virtual bool Question(const QString& text) = 0; // yes -> true
+    // A plain box of a series, with "number of count" under `text`: OK goes
+    // on (true), Cancel or Esc ends the series (false).
+    virtual bool CommandBox(const QString& text, int number, int count) = 0;
 
     // Empty results mean the user cancelled. A typed name without an
     // extension gets `defaultSuffix` (no dot) unless that is empty.
@@ -44,6 +48,9 @@ std::unique_ptr<QFileDialog> MakeOpenFilesDialog(QWidget* parent, const QString&
                                                  const QString& defaultSuffix,
                                                  const QString& selectedFilter = QString());
 
+// The box CommandBox shows, set up but not yet shown.
+std::unique_ptr<QMessageBox> MakeCommandBox(QWidget* parent, const QString& text, int number, int count);
+
 // The real thing: QMessageBox, QFileDialog and QDesktopServices.
 class QtUserDialogs final : public IUserDialogs {
 public:
@@ -55,6 +62,7 @@ public:
     void WarningBoxWithDetails(const QString& text, const QString& details) override;
     void PlainBox(const QString& text) override;
     bool Question(const QString& text) override;
+    bool CommandBox(const QString& text, int number, int count) override;
     QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
                           const QString& defaultSuffix, QString& selectedFilter) override;
     QString OpenFile(const QString& caption, const QString& startDir, const QString& proposedName,

@@ -18,6 +18,7 @@ public:
         Kind kind;
         QString text;
         QString details = {}; // of a warning box with details
+        int number = 0, count = 0; // of a command box: the box's place in its series
         bool operator==(const Box&) const = default;
     };
     struct FileRequest {
@@ -31,6 +32,7 @@ public:
     QList<QUrl> openedUrls;
 
     QList<bool> questionAnswers;
+    QList<bool> commandAnswers; // OK (true) when none is queued
     QList<QStringList> openFilesAnswers;
     QStringList openFilesFilterAnswers; // the filter the user leaves OpenFiles with; none: as shown
     QStringList openFileAnswers;
@@ -49,6 +51,12 @@ public:
     bool Question(const QString& text) override {
         Record(Kind::Question, text);
         return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
+    }
+    bool CommandBox(const QString& text, int number, int count) override {
+        boxes.append({Kind::Plain, text, {}, number, count});
+        if (onBox)
+            onBox(boxes.constLast());
+        return commandAnswers.isEmpty() ? true : commandAnswers.takeFirst();
     }
     QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
                           const QString& defaultSuffix, QString& selectedFilter) override {
