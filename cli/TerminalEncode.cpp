@@ -162,7 +162,7 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
         return kAllThrough;
     std::string closing = host.ClosingNotice();
     if (!host.ClosingHasCounts())
-        closing += '\n' + RunCountsNotice(summary.Encoded, summary.Deleted, summary.Kept);
+        closing += '\n' + RunCountsNotice(summary.Encoded, summary.Deleted, summary.Kept, summary.AllWav);
     std::printf("%s\n", WithBold(closing, console.Colour).c_str());
     std::fflush(stdout);
     return host.AnyFailed() ? kSomeFailed : kAllThrough;

@@ -25,11 +25,15 @@ inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select
 inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
 inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
 
+// "1 WAV file", "3 files": the counts say "WAV" only where every source of
+// the run is a WAV file, so a run of FLAC recordings is not called one of WAVs.
+inline std::string FilesCount(int count, bool allWav) {
+    return std::to_string(count) + (allWav ? " WAV" : "") + (count == 1 ? " file" : " files");
+}
+
 // How many files a run encoded, deleted and kept, on one line.
-inline std::string RunCountsNotice(int encoded, int deleted, int kept) {
-    const auto files = [](int count) {
-        return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
-    };
+inline std::string RunCountsNotice(int encoded, int deleted, int kept, bool allWav = true) {
+    const auto files = [allWav](int count) { return FilesCount(count, allWav); };
     const auto hasHave = [](int count) { return std::string(count == 1 ? " has been " : " have been "); };
     return files(encoded) + hasHave(encoded) + "encoded, " + files(deleted) + hasHave(deleted) +
            "deleted and " + files(kept) + hasHave(kept) + "kept.";
@@ -41,16 +45,14 @@ inline std::string RunCountsNotice(int encoded, int deleted, int kept) {
 // file failed (a note only, such as a cover left out) starts as a finished
 // run does.
 inline std::string FailureCountsNotice(int failed, int notDeleted, int passes, int encoded, int deleted,
-                                       int kept) {
-    const auto files = [](int count) {
-        return std::to_string(count) + (count == 1 ? " WAV file" : " WAV files");
-    };
+                                       int kept, bool allWav = true) {
+    const auto files = [allWav](int count) { return FilesCount(count, allWav); };
     const std::string first =
         failed > 0
             ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
         : notDeleted > 0 ? std::to_string(notDeleted) + " of " + files(passes) + " could not be deleted!\n"
                          : std::string(kFinishedNotice) + "\n";
-    return first + RunCountsNotice(encoded, deleted, kept);
+    return first + RunCountsNotice(encoded, deleted, kept, allWav);
 }
 
 // The one notice of a run that was stopped; interrupted: the files whose
@@ -84,9 +86,9 @@ inline std::string TimeLeftNotice(double seconds) {
 }
 
 // Files "Skip files already encoded" left alone, in the closing notice.
-inline std::string AlreadyEncodedNotice(int count) {
-    return std::to_string(count) + (count == 1 ? " WAV file was" : " WAV files were") +
-           " already encoded and " + (count == 1 ? "has" : "have") + " been skipped.";
+inline std::string AlreadyEncodedNotice(int count, bool allWav = true) {
+    return FilesCount(count, allWav) + (count == 1 ? " was" : " were") + " already encoded and " +
+           (count == 1 ? "has" : "have") + " been skipped.";
 }
 
 // A line of the notice's details.

@@ -627,13 +627,14 @@ private:
             if (IsWavSource(source) || (!IsSourceFile(source) && HoldsWav(source)))
                 ++m_wavSources;
         }
+        m_tally.AllWav = m_wavSources == m_tally.Passes;
     }
 
     void ShowClosingNotice() {
         if (m_tally.Failed.empty()) {
             std::string notice = kFinishedNotice;
             if (m_tally.AlreadyEncoded > 0)
-                notice.append("\n").append(AlreadyEncodedNotice(m_tally.AlreadyEncoded));
+                notice.append("\n").append(AlreadyEncodedNotice(m_tally.AlreadyEncoded, m_tally.AllWav));
             m_host.InformationBox(notice);
             // Only when every WAV of the run went: not after skipped files,
             // nor beside a WAV that had no .wav ending.
@@ -656,6 +657,7 @@ private:
         summary.StillQueued = static_cast<int>(m_rows.Left());
         summary.Deleted = m_tally.Deleted;
         summary.Kept = m_tally.Kept;
+        summary.AllWav = m_tally.AllWav;
         return summary;
     }
 

@@ -135,6 +135,7 @@ struct RunSummary {
     int Interrupted = 0;    // files whose encoders a stop ended: they start again from nothing
     int Deleted = 0;        // sources deleted after their proof
     int Kept = 0;           // sources of the run still there at its end (not counted after a stop)
+    bool AllWav = true;     // every source of the run is a WAV file (its counts say "WAV files")
 };
 
 // One loop for every "Encodes at once" value: up to that many encoders run

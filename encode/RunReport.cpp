@@ -54,9 +54,9 @@ std::string FailureNotice(const RunTally& tally) {
     for (const FailedFile& file : tally.Failed)
         notDeleted += file.NotDeleted ? 1 : 0;
     std::string notice = FailureCountsNotice(tally.EncodingFailures(), notDeleted, tally.Passes,
-                                             tally.Encoded, tally.Deleted, tally.Kept);
+                                             tally.Encoded, tally.Deleted, tally.Kept, tally.AllWav);
     if (tally.AlreadyEncoded > 0)
-        notice.append("\n").append(AlreadyEncodedNotice(tally.AlreadyEncoded));
+        notice.append("\n").append(AlreadyEncodedNotice(tally.AlreadyEncoded, tally.AllWav));
     return notice;
 }
 

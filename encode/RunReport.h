@@ -35,6 +35,7 @@ struct RunTally {
     int Kept = 0;                   // WAVs of the run still there at its end
     int AlreadyEncoded = 0;         // skipped, their MP3 already whole
     std::vector<FailedFile> Failed; // in queue order
+    bool AllWav = true;             // every source of the run is a WAV file
 
     int EncodingFailures() const;
 };

@@ -385,8 +385,9 @@ TEST_F(SourceRunTest, DeleteWavFileDeletesTheWavSourcesOnly) {
         {"one_fails",
          true,
          {std::string("WarningBoxWithDetails ") +
-          "The encoding of 1 of 3 WAV files did not succeed!\n"
-          "2 WAV files have been encoded, 1 WAV file has been deleted and 2 WAV files have been kept."}},
+          // Not every source is a WAV: the counts say "files".
+          "The encoding of 1 of 3 files did not succeed!\n"
+          "2 files have been encoded, 1 file has been deleted and 2 files have been kept."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,8 +435,8 @@ TEST_F(SourceRunTest, AFlacThatIsTextFailsWithAReasonAndLosesNothing) {
         << host.details[0];
     EXPECT_EQ(host.Boxes(), std::vector<std::string>{
                                 std::string("WarningBoxWithDetails ") +
-                                "The encoding of 1 of 1 WAV file did not succeed!\n"
-                                "0 WAV files have been encoded, 0 WAV files have been deleted and 1 WAV "
+                                "The encoding of 1 of 1 file did not succeed!\n"
+                                "0 files have been encoded, 0 files have been deleted and 1 "
                                 "file has been kept."});
 }
 
@@ -829,8 +830,8 @@ TEST_F(PictureRunTest, ACoverThatCannotBeWrittenOutIsLeftOutWithItsReason) {
     EXPECT_EQ(host.details[0].rfind(source + ": " + PictureNotWrittenReason(""), 0), 0u) << host.details[0];
     EXPECT_EQ(host.Boxes(),
               std::vector<std::string>{std::string("WarningBoxWithDetails ") + kFinishedNotice +
-                                       "\n1 WAV file has been encoded, 0 WAV files have been "
-                                       "deleted and 1 WAV file has been kept."});
+                                       "\n1 file has been encoded, 0 files have been "
+                                       "deleted and 1 file has been kept."});
 }
 
 namespace {
