@@ -8,7 +8,9 @@
 #include "UnchosenEnds.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,12 @@ int main(int argc, char* argv[]) {
         return vellomar::AnswerCommandLine(early);
     }
 
-    // Without a display: a message and exit status 1, not an abort.
+    // Without a display: one line and exit status 1, not Qt's plugin
+    // warnings and an abort. Where none is named Qt is not even asked.
+    if (const std::optional<std::string> missing = vellomar::MissingDisplay(argc, argv)) {
+        std::fputs(missing->c_str(), stderr);
+        return 1;
+    }
     vellomar::BeginNoDisplayExit();
     QApplication application(argc, argv);
     vellomar::EndNoDisplayExit();

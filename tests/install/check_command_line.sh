@@ -66,22 +66,28 @@ for environment in "${environments[@]}"; do
     done
 done
 
-# A start that needs the window, where there is no display to open it on: a
-# message on standard error and status 1, no abort (134) and no core.
+# A start that needs the window, where there is no display to open it on: one
+# line of the program's own on standard error (none of Qt's plugin warnings)
+# and status 1, no abort (134) and no core.
 no_display=(
-    "no display set:env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM"
-    "a display that is not there:env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:7391"
+    "no display set:env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM|no display is set"
+    "a display that is not there:env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:7391|the display \":7391\""
+    "a platform that needs a display:env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb|the Qt platform \"xcb\""
 )
-for environment in "${no_display[@]}"; do
+for entry in "${no_display[@]}"; do
+    environment=${entry%%|*}
+    reason=${entry#*|}
     IFS=' ' read -r -a run_in <<<"${environment#*:}"
     label="${environment%%:*}: vellomar a.wav"
     timeout 30 "${run_in[@]}" XDG_RUNTIME_DIR="$WORK" "$PROGRAM" a.wav >"$WORK/out" 2>"$WORK/err"
     got=$?
-    if ((got == 1)) && grep -q "^vellomar: cannot open the window: .*xvfb-run -a vellomar" "$WORK/err" && [[ ! -s "$WORK/out" ]]; then
+    if ((got == 1)) && [[ $(wc -l <"$WORK/err") -eq 1 ]] &&
+        grep -q "^vellomar: cannot open the window: $reason.*xvfb-run -a vellomar" "$WORK/err" &&
+        [[ ! -s "$WORK/out" ]]; then
         echo "ok   $label"
     else
         failures=$((failures + 1))
-        echo "FAIL $label: exit status $got, not 1, or the message is missing"
+        echo "FAIL $label: exit status $got, not 1, or not the one line naming why"
         sed 's/^/  stderr: /' "$WORK/err"
     fi
 done
