@@ -91,6 +91,12 @@ inline QString FoldersNotReadError(const QStringList& unreadable) {
         .arg(unreadable.join(u'\n'));
 }
 
+// Files of an added folder that were queued already, and so not again.
+inline QString AlreadyQueuedNotice(int count) {
+    return count == 1 ? QStringLiteral("1 file was already queued and was not added again.")
+                      : QStringLiteral("%1 files were already queued and were not added again.").arg(count);
+}
+
 inline QString CreateFolderQuestion(const QString& folder) {
     return QStringLiteral("The folder \"%1\" does not exist. Create it?").arg(folder);
 }

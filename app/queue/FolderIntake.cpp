@@ -5,13 +5,15 @@
 
 #include <QListWidget>
 #include <QMetaObject>
+#include <utility>
 
 namespace vellomar {
 
 FolderIntake::FolderIntake(QListWidget& queue, std::function<bool()> accepting,
-                           std::function<void(const QStringList&)> unreadable, QObject* parent)
-    : QObject(parent), m_queue(queue), m_accepting(std::move(accepting)),
-      m_unreadable(std::move(unreadable)) {
+                           std::function<void(const QStringList&)> unreadable, QObject* parent,
+                           std::function<void(int)> alreadyQueued)
+    : QObject(parent), m_queue(queue), m_accepting(std::move(accepting)), m_unreadable(std::move(unreadable)),
+      m_alreadyQueued(std::move(alreadyQueued)) {
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, &FolderIntake::InsertSlice);
 }
@@ -99,11 +101,16 @@ void FolderIntake::InsertSlice() {
     const bool idle = allIn && m_pending == 0;
     lock.unlock();
 
-    AddToQueue(m_queue, slice);
+    m_leftOut += AddToQueue(m_queue, slice);
     if (allIn)
         m_slices.stop();
-    if (idle)
+    if (idle) {
+        // Said once for everything added since the intake was last idle.
+        const int leftOut = std::exchange(m_leftOut, 0);
+        if (leftOut > 0 && m_alreadyQueued)
+            m_alreadyQueued(leftOut);
         emit Idle();
+    }
 }
 
 } // namespace vellomar

@@ -26,9 +26,12 @@ class FolderIntake : public QObject {
     Q_OBJECT
 public:
     // unreadable: told once per added folder with the folders below it that
-    // could not be read, "<folder>: <reason>" each.
+    // could not be read, "<folder>: <reason>" each. alreadyQueued: told once
+    // every folder added so far is in the queue, with how many of the files
+    // found were queued already and so were not queued again (when any were).
     FolderIntake(QListWidget& queue, std::function<bool()> accepting,
-                 std::function<void(const QStringList& unreadable)> unreadable, QObject* parent = nullptr);
+                 std::function<void(const QStringList& unreadable)> unreadable, QObject* parent = nullptr,
+                 std::function<void(int count)> alreadyQueued = {});
     ~FolderIntake() override;
 
     // Absolute or relative folder paths; each is walked in turn.
@@ -51,6 +54,8 @@ private:
     QListWidget& m_queue;
     std::function<bool()> m_accepting;
     std::function<void(const QStringList&)> m_unreadable;
+    std::function<void(int)> m_alreadyQueued;
+    int m_leftOut = 0; // found files already queued, since the intake was last idle
 
     mutable std::mutex m_mutex;
     std::deque<std::string> m_folders; // waiting to be walked (guarded)

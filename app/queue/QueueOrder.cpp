@@ -1,8 +1,10 @@
 #include "QueueOrder.h"
 
+#include "OutputClaims.h"
 #include "Utf8Text.h"
 
 #include <QListWidget>
+#include <QSet>
 
 namespace vellomar {
 
@@ -24,38 +26,78 @@ QueueOrder::QueueOrder(const QLocale& locale) : m_collator(CollationLocale(local
 
 namespace {
 
+QByteArray IdentityOfPath(const QString& path) {
+    return QByteArray::fromStdString(FileIdentity(Utf8FromQString(path)));
+}
+
+// The files the queue holds: by identity, and by text (a file replaced since
+// it was queued has another identity under the same name).
+struct Queued {
+    QSet<QByteArray> Identities;
+    QSet<QString> Paths;
+
+    explicit Queued(QListWidget& queue) {
+        for (int row = 0; row < queue.count(); ++row) {
+            QListWidgetItem* item = queue.item(row);
+            QVariant identity = item->data(kFileIdentityRole);
+            if (!identity.isValid()) {
+                identity = IdentityOfPath(item->text());
+                item->setData(kFileIdentityRole, identity);
+            }
+            Identities.insert(identity.toByteArray());
+            Paths.insert(item->text());
+        }
+    }
+};
+
 // Each entry at its insertion row, with one repaint for the whole batch
-// however many files were chosen.
+// however many files were chosen; a file already queued is left out.
 template <typename Entries, typename PathOf, typename Place>
-void Insert(QListWidget& queue, const Entries& entries, const QueueOrder& order, PathOf pathOf, Place place) {
+int Insert(QListWidget& queue, const Entries& entries, const QueueOrder& order, PathOf pathOf, Place place) {
     if (entries.empty())
-        return;
+        return 0;
+    Queued queued(queue);
+    int leftOut = 0;
     const bool updates = queue.updatesEnabled();
     queue.setUpdatesEnabled(false);
     for (const auto& entry : entries) {
         const QString path = pathOf(entry);
+        const QByteArray identity = IdentityOfPath(path);
+        if (queued.Paths.contains(path) || queued.Identities.contains(identity)) {
+            ++leftOut;
+            continue;
+        }
+        queued.Paths.insert(path);
+        queued.Identities.insert(identity);
         const int row = order.InsertionRow(
             queue.count(), [&queue](int at) { return queue.item(at)->text(); }, path);
-        place(row, path, entry);
+        QListWidgetItem* item = place(row, path, entry);
+        item->setData(kFileIdentityRole, identity);
     }
     queue.setUpdatesEnabled(updates);
+    return leftOut;
 }
 
 } // namespace
 
-void AddToQueue(QListWidget& queue, const QStringList& paths, const QueueOrder& order) {
-    Insert(
+int AddToQueue(QListWidget& queue, const QStringList& paths, const QueueOrder& order) {
+    return Insert(
         queue, paths, order, [](const QString& path) { return path; },
-        [&queue](int row, const QString& path, const QString&) { queue.insertItem(row, path); });
+        [&queue](int row, const QString& path, const QString&) {
+            auto* item = new QListWidgetItem(path);
+            queue.insertItem(row, item);
+            return item;
+        });
 }
 
-void AddToQueue(QListWidget& queue, const std::vector<QueuedSource>& sources, const QueueOrder& order) {
-    Insert(
+int AddToQueue(QListWidget& queue, const std::vector<QueuedSource>& sources, const QueueOrder& order) {
+    return Insert(
         queue, sources, order, [](const QueuedSource& source) { return QStringFromUtf8(source.Path); },
         [&queue](int row, const QString& path, const QueuedSource& source) {
             auto* item = new QListWidgetItem(path);
             item->setData(kAddedFolderRole, QStringFromUtf8(source.AddedFolder));
             queue.insertItem(row, item);
+            return item;
         });
 }
 

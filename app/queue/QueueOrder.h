@@ -55,14 +55,20 @@ private:
 
 // Adds every path, in the order given, each at its insertion row in the
 // user's ordering. The current entry and the selection stay with their entries.
-void AddToQueue(QListWidget& queue, const QStringList& paths, const QueueOrder& order = QueueOrder());
+// A file already queued (the same file as the disk knows it, however it is
+// named: a link, "./", another case on a case-blind disk) is not queued
+// again; returns how many were left out so.
+int AddToQueue(QListWidget& queue, const QStringList& paths, const QueueOrder& order = QueueOrder());
 // The same for files found in folders; each entry keeps the folder it was
 // added through under kAddedFolderRole.
-void AddToQueue(QListWidget& queue, const std::vector<QueuedSource>& sources,
-                const QueueOrder& order = QueueOrder());
+int AddToQueue(QListWidget& queue, const std::vector<QueuedSource>& sources,
+               const QueueOrder& order = QueueOrder());
 
 // Where a queue entry keeps the folder it was added through (a QString);
 // nothing for a file added by itself.
 inline constexpr int kAddedFolderRole = Qt::UserRole + 1;
+// Where a queue entry keeps its file's identity as the disk gave it when it
+// was added (a QByteArray), so a large queue is not asked of the disk again.
+inline constexpr int kFileIdentityRole = Qt::UserRole + 2;
 
 } // namespace vellomar

@@ -105,8 +105,8 @@ bool TFormMain::AddingFolders() const {
 void TFormMain::SetUpFolderIntake() {
     m_folderIntake = new FolderIntake(
         *m_ui->ListBox_WAVFiles, [this] { return !Running(); },
-        [this](const QStringList& unreadable) { m_dialogs->ErrorBox(FoldersNotReadError(unreadable)); },
-        this);
+        [this](const QStringList& unreadable) { m_dialogs->ErrorBox(FoldersNotReadError(unreadable)); }, this,
+        [this](int count) { m_dialogs->InformationBox(AlreadyQueuedNotice(count)); });
     // The WAV queue's context menu; the shortcut works anywhere in the window
     // and is shown beside the entry.
     m_addFolderAction = new QAction(QStringLiteral("Add folder\u2026"), m_ui->ListBox_WAVFiles);

@@ -576,6 +576,34 @@ TEST_P(RunEngineTest, AStopLeavesTheGaugeWhereTheWorkStood) {
                     "The 2 files that were being encoded will be encoded again from their start.");
 }
 
+// A run started again with "Skip files already encoded", one file queued
+// twice: the skipped files and the second entry weigh nothing, so the run's
+// share stays at nothing until the one file to encode is done, and then it
+// is whole (before, it stood at half with the skipped files alone).
+TEST_P(RunEngineTest, AResumedRunWeighsOnlyTheWorkThatRemains) {
+    const std::string a = Wav("a.wav", 1.0), b = Wav("b.wav", 1.0), c = Wav("c.wav", 1.0);
+    host.wavs = {a, b};
+    RunQueue(host);
+    ASSERT_TRUE(fs::exists(Path("a.mp3")) && fs::exists(Path("b.mp3")));
+
+    RunHostDouble again = NewHost();
+    again.settings.SkipEncoded = true;
+    again.wavs = {a, b, c, c};
+    // c goes on once the skipped files are bookkept.
+    again.modeFor = {{c, "gate"}};
+    again.gateFor = {{c, Path("go-c")}};
+    again.openGateWhenBooked = {{b, Path("go-c")}};
+    const RunSummary summary = RunQueue(again);
+
+    EXPECT_EQ(summary.AlreadyEncoded, 2);
+    EXPECT_EQ(again.commands.size(), 1u);
+    ASSERT_FALSE(again.progressReports.empty());
+    for (const RunProgressReport& report : again.progressReports)
+        EXPECT_TRUE(report.Fraction == 0.0 || report.Fraction == 1.0) << report.Fraction;
+    EXPECT_EQ(again.progressReports.back().Fraction, 1.0);
+    EXPECT_EQ(again.progress, 4) << "every entry has gone through";
+}
+
 // Each file is told as it is bookkept, in the order the passes end, with
 // what became of it and of its source.
 TEST_P(RunEngineTest, EachFileIsToldAsItIsBookkept) {

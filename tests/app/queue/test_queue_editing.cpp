@@ -158,6 +158,9 @@ private slots:
     // Folders added by drop, command line and the context menu.
     void folders_data();
     void folders();
+    void sameFileByAnotherName_data();
+    void sameFileByAnotherName();
+    void folderAddedAgainSaysOnceWhatWasQueued();
     void addFolderEntryAndShortcut();
     void foldersWaitForARun();
 
@@ -291,9 +294,9 @@ void TestQueueEditing::add_data() {
     QTest::newRow("several at once") << QStringList{"/m/b.wav"}
                                      << QList<QStringList>{{"/m/d.wav", "/m/a.wav", "/m/c.wav"}}
                                      << QStringList{"/m/a.wav", "/m/b.wav", "/m/c.wav", "/m/d.wav"};
-    QTest::newRow("duplicates kept") << QStringList()
-                                     << QList<QStringList>{{"/m/a.wav", "/m/b.wav"}, {"/m/a.wav"}}
-                                     << QStringList{"/m/a.wav", "/m/a.wav", "/m/b.wav"};
+    QTest::newRow("a file already queued is not queued again")
+        << QStringList() << QList<QStringList>{{"/m/a.wav", "/m/b.wav", "/m/a.wav"}, {"/m/a.wav"}}
+        << QStringList{"/m/a.wav", "/m/b.wav"};
     QTest::newRow("case variant after its equal")
         << QStringList() << QList<QStringList>{{"/m/a.wav", "/m/A.wav"}}
         << QStringList{"/m/a.wav", "/m/A.wav"};
@@ -667,8 +670,8 @@ void TestQueueEditing::commandLine_data() {
     // The queue holds full paths, whatever the file manager passed.
     QTest::newRow("relative names") << QStringList{"z.wav", "./sub/../A.WAV"}
                                     << QStringList{"A.WAV", "m.wav", "z.wav"} << QStringList{};
-    QTest::newRow("the same file twice") << QStringList{"<dir>/z.wav", "<dir>/z.wav"}
-                                         << QStringList{"m.wav", "z.wav", "z.wav"} << QStringList{};
+    QTest::newRow("the same file twice, queued once") << QStringList{"<dir>/z.wav", "<dir>/z.wav", "./z.wav"}
+                                                      << QStringList{"m.wav", "z.wav"} << QStringList{};
     QTest::newRow("nothing usable") << QStringList{"missing.wav", "<dir>/c.mp3"} << QStringList{"m.wav"}
                                     << QStringList{"missing.wav", "<dir>/c.mp3"};
     QTest::newRow("no names") << QStringList{} << QStringList{"m.wav"} << QStringList{};
@@ -766,6 +769,72 @@ void TestQueueEditing::folders() {
         QCOMPARE(Queue()->item(row)->data(vellomar::kAddedFolderRole).toString(), Temp("Lib"));
     QCOMPARE(Queue()->item(Queue()->count() - 1)->data(vellomar::kAddedFolderRole), QVariant());
     QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+void TestQueueEditing::sameFileByAnotherName_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("name"); // under the test's folder
+    QTest::newRow("a link to it") << "dialog"
+                                  << "link-to-a.wav";
+    QTest::newRow("through a linked folder") << "dialog"
+                                             << "linked/a.wav";
+    QTest::newRow("with ./") << "dialog"
+                             << "./a.wav";
+    // A case-blind disk gives one file for both names; a link stands in for it here.
+    QTest::newRow("another case on a case-blind disk") << "dialog"
+                                                       << "A.WAV";
+    QTest::newRow("dropped") << "drop"
+                             << "A.WAV";
+    QTest::newRow("named on the command line") << "command line"
+                                               << "linked/a.wav";
+}
+
+// One entry per file: the same file by another name is not queued again,
+// and a file of another name stays apart.
+void TestQueueEditing::sameFileByAnotherName() {
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    QVERIFY(WriteFile(Temp("a.wav")) && WriteFile(Temp("b.wav")));
+    QVERIFY(QFile::link(Temp("a.wav"), Temp("link-to-a.wav")));
+    QVERIFY(QFile::link(m_dir->path(), Temp("linked")));
+    QVERIFY(QFile::link(Temp("a.wav"), Temp("A.WAV")));
+    Add({Temp("a.wav")});
+    const QString other = m_dir->path() + "/" + name;
+    if (how == "drop") {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(other), QUrl::fromLocalFile(Temp("b.wav"))});
+        QVERIFY(DragOnto(Queue()->viewport(), mime, Qt::CopyAction).dropped);
+    } else if (how == "command line") {
+        m_form->AddCommandLineFiles({other, Temp("b.wav")});
+    } else {
+        Add({other, Temp("b.wav")});
+    }
+    QCOMPARE(Items(Queue()), (QStringList{Temp("a.wav"), Temp("b.wav")}));
+    QVERIFY(m_dialogs->boxes.isEmpty());
+}
+
+// A folder added again queues nothing twice and says once how many of its
+// files were queued already; a file new in it is queued.
+void TestQueueEditing::folderAddedAgainSaysOnceWhatWasQueued() {
+    MakeFolderTree();
+    SetQueue({Temp("m.wav")});
+    m_dialogs->folderAnswers << Temp("Lib");
+    m_form->AddFolderAction()->trigger();
+    QVERIFY(QTest::qWaitFor([this] { return !m_form->AddingFolders(); }, 30000));
+    QCOMPARE(Items(Queue()), TreeFiles());
+    QVERIFY(m_dialogs->boxes.isEmpty());
+
+    QVERIFY(WriteFile(Temp("Lib/b/new.wav")));
+    // Both at once, once by a name through a link: one notice for the lot.
+    m_form->AddCommandLineFiles({Temp("Lib"), Temp("Lib/b/d/loop")});
+    QVERIFY(QTest::qWaitFor([this] { return !m_form->AddingFolders(); }, 30000));
+    QStringList expected = TreeFiles();
+    expected.insert(3, Temp("Lib/b/new.wav"));
+    QCOMPARE(Items(Queue()), expected);
+    QCOMPARE(m_dialogs->boxes.size(), 1);
+    // The five of the first add twice, and new.wav once more through the link.
+    QCOMPARE(m_dialogs->boxes[0].text,
+             QStringLiteral("11 files were already queued and were not added again."));
 }
 
 void TestQueueEditing::addFolderEntryAndShortcut() {

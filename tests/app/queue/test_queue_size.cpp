@@ -96,14 +96,14 @@ void TestQueueSize::countAndLengthFollowAddRemoveAndARun() {
     m_dialogs->openFilesAnswers << QStringList{a, b, junk};
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_AddWAV"), Qt::LeftButton);
     QCOMPARE(SettledSizeText(), QStringLiteral("3 files, 1:03 (1 of unknown length)"));
-    // Shown within a fraction of a second without being asked.
+    // Shown within a fraction of a second without being asked; a file chosen twice is queued once.
     m_dialogs->openFilesAnswers << QStringList{c, c};
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_AddWAV"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(SizeText(), QStringLiteral("5 files, 1:05 (1 of unknown length)"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(SizeText(), QStringLiteral("4 files, 1:04 (1 of unknown length)"), 30000);
 
     Queue()->findItems(a, Qt::MatchExactly).first()->setSelected(true);
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
-    QCOMPARE(SettledSizeText(), QStringLiteral("4 files, 0:04 (1 of unknown length)"));
+    QCOMPARE(SettledSizeText(), QStringLiteral("3 files, 0:03 (1 of unknown length)"));
 
     // The run takes out what it encoded; the file that is no recording fails and stays.
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_LAMEem"), Qt::LeftButton);
