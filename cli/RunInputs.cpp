@@ -6,6 +6,7 @@
 #include "QualityPresets.h"
 #include "SettingsFile.h"
 #include "SettingsMessages.h"
+#include "TerminalText.h"
 
 #include <exception>
 #include <system_error>
@@ -170,10 +171,13 @@ RunSources CollectSources(const std::vector<std::string>& paths) {
             if (contents.Sources.empty())
                 sources.EmptyFolders.push_back(given);
             sources.Files.insert(sources.Files.end(), contents.Sources.begin(), contents.Sources.end());
+            for (const QueuedSource& source : contents.Sources)
+                sources.Shown.push_back(ShownSource(source, source.Path));
         } else if (!fs::is_regular_file(status) || !IsSourceFile(Utf8Of(path.filename()))) {
             sources.Problems.push_back(given + ": not a WAV, FLAC, AIFF, Ogg or Opus file");
         } else {
             sources.Files.push_back({Utf8Of(CleanAbsolute(path)), {}});
+            sources.Shown.push_back(given);
         }
     }
     return sources;

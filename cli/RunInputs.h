@@ -54,6 +54,7 @@ std::string OutputFolderProblem(const TEncodeSettings& settings, bool named);
 
 struct RunSources {
     std::vector<QueuedSource> Files;       // absolute paths, in the order named
+    std::vector<std::string> Shown;        // how the lines name each of Files (see ShownSource)
     std::vector<std::string> Problems;     // paths that name no recording, folders not read
     std::vector<std::string> EmptyFolders; // folders named that hold no recording
 };

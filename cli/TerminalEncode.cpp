@@ -9,6 +9,8 @@
 #include "StopSignals.h"
 #include "TerminalRunHost.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,10 @@ Console ConsoleHere() {
     console.Live = OnTerminal() && !dumb;
     console.Colour = console.Live && std::getenv("NO_COLOR") == nullptr;
     console.Width = TerminalWidth;
+    // For tests only: a shorter pace of the log's progress lines (never
+    // under a second), so a test needs no half-minute file.
+    if (const char* seconds = std::getenv("VELLOMAR_TEST_PROGRESS_SECONDS"))
+        console.ProgressEvery = std::chrono::seconds(std::max(1, std::atoi(seconds)));
     return console;
 }
 
@@ -128,8 +134,10 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
         return kAllThrough; // nothing to do is no failure: a folder whose files all went earlier
 
     const StopSignals stop;
-    const Console console = ConsoleHere();
-    TerminalRunHost host(settings.Settings, sources.Files, options.ShowCommands, stop, console);
+    Console console = ConsoleHere();
+    console.Quiet = options.Quiet;
+    TerminalRunHost host(settings.Settings, sources.Files, sources.Shown, options.ShowCommands, stop,
+                         console);
     host.WriteReportTo(report.get());
     RunSummary summary;
     try {

@@ -21,9 +21,18 @@ constexpr const char* kPlain = "\x1b[0m";
 } // namespace
 
 TerminalRunHost::TerminalRunHost(const TEncodeSettings& settings, std::vector<QueuedSource> files,
-                                 bool showCommands, const StopSignals& stop, Console console)
+                                 const std::vector<std::string>& shown, bool showCommands,
+                                 const StopSignals& stop, Console console)
     : m_settings(settings), m_queue(std::move(files)), m_showCommands(showCommands), m_stop(stop),
-      m_console(std::move(console)) {}
+      m_console(std::move(console)), m_pace(m_console.ProgressEvery) {
+    for (std::size_t i = 0; i < m_queue.size() && i < shown.size(); ++i)
+        m_shown.emplace(m_queue[i].Path, shown[i]);
+}
+
+std::string TerminalRunHost::Shown(const std::string& path) const {
+    const auto found = m_shown.find(path);
+    return found != m_shown.end() ? found->second : path;
+}
 
 std::string TerminalRunHost::ModeCaption() const {
     return m_showCommands ? kShowParametersCaption : kStartCaption;
@@ -63,9 +72,11 @@ void TerminalRunHost::PlainBox(const std::string& text) {
 }
 
 void TerminalRunHost::FileBooked(const BookedFile& file) {
-    if (file.Outcome == BookedFile::Result::Failed || !file.Reason.empty())
+    const bool failed = file.Outcome == BookedFile::Result::Failed || !file.Reason.empty();
+    if (failed)
         m_failed = true;
-    PrintLine(FileLine(file, m_console.Colour));
+    if (failed || !m_console.Quiet)
+        PrintLine(FileLine(file, Shown(file.WavPath), m_console.Colour));
     if (m_report && !m_report->Add(file)) {
         // Said once; the run goes on, and its end counts as a failure.
         m_failed = true;
@@ -99,6 +110,7 @@ void TerminalRunHost::RunProgressed(const RunProgressReport& report) {
     m_progress = report;
     m_progressKnown = true;
     DrawStatus(false);
+    PrintProgress();
 }
 
 void TerminalRunHost::WaitForEncoders(const std::vector<EncoderProcess*>& running, int milliseconds,
@@ -109,6 +121,30 @@ void TerminalRunHost::WaitForEncoders(const std::vector<EncoderProcess*>& runnin
     const int wait = milliseconds < 0 ? longest : std::min(milliseconds, longest);
     vellomar::WaitForEncoders(running, wait, alsoWakeOn);
     DrawStatus(false);
+    PrintProgress();
+}
+
+void TerminalRunHost::PrintProgress() {
+    if (m_console.Live || m_console.Quiet || m_showCommands)
+        return;
+    if (m_pace.Due(!m_running.empty(), ProgressPace::Clock::now()))
+        PrintLine(ProgressLine(Status()));
+}
+
+RunStatus TerminalRunHost::Status() const {
+    RunStatus status;
+    status.Done = m_done;
+    status.Total = m_total;
+    if (m_progressKnown) {
+        // As the window's title: never 100 % before the end.
+        status.Percent = std::clamp(static_cast<int>(std::floor(m_progress.Fraction * 100 + 1e-9)), 0, 100);
+        status.SecondsLeft = m_progress.SecondsLeft;
+    }
+    if (!m_running.empty()) {
+        status.Current = Shown(m_running.begin()->second);
+        status.AlsoRunning = static_cast<int>(m_running.size()) - 1;
+    }
+    return status;
 }
 
 void TerminalRunHost::PrintLine(const std::string& line) {
@@ -122,24 +158,13 @@ void TerminalRunHost::PrintLine(const std::string& line) {
 }
 
 void TerminalRunHost::DrawStatus(bool now) {
-    if (!m_console.Live || m_showCommands)
+    if (!m_console.Live || m_console.Quiet || m_showCommands)
         return;
     const auto time = std::chrono::steady_clock::now();
     if (!now && m_statusShown && time - m_lastDraw < kDrawInterval)
         return;
     m_lastDraw = time;
-    RunStatus status;
-    status.Done = m_done;
-    status.Total = m_total;
-    if (m_progressKnown) {
-        // As the window's title: never 100 % before the end.
-        status.Percent = std::clamp(static_cast<int>(std::floor(m_progress.Fraction * 100 + 1e-9)), 0, 100);
-        status.SecondsLeft = m_progress.SecondsLeft;
-    }
-    if (!m_running.empty()) {
-        status.Current = m_running.begin()->second;
-        status.AlsoRunning = static_cast<int>(m_running.size()) - 1;
-    }
+    const RunStatus status = Status();
     // One column short of the width: a line that fills it would wrap on some terminals.
     const std::string line = StatusLine(status, std::max(m_console.Width() - 1, 20));
     if (m_statusShown && line == m_statusText)

@@ -6,6 +6,7 @@
 // window's Stop.
 
 #include "JsonLinesReport.h"
+#include "ProgressPace.h"
 #include "QueuedSource.h"
 #include "RunQueue.h"
 #include "StopSignals.h"
@@ -27,12 +28,17 @@ struct Console {
     bool Live = false;   // a terminal: the status line is drawn
     bool Colour = false; // a terminal that takes colour
     std::function<int()> Width = [] { return 80; };
+    bool Quiet = false; // only failed files and the end
+    // How often a log (no terminal) gets a progress line while files encode.
+    std::chrono::milliseconds ProgressEvery{30'000};
 };
 
 class TerminalRunHost final : public IRunQueueHost {
 public:
-    TerminalRunHost(const TEncodeSettings& settings, std::vector<QueuedSource> files, bool showCommands,
-                    const StopSignals& stop, Console console);
+    // shown: how the lines name each file (see ShownSource), in the order of files.
+    TerminalRunHost(const TEncodeSettings& settings, std::vector<QueuedSource> files,
+                    const std::vector<std::string>& shown, bool showCommands, const StopSignals& stop,
+                    Console console);
 
     // What the run's closing notice said, to be printed once the run is over.
     const std::string& ClosingNotice() const { return m_closing; }
@@ -73,6 +79,9 @@ public:
 private:
     void PrintLine(const std::string& line);
     void DrawStatus(bool now);
+    void PrintProgress(); // a log's progress line, when one is due
+    RunStatus Status() const;
+    std::string Shown(const std::string& path) const;
 
     TEncodeSettings m_settings;
     std::vector<QueuedSource> m_queue;
@@ -80,6 +89,8 @@ private:
     const StopSignals& m_stop;
     Console m_console;
     JsonLinesReport* m_report = nullptr;
+    std::map<std::string, std::string> m_shown; // source path -> how the lines name it
+    ProgressPace m_pace;
 
     std::string m_closing;
     bool m_closingHasCounts = false;

@@ -1,7 +1,10 @@
 #include "TerminalText.h"
 
 #include "EncodeMessages.h"
+#include "JsonLinesReport.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -56,11 +59,6 @@ std::string KeepEnd(std::string_view text, std::size_t columns) {
     return "..." + std::string(text.substr(at));
 }
 
-std::string FileName(std::string_view path) {
-    const std::u8string name = std::filesystem::u8path(path).filename().u8string();
-    return std::string(name.begin(), name.end());
-}
-
 } // namespace
 
 std::string Printable(std::string_view text) {
@@ -85,14 +83,76 @@ std::string Printable(std::string_view text) {
     return printable;
 }
 
-std::string FileLine(const BookedFile& file, bool colour) {
+namespace {
+
+// One decimal, the same in every locale.
+std::string OneDecimal(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+std::string TwoDigits(long value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// " (4.2 s, 1.5 MB, 192 kbit/s)": the time its pass took (not for an MP3
+// that was there already), the MP3's size and its average bitrate.
+std::string Figures(const BookedFile& file, bool withTime) {
+    std::string figures;
+    const auto add = [&figures](const std::string& figure) {
+        figures += (figures.empty() ? "" : ", ") + figure;
+    };
+    if (withTime)
+        add(SecondsText(file.SecondsTaken));
+    if (file.Mp3Bytes) {
+        add(SizeText(*file.Mp3Bytes));
+        if (file.AudioSeconds)
+            if (const double kbps = AverageKbps(*file.Mp3Bytes, *file.AudioSeconds); kbps > 0)
+                add(std::to_string(std::lround(kbps)) + " kbit/s");
+    }
+    return figures.empty() ? figures : " (" + figures + ")";
+}
+
+} // namespace
+
+std::string SecondsText(double seconds) {
+    if (!(seconds >= 0))
+        seconds = 0;
+    if (seconds < 59.95)
+        return OneDecimal(seconds) + " s";
+    const long whole = std::lround(seconds);
+    if (whole < 3600)
+        return std::to_string(whole / 60) + " min " + TwoDigits(whole % 60) + " s";
+    const long minutes = std::lround(seconds / 60);
+    return std::to_string(minutes / 60) + " h " + TwoDigits(minutes % 60) + " min";
+}
+
+std::string SizeText(std::uint64_t bytes) {
+    if (bytes < 999'500)
+        return std::to_string((bytes + 500) / 1000) + " kB";
+    return OneDecimal(static_cast<double>(bytes) / 1e6) + " MB";
+}
+
+std::string ShownSource(const QueuedSource& source, std::string_view named) {
+    if (source.AddedFolder.empty())
+        return std::string(named);
+    const std::filesystem::path within =
+        std::filesystem::u8path(source.Path).lexically_relative(std::filesystem::u8path(source.AddedFolder));
+    if (within.empty() || *within.begin() == "..")
+        return source.Path;
+    const std::u8string text = within.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string FileLine(const BookedFile& file, std::string_view source, bool colour) {
     std::string status;
     const char* paint = kGreen;
-    std::string rest = Printable(file.WavPath);
+    std::string rest = Printable(source);
     switch (file.Outcome) {
     case BookedFile::Result::Encoded:
         status = file.Deleted ? "encoded, deleted" : "encoded, kept";
-        rest += " -> " + Printable(file.Mp3Path);
+        rest += " -> " + Printable(file.Mp3Path) + Figures(file, true);
         if (!file.Reason.empty()) {
             paint = kYellow; // its MP3 is whole, but its WAV could not go
             rest += ": " + Printable(file.Reason);
@@ -106,7 +166,7 @@ std::string FileLine(const BookedFile& file, bool colour) {
     case BookedFile::Result::AlreadyEncoded:
         status = "already encoded, kept";
         paint = kDim;
-        rest += " -> " + Printable(file.Mp3Path);
+        rest += " -> " + Printable(file.Mp3Path) + Figures(file, false);
         break;
     case BookedFile::Result::QueuedTwice:
         status = "queued twice";
@@ -133,6 +193,21 @@ std::string ReportNotWritten(const std::string& path, const std::string& reason)
            ". It holds the files before this one; the run goes on.";
 }
 
+std::string ProgressLine(const RunStatus& status) {
+    std::string line =
+        "progress: " + std::to_string(status.Done) + " of " + std::to_string(status.Total) + " files";
+    if (status.Percent >= 0)
+        line += ", " + std::to_string(status.Percent) + "%";
+    if (status.SecondsLeft)
+        line += ", " + TimeLeftNotice(*status.SecondsLeft);
+    if (!status.Current.empty()) {
+        line += "; encoding " + Printable(status.Current);
+        if (status.AlsoRunning > 0)
+            line += " and " + std::to_string(status.AlsoRunning) + " more";
+    }
+    return line;
+}
+
 std::string StatusLine(const RunStatus& status, int width) {
     std::string line = std::to_string(status.Done) + " of " + std::to_string(status.Total) + " files";
     if (status.Percent >= 0)
@@ -146,7 +221,7 @@ std::string StatusLine(const RunStatus& status, int width) {
     const std::size_t used = Columns(line) + Columns(also);
     const std::size_t room =
         width > 0 && static_cast<std::size_t>(width) > used + 4 ? static_cast<std::size_t>(width) - used : 4;
-    line += KeepEnd(Printable(FileName(status.Current)), room) + also;
+    line += KeepEnd(Printable(status.Current), room) + also;
     return line;
 }
 

@@ -8,6 +8,7 @@
 #include "RecordingLength.h"
 #include "SettingsFile.h"
 #include "SourceTags.h"
+#include "TerminalText.h"
 #include "WavWriter.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +36,17 @@ std::vector<std::string> LinesOf(const std::string& text) {
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);)
         lines.push_back(line);
+    return lines;
+}
+
+// The lines with each file's figures (" (4.2 s, 1.4 MB, 192 kbit/s)") taken
+// out: the time a pass takes is the machine's.
+std::vector<std::string> LogLinesOf(const std::string& text) {
+    static const std::regex figures(
+        R"( \(((\d+\.\d s|\d+ min \d\d s|\d+ h \d\d min), )?\d+(\.\d)? (kB|MB)(, \d+ kbit/s)?\))");
+    std::vector<std::string> lines;
+    for (const std::string& line : LinesOf(text))
+        lines.push_back(std::regex_replace(line, figures, ""));
     return lines;
 }
 
@@ -122,7 +135,7 @@ TEST_F(EncodeFromTerminalTest, FilesAreEncodedAndProvedWithExitZero) {
     ExpectProved(Path("out/two.mp3"), b);
     EXPECT_TRUE(fs::exists(a) && fs::exists(b));
     // Each file's line comes as its pass ends: two at once, in either order.
-    Args lines = LinesOf(result.Out);
+    Args lines = LogLinesOf(result.Out);
     ASSERT_EQ(lines.size(), 4u) << result.Out;
     std::sort(lines.begin(), lines.begin() + 2);
     EXPECT_EQ(
@@ -133,6 +146,14 @@ TEST_F(EncodeFromTerminalTest, FilesAreEncodedAndProvedWithExitZero) {
             "Finished encoding of the selected WAV files!",
             "2 WAV files have been encoded, 0 WAV files have been deleted and 2 WAV files have been kept."}));
     EXPECT_FALSE(HasControlCharacters(result.Out + result.Err));
+    // Each line has the time its pass took, the MP3's size and its average bitrate (128 kbit/s by default).
+    const std::string size = cli::SizeText(fs::file_size(Path("out/Band - Song.mp3")));
+    const std::regex figures(".* \\(\\d+\\.\\d s, " + std::regex_replace(size, std::regex("\\."), "\\.") +
+                             ", 1[23]\\d kbit/s\\)");
+    const Args raw = LinesOf(result.Out);
+    EXPECT_TRUE(std::any_of(raw.begin(), raw.begin() + 2, [&](const std::string& line) {
+        return line.rfind("encoded, kept: " + a, 0) == 0 && std::regex_match(line, figures);
+    })) << result.Out;
 }
 
 // A library of folders, as several machines would share it out: each
@@ -159,11 +180,13 @@ TEST_F(EncodeFromTerminalTest, FoldersKeepTheirStructureAndASecondRunSkipsWhatIs
     ExpectProved(m3, b1);
     EXPECT_FALSE(fs::exists(Path("out/Artist B/.hidden")));
     const auto fileLine = [](const ProgramResult& run, const std::string& line) {
-        const Args lines = LinesOf(run.Out);
+        const Args lines = LogLinesOf(run.Out);
         return std::find(lines.begin(), lines.begin() + std::min<std::size_t>(3, lines.size()), line) !=
                lines.begin() + std::min<std::size_t>(3, lines.size());
     };
-    EXPECT_TRUE(fileLine(result, "encoded, kept: " + b1 + " -> " + m3)) << result.Out;
+    // Named by their paths within the folders named.
+    EXPECT_TRUE(fileLine(result, "encoded, kept: Album/01.wav -> " + m1)) << result.Out;
+    EXPECT_TRUE(fileLine(result, "encoded, kept: 01.wav -> " + m3)) << result.Out;
     EXPECT_FALSE(HasControlCharacters(result.Out));
 
     const auto written = fs::last_write_time(m1);
@@ -172,10 +195,10 @@ TEST_F(EncodeFromTerminalTest, FoldersKeepTheirStructureAndASecondRunSkipsWhatIs
     ASSERT_TRUE(result.Exited);
     EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
     EXPECT_EQ(
-        LinesOf(result.Out),
+        LogLinesOf(result.Out),
         (Args{
-            "already encoded, kept: " + a1 + " -> " + m1, "already encoded, kept: " + a2 + " -> " + m2,
-            "already encoded, kept: " + b1 + " -> " + m3, "Finished encoding of the selected WAV files!",
+            "already encoded, kept: Album/01.wav -> " + m1, "already encoded, kept: Album/02.wav -> " + m2,
+            "already encoded, kept: 01.wav -> " + m3, "Finished encoding of the selected WAV files!",
             "3 WAV files were already encoded and have been skipped.",
             "0 WAV files have been encoded, 0 WAV files have been deleted and 3 WAV files have been kept."}));
     EXPECT_EQ(fs::last_write_time(m1), written);
@@ -187,7 +210,7 @@ TEST_F(EncodeFromTerminalTest, FoldersKeepTheirStructureAndASecondRunSkipsWhatIs
     ASSERT_TRUE(result.Exited);
     EXPECT_EQ(result.Status, 1) << result.Out;
     // Refused at its start, so its line may come before that of the file still being proved.
-    EXPECT_TRUE(fileLine(result, "failed, kept: " + b1 + ": its MP3 name is already used by " + a1))
+    EXPECT_TRUE(fileLine(result, "failed, kept: 01.wav: its MP3 name is already used by " + a1))
         << result.Out;
 }
 
@@ -200,8 +223,8 @@ TEST_F(EncodeFromTerminalTest, AFolderBelowTheLibraryRootResumesIntoTheSameTree)
     Wav("Music/Other/03.wav", 0.4, 22050, 1);
     fs::create_directory(m_dir / "out");
     const std::string settings = Settings(kRealLame);
-    const Args common = {"--settings", settings, "--keep-structure", "--skip-encoded", "--output-folder",
-                         Path("out")};
+    const Args common = {"--settings",     settings,          "--keep-structure",
+                         "--skip-encoded", "--output-folder", Path("out")};
     Args first = common;
     first.push_back(Path("Music"));
     ProgramResult result = Encode(first);
@@ -216,8 +239,8 @@ TEST_F(EncodeFromTerminalTest, AFolderBelowTheLibraryRootResumesIntoTheSameTree)
     result = Encode(second);
     ASSERT_TRUE(result.Exited);
     EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
-    EXPECT_EQ(LinesOf(result.Out),
-              (Args{"already encoded, kept: " + a + " -> " + ma, "already encoded, kept: " + b + " -> " + mb,
+    EXPECT_EQ(LogLinesOf(result.Out),
+              (Args{"already encoded, kept: 01.wav -> " + ma, "already encoded, kept: Album/02.wav -> " + mb,
                     "Finished encoding of the selected WAV files!",
                     "2 WAV files were already encoded and have been skipped.",
                     "0 WAV files have been encoded, 0 WAV files have been deleted and 2 WAV files have been "
@@ -234,7 +257,7 @@ TEST_F(EncodeFromTerminalTest, DeleteWavDeletesOnlyProvedSourcesAndSaysSo) {
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(Path("a.mp3")));
     EXPECT_EQ(
-        LinesOf(result.Out),
+        LogLinesOf(result.Out),
         (Args{"encoded, deleted: " + a + " -> " + Path("a.mp3"),
               "Finished encoding of the selected WAV files!", "In addition the WAV files have been deleted!",
               "1 WAV file has been encoded, 1 WAV file has been deleted and 0 WAV files have been kept."}));
@@ -252,7 +275,7 @@ TEST_F(EncodeFromTerminalTest, AFailedFileGivesExitOneAndItsReason) {
     const ProgramResult result = Encode({"--settings", Settings(kRealLame), "--delete-wav", junk, good});
     ASSERT_TRUE(result.Exited);
     EXPECT_EQ(result.Status, 1) << result.Out << result.Err;
-    const Args lines = LinesOf(result.Out);
+    const Args lines = LogLinesOf(result.Out);
     ASSERT_EQ(lines.size(), 4U) << result.Out;
     EXPECT_EQ(lines[0].rfind("failed, kept: " + junk + ": ", 0), 0U) << lines[0];
     EXPECT_GT(lines[0].size(), ("failed, kept: " + junk + ": ").size()) << "no reason given";
@@ -687,6 +710,74 @@ TEST_F(FreshMachineTest, EveryOffOptionUndoesItsSavedSetting) {
     cbr.KeepFolderStructure = cbr.SkipEncoded = cbr.DeleteWAVFile = true;
     EXPECT_EQ(LinesOf(result.Out), Args{CommandFor(cbr, kRealLame, a)});
     EXPECT_EQ(result.Out.find(" -v"), std::string::npos) << result.Out;
+}
+
+// A run whose output goes to a log: progress lines while the encoder runs
+// (every second here, every 30 s by default), each with the files done, the
+// share and the file under way. The run is stopped once two have come.
+TEST_F(EncodeFromTerminalTest, APipedRunPrintsProgressLinesWhileAFileEncodes) {
+    const std::string wav = Wav("long/Band - Long.wav", 600.0); // several seconds of lame's time
+    const std::regex progress(R"(progress: 0 of 1 files(, \d+%)?(, [^;]+)?; encoding Band - Long\.wav)");
+    int seen = 0;
+    ProgramRunOptions options;
+    options.Environment = {"VELLOMAR_TEST_PROGRESS_SECONDS=1"};
+    options.WhileRunning = [&](pid_t program, const ProgramResult& sofar) {
+        const Args lines = LinesOf(sofar.Out);
+        const int count =
+            static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.rfind("progress: ", 0) == 0;
+            }));
+        if (count >= 2 && seen < 2)
+            ::kill(program, SIGTERM);
+        seen = count;
+    };
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), Path("long")}, options);
+    ASSERT_TRUE(result.Exited);
+    const Args lines = LinesOf(result.Out);
+    ASSERT_GE(seen, 2) << "the encoder ended before two progress lines: " << result.Out;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(std::regex_match(lines.at(static_cast<std::size_t>(i)), progress)) << lines[i];
+    EXPECT_EQ(result.Out.find('\r'), std::string::npos) << "a status line drawn into a log";
+    EXPECT_FALSE(HasControlCharacters(result.Out));
+}
+
+// --quiet: only the files that failed and the end; no progress, no note on the settings.
+TEST_F(EncodeFromTerminalTest, QuietKeepsOnlyFailuresAndTheEnd) {
+    const std::string good = Wav("good.wav", 0.5), six = Wav("six.wav", 0.3, 44100, 6);
+    ProgramRunOptions options;
+    options.Environment = {"VELLOMAR_TEST_PROGRESS_SECONDS=1"};
+    ProgramResult result = Encode({"--settings", Settings(kRealLame), "--quiet", good, six}, options);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 1) << result.Out << result.Err;
+    const Args lines = LinesOf(result.Out);
+    ASSERT_EQ(lines.size(), 3U) << result.Out;
+    EXPECT_EQ(lines[0].rfind("failed, kept: " + six + ": ", 0), 0U) << lines[0];
+    EXPECT_EQ(lines[1], "The encoding of 1 of 2 WAV files did not succeed!");
+    EXPECT_EQ(result.Err, "");
+    ExpectProved(Path("good.mp3"), good);
+
+    fs::remove(Path("good.mp3"));
+    result = Encode({"--settings", Settings(kRealLame), "--quiet", good}, options);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(
+        LinesOf(result.Out),
+        (Args{"Finished encoding of the selected WAV files!",
+              "1 WAV file has been encoded, 0 WAV files have been deleted and 1 WAV file has been kept."}));
+}
+
+// A run of FLAC recordings is not told as one of WAV files.
+TEST_F(EncodeFromTerminalTest, TheCountsNameFilesByWhatTheyAre) {
+    const std::string wav = Wav("tone.wav", 0.5);
+    const std::string flac = Path("tone.flac");
+    const ProgramResult made = RunProgram("/usr/bin/sox", {wav, flac});
+    ASSERT_TRUE(made.Exited && made.Status == 0) << made.Err;
+    fs::remove(wav);
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), flac});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    EXPECT_EQ(LinesOf(result.Out).back(),
+              "1 file has been encoded, 0 files have been deleted and 1 file has been kept.");
 }
 
 // A recording lame takes several seconds for, written once for the stop tests.

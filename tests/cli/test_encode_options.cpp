@@ -2,6 +2,7 @@
 // progress, as plain values.
 
 #include "EncodeOptions.h"
+#include "ProgressPace.h"
 #include "QualityPresets.h"
 #include "RunInputs.h"
 #include "TerminalText.h"
@@ -424,39 +425,108 @@ TEST(TerminalTextTest, ControlCharactersAreWrittenOut) {
 
 TEST(TerminalTextTest, EachFileLineSaysWhatBecameOfIt) {
     using R = BookedFile::Result;
+    // 4.2 s for a 60 s recording, an MP3 of 1.44 MB: 192 kbit/s.
+    const auto figures = [](BookedFile file) {
+        file.SecondsTaken = 4.24;
+        file.AudioSeconds = 60;
+        if (file.Outcome == R::Encoded || file.Outcome == R::AlreadyEncoded)
+            file.Mp3Bytes = 1'440'000;
+        return file;
+    };
     const struct {
         BookedFile File;
         const char* Line;
     } cases[] = {
-        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "", false}, "encoded, kept: /m/a.wav -> /o/a.mp3"},
-        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "", true}, "encoded, deleted: /m/a.wav -> /o/a.mp3"},
-        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "could not be deleted: Permission denied", false},
-         "encoded, kept: /m/a.wav -> /o/a.mp3: could not be deleted: Permission denied"},
-        {{R::Failed, "/m/b.wav", "/o/b.mp3", "the encoder ended with exit status 1", false},
-         "failed, kept: /m/b.wav: the encoder ended with exit status 1"},
-        {{R::AlreadyEncoded, "/m/a.wav", "/o/a.mp3", "", false},
-         "already encoded, kept: /m/a.wav -> /o/a.mp3"},
+        {figures({R::Encoded, "/m/a.wav", "/o/a.mp3", "", false}),
+         "encoded, kept: cd1/a.wav -> /o/a.mp3 (4.2 s, 1.4 MB, 192 kbit/s)"},
+        {figures({R::Encoded, "/m/a.wav", "/o/a.mp3", "", true}),
+         "encoded, deleted: cd1/a.wav -> /o/a.mp3 (4.2 s, 1.4 MB, 192 kbit/s)"},
+        {figures({R::Encoded, "/m/a.wav", "/o/a.mp3", "could not be deleted: Permission denied", false}),
+         "encoded, kept: cd1/a.wav -> /o/a.mp3 (4.2 s, 1.4 MB, 192 kbit/s): could not be deleted: Permission "
+         "denied"},
+        {figures({R::Failed, "/m/b.wav", "/o/b.mp3", "the encoder ended with exit status 1", false}),
+         "failed, kept: cd1/a.wav: the encoder ended with exit status 1"},
+        {figures({R::AlreadyEncoded, "/m/a.wav", "/o/a.mp3", "", false}),
+         "already encoded, kept: cd1/a.wav -> /o/a.mp3 (1.4 MB, 192 kbit/s)"},
         {{R::QueuedTwice, "/m/a.wav", "/o/a.mp3", "", false},
-         "queued twice: /m/a.wav: went through with its first entry"},
-        {{R::Failed, "/m/new\nline.wav", "", "bad\x1b[2J", false},
-         "failed, kept: /m/new\\nline.wav: bad\\x1b[2J"},
+         "queued twice: cd1/a.wav: went through with its first entry"},
+        // A recording of no known length: no bitrate.
+        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "", false, std::nullopt, 65.4, 812'345},
+         "encoded, kept: cd1/a.wav -> /o/a.mp3 (1 min 05 s, 812 kB)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FileLine(c.File, false), c.Line);
-    EXPECT_EQ(FileLine(cases[0].File, true), "\x1b[32mencoded, kept\x1b[0m: /m/a.wav -> /o/a.mp3");
-    EXPECT_EQ(FileLine(cases[3].File, true).substr(0, 5), "\x1b[31m");
+        EXPECT_EQ(FileLine(c.File, "cd1/a.wav", false), c.Line);
+    EXPECT_EQ(FileLine({R::Failed, "/m/new\nline.wav", "", "bad\x1b[2J", false}, "new\nline.wav", false),
+              "failed, kept: new\\nline.wav: bad\\x1b[2J");
+    EXPECT_EQ(FileLine(cases[0].File, "cd1/a.wav", true),
+              "\x1b[32mencoded, kept\x1b[0m: cd1/a.wav -> /o/a.mp3 (4.2 s, 1.4 MB, 192 kbit/s)");
+    EXPECT_EQ(FileLine(cases[3].File, "cd1/a.wav", true).substr(0, 5), "\x1b[31m");
+}
+
+TEST(TerminalTextTest, TimesAndSizesReadTheSameInEveryLocale) {
+    const struct {
+        double Seconds;
+        const char* Text;
+    } times[] = {{0, "0.0 s"},          {4.24, "4.2 s"},      {59.94, "59.9 s"},
+                 {59.96, "1 min 00 s"}, {125, "2 min 05 s"},  {3599.4, "59 min 59 s"},
+                 {3600, "1 h 00 min"},  {7440, "2 h 04 min"}, {-1, "0.0 s"}};
+    for (const auto& t : times)
+        EXPECT_EQ(SecondsText(t.Seconds), t.Text) << t.Seconds;
+    EXPECT_EQ(SizeText(0), "0 kB");
+    EXPECT_EQ(SizeText(812'345), "812 kB");
+    EXPECT_EQ(SizeText(999'499), "999 kB");
+    EXPECT_EQ(SizeText(999'500), "1.0 MB");
+    EXPECT_EQ(SizeText(4'149'999), "4.1 MB");
+    EXPECT_EQ(SizeText(1'234'567'890), "1234.6 MB");
+}
+
+// t038.wav in each of t001 to t100 is told apart by its folder.
+TEST(TerminalTextTest, AFileFromAFolderIsNamedByItsPathWithinIt) {
+    EXPECT_EQ(ShownSource({"/srv/wav/t038/t038.wav", "/srv/wav"}, "ignored"), "t038/t038.wav");
+    EXPECT_EQ(ShownSource({"/srv/wav/a.wav", "/srv/wav"}, "ignored"), "a.wav");
+    EXPECT_EQ(ShownSource({"/srv/wav/a.wav", ""}, "../wav/a.wav"), "../wav/a.wav");
+    EXPECT_EQ(ShownSource({"/elsewhere/a.wav", "/srv/wav"}, "x"), "/elsewhere/a.wav");
+}
+
+TEST(TerminalTextTest, AProgressLineSaysHowFarTheRunIs) {
+    EXPECT_EQ(ProgressLine({3, 12, 41, 250.0, "t038/t038.wav", 1}),
+              "progress: 3 of 12 files, 41%, about 4 min left; encoding t038/t038.wav and 1 more");
+    EXPECT_EQ(ProgressLine({0, 2, -1, std::nullopt, "a\x1b.wav", 0}),
+              "progress: 0 of 2 files; encoding a\\x1b.wav");
+    EXPECT_EQ(ProgressLine({2, 2, 100, std::nullopt, "", 0}), "progress: 2 of 2 files, 100%");
+}
+
+TEST(ProgressPaceTest, ALineEachIntervalWhileEncodingNeverMoreThanOneASecond) {
+    using namespace std::chrono_literals;
+    const ProgressPace::Clock::time_point t0{};
+    ProgressPace pace(30s);
+    EXPECT_FALSE(pace.Due(false, t0));     // nothing encodes yet: no interval begins
+    EXPECT_FALSE(pace.Due(true, t0 + 5s)); // the first encoder: the interval begins
+    EXPECT_FALSE(pace.Due(true, t0 + 34s));
+    EXPECT_TRUE(pace.Due(true, t0 + 35s));
+    EXPECT_FALSE(pace.Due(true, t0 + 36s));  // the next interval began with the line
+    EXPECT_FALSE(pace.Due(false, t0 + 70s)); // between files: no line
+    EXPECT_TRUE(pace.Due(true, t0 + 71s));   // a long wait is made good at once
+    EXPECT_FALSE(pace.Due(true, t0 + 100s));
+    EXPECT_TRUE(pace.Due(true, t0 + 101s));
+
+    ProgressPace fast(10ms);
+    EXPECT_EQ(fast.Interval(), 1000ms);
+    EXPECT_FALSE(fast.Due(true, t0));
+    EXPECT_FALSE(fast.Due(true, t0 + 999ms));
+    EXPECT_TRUE(fast.Due(true, t0 + 1000ms));
 }
 
 TEST(TerminalTextTest, TheStatusLineFitsItsWidth) {
-    RunStatus status{3, 12, 41, 250.0, "/music/Artist - A Rather Long Song Title.wav", 1};
+    RunStatus status{3, 12, 41, 250.0, "cd1/Artist - A Rather Long Song Title.wav", 1};
     EXPECT_EQ(StatusLine(status, 200),
-              "3 of 12 files, 41%, about 4 min left: Artist - A Rather Long Song Title.wav (+1)");
+              "3 of 12 files, 41%, about 4 min left: cd1/Artist - A Rather Long Song Title.wav (+1)");
     const std::string narrow = StatusLine(status, 60);
     EXPECT_EQ(narrow, "3 of 12 files, 41%, about 4 min left: ...Song Title.wav (+1)");
     EXPECT_EQ(narrow.size(), 60U);
     EXPECT_EQ(StatusLine({0, 2, -1, std::nullopt, "", 0}, 80), "0 of 2 files");
     EXPECT_EQ(StatusLine({1, 2, 50, 30.0, "/m/b\x1b.wav", 0}, 80),
-              "1 of 2 files, 50%, less than a minute left: b\\x1b.wav");
+              "1 of 2 files, 50%, less than a minute left: /m/b\\x1b.wav");
 }
 
 } // namespace
