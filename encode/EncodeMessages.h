@@ -23,6 +23,10 @@ inline constexpr const char* kLocationError = "You have to specify the location 
 // The second character is U+00B4, the acute accent, in UTF-8.
 inline constexpr const char* kEmptyQueueError = "D\xC2\xB4Oh! You have to select a WAV file first!";
 inline constexpr const char* kFinishedNotice = "Finished encoding of the selected WAV files!";
+// The finishing notice says "WAV files" only where every source of the run is one.
+inline std::string FinishedNotice(bool allWav) {
+    return allWav ? std::string(kFinishedNotice) : std::string("Finished encoding of the selected files!");
+}
 inline constexpr const char* kDeletedNotice = "In addition the WAV files have been deleted!";
 
 // "1 WAV file", "3 files": the counts say "WAV" only where every source of
@@ -51,7 +55,7 @@ inline std::string FailureCountsNotice(int failed, int notDeleted, int passes, i
         failed > 0
             ? "The encoding of " + std::to_string(failed) + " of " + files(passes) + " did not succeed!\n"
         : notDeleted > 0 ? std::to_string(notDeleted) + " of " + files(passes) + " could not be deleted!\n"
-                         : std::string(kFinishedNotice) + "\n";
+                         : FinishedNotice(allWav) + "\n";
     return first + RunCountsNotice(encoded, deleted, kept, allWav);
 }
 

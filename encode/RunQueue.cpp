@@ -632,7 +632,7 @@ private:
 
     void ShowClosingNotice() {
         if (m_tally.Failed.empty()) {
-            std::string notice = kFinishedNotice;
+            std::string notice = FinishedNotice(m_tally.AllWav);
             if (m_tally.AlreadyEncoded > 0)
                 notice.append("\n").append(AlreadyEncodedNotice(m_tally.AlreadyEncoded, m_tally.AllWav));
             m_host.InformationBox(notice);

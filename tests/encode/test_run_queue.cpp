@@ -480,7 +480,8 @@ TEST_P(RunEngineTest, OnlyWavSourcesAreDeleted) {
     EXPECT_FALSE(fs::exists(wav));
     EXPECT_TRUE(fs::exists(flac)) << "a lossless original never goes for a lossy copy";
     EXPECT_EQ(host.Boxes(),
-              (std::vector<std::string>{"InformationBox " + kFinished, "InformationBox " + kDeleted}));
+              (std::vector<std::string>{"InformationBox " + FinishedNotice(false), "InformationBox " + kDeleted}))
+        << "not every source is a WAV: the notice says files";
     EXPECT_TRUE(host.wavs.empty());
 }
 

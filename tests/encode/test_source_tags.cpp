@@ -356,8 +356,8 @@ TEST_F(SourceRunTest, EverySourceKindIsEncodedProvenAndTaggedByPrecedence) {
     const std::vector<std::string> queued = host.wavs;
     const RunSummary summary = RunQueue(host);
 
-    // The plain notice alone: every MP3 was proven whole.
-    EXPECT_EQ(host.Boxes(), std::vector<std::string>{std::string("InformationBox ") + kFinishedNotice})
+    // The plain notice alone: every MP3 was proven whole. Not every source is a WAV: "files".
+    EXPECT_EQ(host.Boxes(), std::vector<std::string>{"InformationBox " + FinishedNotice(false)})
         << ::testing::PrintToString(host.details);
     EXPECT_EQ(summary.Encoded, 4);
     EXPECT_EQ(host.mp3s.size(), 4u);
@@ -381,7 +381,7 @@ TEST_F(SourceRunTest, DeleteWavFileDeletesTheWavSourcesOnly) {
     } cases[] = {
         {"all_through",
          false,
-         {std::string("InformationBox ") + kFinishedNotice, std::string("InformationBox ") + kDeletedNotice}},
+         {"InformationBox " + FinishedNotice(false), std::string("InformationBox ") + kDeletedNotice}},
         {"one_fails",
          true,
          {std::string("WarningBoxWithDetails ") +
@@ -829,7 +829,7 @@ TEST_F(PictureRunTest, ACoverThatCannotBeWrittenOutIsLeftOutWithItsReason) {
     ASSERT_EQ(host.details.size(), 1u);
     EXPECT_EQ(host.details[0].rfind(source + ": " + PictureNotWrittenReason(""), 0), 0u) << host.details[0];
     EXPECT_EQ(host.Boxes(),
-              std::vector<std::string>{std::string("WarningBoxWithDetails ") + kFinishedNotice +
+              std::vector<std::string>{"WarningBoxWithDetails " + FinishedNotice(false) +
                                        "\n1 file has been encoded, 0 files have been "
                                        "deleted and 1 file has been kept."});
 }
