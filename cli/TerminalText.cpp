@@ -159,7 +159,7 @@ std::string FileLine(const BookedFile& file, std::string_view source, bool colou
         }
         break;
     case BookedFile::Result::Failed:
-        status = "failed, kept";
+        status = file.SourceGone ? "failed, gone" : "failed, kept";
         paint = kRed;
         rest += ": " + Printable(file.Reason);
         break;

@@ -115,6 +115,24 @@ inline std::string NameUsedReason(const std::string& earlierWav) {
     return "its MP3 name is already used by " + earlierWav;
 }
 
+// holder: "process 123 on host x", or "" when it has not said.
+inline std::string HeldByAnotherRunReason(const std::string& holder) {
+    return "its MP3 name is held by another run" + (holder.empty() ? std::string() : " (" + holder + ")") +
+           "; this file was left to it";
+}
+inline constexpr const char* kSourceGoneNote = "the WAV is no longer there (another run or program took it)";
+inline constexpr const char* kLeadsToQueuedSourceReason =
+    "its MP3 path leads to a recording of this run (through a link); that file was left alone";
+inline constexpr const char* kOutputFolderGoneReason =
+    "its output folder was moved or removed while it was encoded";
+inline std::string NotPublishedReason(const std::string& systemText) {
+    return "its proven MP3 could not be given its name: " + systemText;
+}
+inline std::string NotReplacedReason(const std::string& systemText) {
+    return "a file of its MP3 name is there and could not be moved to the trash, so it was kept: " +
+           systemText;
+}
+
 inline std::string ExitStatusReason(int exitCode) {
     return "the encoder ended with exit status " + std::to_string(exitCode);
 }

@@ -1,5 +1,7 @@
 #include "PassOwner.h"
 
+#include "OutputFile.h"
+
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -23,9 +25,8 @@ Owners& AllOwners() {
 
 } // namespace
 
-PassOwner::PassOwner(std::string mp3Path, std::string sourcePath, const FileStamp& before, bool created)
-    : m_mp3Path(std::move(mp3Path)), m_sourcePath(std::move(sourcePath)), m_before(before),
-      m_created(created) {
+PassOwner::PassOwner(std::string mp3Path, std::string temporaryPath)
+    : m_mp3Path(std::move(mp3Path)), m_temporaryPath(std::move(temporaryPath)) {
     const std::lock_guard lock(AllOwners().Lock);
     AllOwners().Alive.insert(this);
 }
@@ -40,12 +41,14 @@ void PassOwner::Adopt(std::unique_ptr<EncoderProcess> process) {
     m_process = std::move(process);
 }
 
-bool PassOwner::Keep() {
+Publication PassOwner::Publish(bool& ended) {
     const std::lock_guard lock(AllOwners().Lock);
+    ended = m_ended;
     if (m_ended)
-        return false;
-    m_kept = true;
-    return true;
+        return {};
+    const Publication publication = PublishOverTrashing(m_temporaryPath, m_mp3Path);
+    m_published = publication.Published;
+    return publication;
 }
 
 void PassOwner::RequestStop() {
@@ -65,9 +68,9 @@ bool PassOwner::End() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         m_process.reset();
     }
-    if (m_kept)
+    if (m_published)
         return false;
-    return RemoveWhatThePassWrote(m_mp3Path, m_sourcePath, m_before, m_created);
+    return RemoveFile(m_temporaryPath);
 }
 
 void EndEveryPass() {

@@ -1,13 +1,15 @@
 #pragma once
 
-// The one owner of a pass of the run: its encoder and the MP3 it writes.
-// However the pass ends (its encoder finishes, the run stops, a host callback
-// throws and the run unwinds, the program's exit handler ends every pass) the
-// owner stops the encoder, waits for it and removes the MP3 the pass wrote
-// unless that MP3 was proven whole. Nothing else removes a pass's output.
+// The one owner of a pass of the run: its encoder and the temporary the
+// encoder writes. However the pass ends (its encoder finishes, the run stops,
+// a host callback throws and the run unwinds, the program's exit handler ends
+// every pass) the owner stops the encoder, waits for it and removes the
+// temporary unless it was published under the MP3's name. Nothing else
+// removes a pass's output, and the owner never removes a file under an MP3
+// name.
 
 #include "EncoderProcess.h"
-#include "OutputFile.h"
+#include "OutputPublication.h"
 
 #include <memory>
 #include <string>
@@ -16,8 +18,8 @@ namespace vellomar {
 
 class PassOwner {
 public:
-    // before: the output file just after OpenOutput; created: OpenOutput made it.
-    PassOwner(std::string mp3Path, std::string sourcePath, const FileStamp& before, bool created);
+    // temporaryPath: the file CreateTemporaryOutput made for the pass.
+    PassOwner(std::string mp3Path, std::string temporaryPath);
     ~PassOwner(); // End()
     PassOwner(const PassOwner&) = delete;
     PassOwner& operator=(const PassOwner&) = delete;
@@ -28,23 +30,21 @@ public:
     // The encoder has ended and its outcome is taken: it is let go.
     void EncoderDone() { m_process.reset(); }
 
-    // The MP3 holds the whole recording: it stays, whatever comes. False
-    // when the pass was ended first (its MP3 is gone): nothing may then rely
-    // on the MP3. Safe from the proof's thread.
-    bool Keep();
+    // The temporary holds the whole recording: it gets the MP3's name and
+    // stays, whatever comes. A file already under the name is moved to the
+    // trash first. Ended is set when the pass was ended first (its output is
+    // gone): nothing may then rely on the MP3. Safe from the proof's thread.
+    Publication Publish(bool& ended);
     // Asks a running encoder to stop without waiting for it.
     void RequestStop();
     // Stops the encoder (terminate, kill after the grace), waits for it and
-    // removes what the pass wrote unless kept. Once only; true when the MP3
-    // was removed.
+    // removes the temporary unless published. Once only; true when removed.
     bool End();
 
 private:
     std::string m_mp3Path;
-    std::string m_sourcePath;
-    FileStamp m_before;
-    bool m_created;
-    bool m_kept = false;
+    std::string m_temporaryPath;
+    bool m_published = false;
     bool m_ended = false;
     std::unique_ptr<EncoderProcess> m_process;
 };

@@ -7,16 +7,19 @@
 #include "GenreText.h"
 #include "LibraryRoots.h"
 #include "Mp3Proof.h"
+#include "NameClaim.h"
 #include "NameRules.h"
 #include "OutputClaims.h"
 #include "OutputFile.h"
 #include "OutputFolders.h"
+#include "OutputPublication.h"
 #include "PassOwner.h"
 #include "RecordingEstimate.h"
 #include "RecordingLength.h"
 #include "RunReport.h"
 #include "SourceTags.h"
 #include "TagPrecedence.h"
+#include "TextHelpers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +29,9 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vellomar {
 namespace {
@@ -51,7 +56,7 @@ Mp3Proof ProveKept(const std::string& mp3Path, const EncoderPass& pass, const st
 }
 
 PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass, const std::string& genreText) {
-    const std::string& mp3Path = pass.Mp3Path;
+    const std::string& mp3Path = pass.WritePath;
     if (outcome.Stopped && outcome.ExitedNormally && outcome.ExitCode == 0)
         outcome.Stopped = false;
     PassResult result;
@@ -59,8 +64,11 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass, const std::str
         result.Stopped = true;
     } else if (!outcome.Succeeded()) {
         result.Reason = EncoderFailureReason(outcome);
-    } else if (!WrittenBetween(pass.Before, StampOf(mp3Path))) {
-        result.Reason = kNoMp3Reason;
+    } else if (const FileStamp written = StampOf(mp3Path); !WrittenBetween(pass.Before, written)) {
+        std::error_code error;
+        const bool folderGone =
+            !written.Exists && !std::filesystem::is_directory(std::filesystem::u8path(mp3Path).parent_path(), error);
+        result.Reason = folderGone ? kOutputFolderGoneReason : kNoMp3Reason;
     } else if (!BeginsLikeMp3(mp3Path)) {
         result.Reason = kNotMp3Reason;
     } else if (const Mp3Proof proof = ProveKept(mp3Path, pass, genreText); !proof.Whole) {
@@ -98,8 +106,8 @@ bool HoldsWav(const std::string& path) {
 // One queue entry of the run.
 struct Entry {
     EncoderPass Pass;
+    NameClaim Claim;                  // its MP3 name, across runs, from its start until it is bookkept
     std::unique_ptr<PassOwner> Owner; // from its claim until its verdict
-    std::string OutputIdentity;       // its claim
     bool OutputExisted = false;       // its MP3 was there before the run
     FileStamp WavAtStart;             // the recording as its encoder started
     EncoderOutcome Outcome;           // once its encoder has ended
@@ -130,13 +138,18 @@ std::vector<std::string> PassArguments(Entry& entry, const EncoderCommand& base,
     EncoderCommand command = BuildFileCommand(base, entry.Source, settings, tags);
     if (const ChosenTags chosen = ChosenTagsFor(source, settings, tags); !chosen.GenreNumber)
         entry.GenreText = chosen.GenreText;
-    if (tags.Picture.empty())
-        return command.Arguments();
-    if (const std::optional<std::string> refusal = PictureRefusal(tags.Picture))
-        entry.PictureNote = *refusal;
-    else if ((entry.Picture = TemporaryPicture::Write(tags.Picture, entry.PictureNote)))
-        command.AddPictureFile(entry.Picture->Path());
-    return command.Arguments();
+    if (!tags.Picture.empty()) {
+        if (const std::optional<std::string> refusal = PictureRefusal(tags.Picture))
+            entry.PictureNote = *refusal;
+        else if ((entry.Picture = TemporaryPicture::Write(tags.Picture, entry.PictureNote)))
+            command.AddPictureFile(entry.Picture->Path());
+    }
+    // The output argument follows the source's: the encoder writes the temporary.
+    std::vector<std::string> arguments = command.Arguments();
+    const auto at = std::find(arguments.begin(), arguments.end(), source);
+    if (at != arguments.end() && at + 1 != arguments.end() && *(at + 1) == entry.Pass.Mp3Path)
+        *(at + 1) = entry.Pass.WritePath;
+    return arguments;
 }
 
 // The queued sources, each with the library root its structure is kept
@@ -216,6 +229,8 @@ public:
             entry.Source = sources[static_cast<std::size_t>(i)];
             entry.Pass.Mp3Path = Mp3PathOf(entry.Source, settings);
             const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
+            m_sources.insert(first->first);
+            m_sourcePaths.insert(WhereOutputGoes(entry.Pass.WavPath));
             if (!isFirst)
                 entry.Twin = first->second;
             // The progress weighs each file by the length its header gives:
@@ -341,20 +356,36 @@ private:
         const FileStamp existing = StampOf(mp3);
         if (existing.Exists ? IdentityOf(existing) == IdentityOf(source) : SameFile(mp3, wav))
             return std::string(kOwnWavReason);
-        const OpenedOutput output = OpenOutput(mp3);
-        if (!output.Error.empty())
-            return CannotCreateMp3Reason(output.Error);
-        entry.OutputIdentity = IdentityOf(output.Stamp);
-        if (const std::optional<std::string> holder = m_claims.Holder(entry.OutputIdentity)) {
-            // Created through a link to a file another pass has since removed.
-            if (output.Created)
-                RemoveFile(mp3);
+        // Whatever links lead there, an output path never opens a recording of the run.
+        if (existing.Exists && m_sources.count(FileIdentity(mp3)) > 0)
+            return std::string(kLeadsToQueuedSourceReason);
+        if (const std::optional<std::string> holder = m_claims.Holder(PublishedKey(existing)))
             return NameUsedReason(*holder);
+        // Claimed, written and published where the name leads.
+        const std::string target = WhereOutputGoes(mp3);
+        if (m_sourcePaths.count(target) > 0)
+            return std::string(kLeadsToQueuedSourceReason); // a link to a recording, even one gone meanwhile
+        NameClaim claim = NameClaim::Take(target);
+        if (!claim.Held()) {
+            if (!claim.HeldElsewhere())
+                return CannotCreateMp3Reason(claim.Error());
+            if (const std::optional<std::string> holder = m_claims.Holder(claim.Identity()))
+                return NameUsedReason(*holder);
+            return HeldByAnotherRunReason(claim.HeldBy());
         }
-        m_claims.Claim(entry.OutputIdentity, wav);
-        entry.Pass.Before = output.Stamp;
-        entry.OutputExisted = !output.Created;
-        entry.Owner = std::make_unique<PassOwner>(mp3, wav, output.Stamp, output.Created);
+        const std::filesystem::path parent = std::filesystem::u8path(target).parent_path();
+        const std::string folder = parent.empty() ? std::string(".") : TextOf(parent);
+        if (m_swept.insert(folder).second)
+            RemoveDeadTemporaries(folder);
+        const TemporaryOutput output = CreateTemporaryOutput(target);
+        if (output.Path.empty())
+            return CannotCreateMp3Reason(output.Error);
+        m_claims.Claim(claim.Identity(), wav);
+        entry.Claim = std::move(claim);
+        entry.Pass.WritePath = output.Path;
+        entry.Pass.Before = StampOf(output.Path);
+        entry.OutputExisted = existing.Exists;
+        entry.Owner = std::make_unique<PassOwner>(target, output.Path);
         return std::nullopt;
     }
 
@@ -397,9 +428,19 @@ private:
                 result.Encoded = false;
                 result.Reason = kWavChangedReason;
             }
-            if (result.Encoded && !entry.Owner->Keep()) {
-                result.Encoded = false;
-                result.Stopped = true;
+            if (result.Encoded) {
+                bool ended = false;
+                const Publication publication = entry.Owner->Publish(ended);
+                if (ended) {
+                    result.Encoded = false;
+                    result.Stopped = true;
+                } else if (!publication.Published) {
+                    result.Encoded = false;
+                    result.Reason = publication.FolderMissing ? kOutputFolderGoneReason
+                                    : publication.NameTaken
+                                        ? NotReplacedReason(publication.Error)
+                                        : NotPublishedReason(publication.Error);
+                }
             }
             entry.Result = std::move(result);
         });
@@ -420,10 +461,14 @@ private:
                     continue;
                 }
                 entry.Result.Stopped = !entry.Result.AlreadyEncoded;
-                entry.Owner->Keep(); // the MP3 was there before: never this run's to remove
-            } else if (!entry.Result.Encoded) {
-                if (entry.Owner->End())
-                    m_claims.Release(entry.OutputIdentity);
+            } else if (entry.Result.Encoded) {
+                // The MP3 this run made stays its own for the rest of the run, by the
+                // very file (a file that takes its disk identity later is another).
+                if (const std::string key = PublishedKey(StampOf(entry.Pass.Mp3Path)); !key.empty())
+                    m_claims.Claim(key, entry.Pass.WavPath);
+            } else {
+                entry.Owner->End();
+                ReleaseClaim(entry); // its file in the folder goes with it
                 RemoveEmptyFolders(entry.MadeFolders, RunningMp3Paths());
             }
             entry.Owner.reset();
@@ -497,7 +542,23 @@ private:
             booked.Outcome == BookedFile::Result::AlreadyEncoded)
             if (const FileStamp mp3 = StampOf(entry.Pass.Mp3Path); mp3.Exists)
                 booked.Mp3Bytes = mp3.Size;
+        ReleaseClaim(entry);
         m_host.FileBooked(booked);
+    }
+
+    void ReleaseClaim(Entry& entry) {
+        if (!entry.Claim.Held())
+            return;
+        m_claims.Release(entry.Claim.Identity());
+        entry.Claim.Release();
+    }
+
+    // An MP3 this run published, by its identity and its stamp.
+    static std::string PublishedKey(const FileStamp& stamp) {
+        if (!stamp.Exists)
+            return {};
+        return "published:" + IdentityOf(stamp) + ":" + std::to_string(stamp.Size) + ":" +
+               std::to_string(stamp.Modified.time_since_epoch().count());
     }
 
     // The bookkept file leaves the WAV queue.
@@ -531,7 +592,12 @@ private:
             // It stays queued, in its place.
             booked.Outcome = BookedFile::Result::Failed;
             booked.Reason = entry.Result.Reason;
-            Note(entry, {wav, entry.Result.Reason, false, false, entry.Twin != nullptr});
+            // A file another run encoded and deleted meanwhile is not "kept".
+            if (std::error_code error; !std::filesystem::exists(std::filesystem::u8path(wav), error) && !error) {
+                booked.SourceGone = true;
+                booked.Reason.append("; ").append(kSourceGoneNote);
+            }
+            Note(entry, {wav, booked.Reason, false, false, entry.Twin != nullptr});
             m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
             return;
         }
@@ -684,7 +750,10 @@ private:
     std::vector<Entry> m_entries;
     std::vector<Entry*> m_running;
     BackgroundWork m_work; // after the entries: it is joined before they go
-    OutputClaims m_claims;
+    OutputClaims m_claims;                     // names held by this run's passes, and the MP3s it made
+    std::unordered_set<std::string> m_sources; // the identities of the run's recordings
+    std::set<std::string> m_sourcePaths;       // ... and where their names lead
+    std::set<std::string> m_swept;             // folders cleared of dead runs' temporaries
     RunTally m_tally;
     std::vector<std::size_t> m_notedAt; // the entry of each line of m_tally.Failed
     RunProgress m_progress;

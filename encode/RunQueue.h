@@ -26,8 +26,9 @@ struct EncoderPass {
     std::string WavPath;
     int Number = 0;      // 1-based position of this pass in the run
     int Count = 0;       // passes in the run
-    std::string Mp3Path; // where the encoder writes
-    FileStamp Before;    // the output path just before the encoder started
+    std::string Mp3Path;   // the MP3's name once proven
+    std::string WritePath; // where the encoder writes: a hidden temporary beside it
+    FileStamp Before;      // the temporary just before the encoder started
 };
 
 // What became of one file of the run, told as it is bookkept (in the order
@@ -44,6 +45,7 @@ struct BookedFile {
     std::string Mp3Path;
     std::string Reason;                    // why it failed, or why its encoded source could not be deleted
     bool Deleted = false;                  // its source was deleted after the proof
+    bool SourceGone = false;               // failed, and its source is no longer there (another run took it)
     std::optional<double> AudioSeconds;    // the recording's length by its header, where it tells
     double SecondsTaken = 0;               // from its pass's start to its verdict
     std::optional<std::uint64_t> Mp3Bytes; // its MP3's size, where it is encoded or already was

@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "Mp3Proof.h"
+#include "OutputTemporaries.h"
 #include "ProgramRun.h"
 #include "RecordingLength.h"
 #include "SettingsFile.h"
@@ -462,8 +463,7 @@ TEST_F(EncodeFromTerminalTest, UnderNohupAHangUpDoesNotStopTheRun) {
     ProgramRunOptions options;
     options.IgnoreHangUp = true;
     options.WhileRunning = [&](pid_t program, const ProgramResult&) {
-        std::error_code error;
-        if (!signalled && fs::file_size(Path("a.mp3"), error) > 0 && !error) {
+        if (!signalled && vellomar::testing::TemporarySize(Path("a.mp3")) > 0) {
             ::kill(program, SIGHUP);
             signalled = true;
         }
@@ -490,6 +490,7 @@ TEST_F(EncodeFromTerminalTest, TheReportHasOneLinePerFileAJsonReaderTakes) {
 
 // What a kill leaves: the lines of the files that had finished, each whole,
 // and none for the file under way.
+
 TEST_F(EncodeFromTerminalTest, AKilledRunLeavesTheReportOfTheFilesThatFinished) {
     const std::string a = Wav("a.wav", 0.3), b = Wav("b.wav", 0.3), c = Wav("c.wav", 60.0);
     const std::string report = Path("report.jsonl");
@@ -498,7 +499,7 @@ TEST_F(EncodeFromTerminalTest, AKilledRunLeavesTheReportOfTheFilesThatFinished) 
     options.WhileRunning = [&](pid_t program, const ProgramResult&) {
         std::error_code error;
         // The last file's encoder is well under way.
-        if (!killed && fs::file_size(Path("c.mp3"), error) > 300'000 && !error) {
+        if (!killed && vellomar::testing::TemporarySize(Path("c.mp3")) > 300'000) {
             ::kill(program, SIGKILL);
             killed = true;
         }
@@ -509,6 +510,11 @@ TEST_F(EncodeFromTerminalTest, AKilledRunLeavesTheReportOfTheFilesThatFinished) 
     EXPECT_EQ(ReadReport(report),
               (Args{"encoded|" + a + "|" + std::to_string(fs::file_size(Path("a.mp3"))) + "|True",
                     "encoded|" + b + "|" + std::to_string(fs::file_size(Path("b.mp3"))) + "|True"}));
+    EXPECT_FALSE(fs::exists(Path("c.mp3"))) << "a cut MP3 carries the MP3's name";
+    EXPECT_GT(vellomar::testing::TemporarySize(Path("c.mp3")), 0u);
+    // The next run takes the dead run's temporary away.
+    ASSERT_EQ(Encode({"--settings", Settings(kRealLame), a}).Status, 0);
+    EXPECT_EQ(vellomar::testing::TemporarySize(Path("c.mp3")), 0u) << "a dead run's temporary stayed";
 }
 
 // A machine that never opened the window: no settings file anywhere, lame
@@ -794,6 +800,7 @@ fs::path StopTest::s_long;
 
 enum StopKind { InterruptProgram, TerminateProgram, InterruptTerminalGroup };
 
+
 TEST_P(StopTest, AStopSignalEndsTheEncoderRemovesItsMp3KeepsTheWavAndExits130) {
     const std::string wav = Path("long.wav");
     fs::copy_file(s_long, wav);
@@ -805,11 +812,10 @@ TEST_P(StopTest, AStopSignalEndsTheEncoderRemovesItsMp3KeepsTheWavAndExits130) {
     options.WhileRunning = [&](pid_t program, const ProgramResult&) {
         if (signalled)
             return;
-        std::error_code error;
         // The encoder is well under way: stop now, half way through. (Early
         // on, the program could stop the encoder before a terminal's Ctrl+C
-        // has ended it.)
-        if (fs::file_size(mp3, error) < 500'000 || error)
+        // has ended it.) It writes a hidden temporary beside the MP3.
+        if (vellomar::testing::TemporarySize(mp3) < 500'000)
             return;
         encoders = ChildrenOf(program);
         if (GetParam() == InterruptTerminalGroup)
@@ -826,6 +832,7 @@ TEST_P(StopTest, AStopSignalEndsTheEncoderRemovesItsMp3KeepsTheWavAndExits130) {
     ASSERT_EQ(encoders.size(), 1U) << "the encoder was not running when the signal came";
     EXPECT_FALSE(ProcessExists(encoders[0])) << "the encoder outlived the program";
     EXPECT_FALSE(fs::exists(mp3)) << "a cut MP3 was left";
+    EXPECT_EQ(vellomar::testing::TemporarySize(mp3), 0u) << "its temporary was left";
     EXPECT_TRUE(fs::exists(wav));
     EXPECT_EQ(fs::file_size(wav), fs::file_size(s_long));
     EXPECT_FALSE(fs::exists(Path("after.mp3"))) << "a file after the stop was encoded";

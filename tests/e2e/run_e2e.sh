@@ -294,7 +294,15 @@ run_long_encode() {
         poll 10 lame_running || fail "no lame process started within 10 s"
     fi
     LAME_PID=$(lame_child)
-    poll 10 test -s "$LONG_MP3" || fail "lame wrote nothing to $LONG_MP3 within 10 s"
+    poll 10 temporary_written "$LONG_MP3" || fail "lame wrote nothing for $LONG_MP3 within 10 s"
+}
+
+# The encoder has written into the hidden temporary it writes until the MP3 is proven.
+temporary_written() {
+    local name
+    name=$(basename "$1")
+    compgen -G "$(dirname "$1")/.$name.vellomar-*.part" >/dev/null &&
+        [[ -n "$(find "$(dirname "$1")" -maxdepth 1 -name ".$name.vellomar-*.part" -size +0c)" ]]
 }
 
 # After a stop of any kind: no encoder, the WAV whole, no unfinished MP3.
@@ -303,6 +311,8 @@ expect_stopped_cleanly() {
     [[ -z "$(children_named "$APP_PID" lame)" ]] || fail "a lame process is left"
     [[ -f "$LONG_WAV" && $(stat -c %s "$LONG_WAV") == "$LONG_SIZE" ]] || fail "the WAV was not kept whole"
     [[ ! -e "$LONG_MP3" ]] || fail "the unfinished MP3 was left at $LONG_MP3"
+    ! compgen -G "$(dirname "$LONG_MP3")/.$(basename "$LONG_MP3").vellomar-*.part" >/dev/null ||
+        fail "the encoder's temporary was left beside $LONG_MP3"
 }
 
 # The start button's caption area as shown now, the pointer away from it.

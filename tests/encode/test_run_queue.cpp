@@ -218,7 +218,7 @@ TEST_P(RunEngineTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
         {"an MP3 half as long as the recording, exit 0", {{"a.wav", "half", "the MP3 holds"}}},
         {"part written then exit 1", {{"a.wav", "part", "fake-lame: Error writing the output file"}}},
         {"part written over an older MP3",
-         {{"a.wav", "part", "fake-lame: Error writing the output file", true, false}}},
+         {{"a.wav", "part", "fake-lame: Error writing the output file", true, true}}},
         {"crash mid-write", {{"a.wav", "crash", "the encoder was ended by signal 9 (Killed)"}}},
         {"exit 1 without a word", {{"a.wav", "fail", "the encoder ended with exit status 1"}}},
         {"an option the encoder rejects",

@@ -84,7 +84,7 @@ TEST_F(RunSeveralTest, ShortFilesBehindALongOneAreBookedBeforeItEnds) {
     host.watched = {a, b, c, d, Path("b.mp3"), Path("c.mp3"), Path("d.mp3")};
     RunQueue(host);
 
-    // Each MP3 of a running pass is there from its start (created empty, claimed).
+    // An MP3 name is there only once its file is proven: a running pass writes a hidden temporary.
     const std::vector<std::string> expected = {
         "SetGauge 0/4",
         "MarkWavEncoding 0 on",
@@ -92,15 +92,15 @@ TEST_F(RunSeveralTest, ShortFilesBehindALongOneAreBookedBeforeItEnds) {
         "EncoderEnded b.wav",
         "MarkWavEncoding 2 on",
         "MarkWavEncoding 1 off",
-        "AppendMp3 b.mp3 [a.wav c.wav d.wav b.mp3 c.mp3]",
-        "RemoveWavAt 1 [a.wav c.wav d.wav b.mp3 c.mp3]",
+        "AppendMp3 b.mp3 [a.wav c.wav d.wav b.mp3]",
+        "RemoveWavAt 1 [a.wav c.wav d.wav b.mp3]",
         "SetGauge 1/4",
         "FileBooked b.wav",
         "EncoderEnded c.wav",
         "MarkWavEncoding 2 on",
         "MarkWavEncoding 1 off",
-        "AppendMp3 c.mp3 [a.wav d.wav b.mp3 c.mp3 d.mp3]",
-        "RemoveWavAt 1 [a.wav d.wav b.mp3 c.mp3 d.mp3]",
+        "AppendMp3 c.mp3 [a.wav d.wav b.mp3 c.mp3]",
+        "RemoveWavAt 1 [a.wav d.wav b.mp3 c.mp3]",
         "SetGauge 2/4",
         "FileBooked c.wav",
         "EncoderEnded d.wav",
@@ -121,7 +121,7 @@ TEST_F(RunSeveralTest, ShortFilesBehindALongOneAreBookedBeforeItEnds) {
               expected);
     EXPECT_EQ(
         host.presentWhenBooked,
-        (std::vector<std::string>{" [a.wav c.wav d.wav b.mp3 c.mp3]", " [a.wav d.wav b.mp3 c.mp3 d.mp3]",
+        (std::vector<std::string>{" [a.wav c.wav d.wav b.mp3]", " [a.wav d.wav b.mp3 c.mp3]",
                                   " [a.wav b.mp3 c.mp3 d.mp3]", " [b.mp3 c.mp3 d.mp3]"}));
     EXPECT_EQ(host.mp3s,
               (std::vector<std::string>{Path("b.mp3"), Path("c.mp3"), Path("d.mp3"), Path("a.mp3")}));

@@ -48,6 +48,7 @@ public:
     std::vector<std::string> details;               // of each box with details
     int mostRunning = 0;                            // encoders running at the same time, at most
     std::vector<BookedFile> booked;                 // what became of each file, as the run told it
+    std::map<std::string, std::string> writePathOf; // the temporary each MP3's encoder writes
 
     // How the fake encoder behaves: a mode per WAV ("write" when none is
     // named), or one mode per encoder started, in turn; the "gate" mode
@@ -198,6 +199,7 @@ public:
                                                  bool showOutput) override {
         Log([&] { return "StartEncoder " + Pass(pass, showOutput); });
         commands.push_back(arguments);
+        writePathOf[pass.Mp3Path] = pass.WritePath;
         ChooseFake(pass.WavPath);
         mostRunning = std::max(mostRunning, ++m_running);
         auto process = std::make_unique<EncoderProcess>(arguments, showOutput);
@@ -277,11 +279,16 @@ private:
         return " [" + there + "]";
     }
 
-    // An MP3 counts as begun once its frame header is there.
+    // An MP3 counts as begun once its frame header is there, in the
+    // temporary its encoder writes.
     bool AllWritten() const {
-        return std::all_of(stopOnceWritten.begin(), stopOnceWritten.end(), [](const std::string& file) {
-            std::error_code error;
-            return std::filesystem::file_size(file, error) >= 4 && !error;
+        return std::all_of(stopOnceWritten.begin(), stopOnceWritten.end(), [this](const std::string& file) {
+            const auto begun = [](const std::string& path) {
+                std::error_code error;
+                return std::filesystem::file_size(path, error) >= 4 && !error;
+            };
+            const auto written = writePathOf.find(file);
+            return written != writePathOf.end() && (begun(written->second) || begun(file));
         });
     }
 

@@ -1,5 +1,6 @@
 #include "BesidePlacement.h"
 #include "FakeUserDialogs.h"
+#include "OutputTemporaries.h"
 #include "QtTestMain.h"
 #include "RunController.h"
 #include "RunHostDouble.h"
@@ -204,7 +205,7 @@ void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle() {
     QTimer user;
     connect(&user, &QTimer::timeout, [&] {
         for (int i = 0; i < atOnce; ++i)
-            if (!QFile::exists(mp3s[static_cast<std::size_t>(i)]))
+            if (!vellomar::testing::EncoderBegan(mp3s[static_cast<std::size_t>(i)].toStdString()))
                 return;
         run->RequestStop();
     });
@@ -415,7 +416,7 @@ void TestRunController::titleChangesAtMostFourTimesASecondAndKeepsUp() {
     QTimer user;
     int step = 0;
     connect(&user, &QTimer::timeout, [&] {
-        if (step == 0 && QFile::exists(mp3) && !titles.changes.isEmpty()) {
+        if (step == 0 && vellomar::testing::EncoderBegan(mp3.toStdString()) && !titles.changes.isEmpty()) {
             // A burst of files going through, right after the run's first title.
             for (int done = 1; done <= 4; ++done)
                 w.run->Progress(done, 9);

@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "EncoderOutputWindow.h"
 #include "FormControls.h"
+#include "OutputTemporaries.h"
 #include "QtTestMain.h"
 #include "RunController.h"
 #include "RunInputGuard.h"
@@ -15,6 +16,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -839,10 +841,12 @@ void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
     QVERIFY(window);
     const QString text = window->Text();
     for (int i = 0; i < wavs.size(); ++i) {
+        // The encoder writes a hidden temporary beside the MP3 until its file is proven.
+        const QFileInfo mp3(wavs[i].chopped(4) + QStringLiteral(".mp3"));
         const QString block = QStringLiteral("==== File %1 of 3: ").arg(i + 1) + wavs[i] +
                               QStringLiteral("\nfake-lame: encoding ") + wavs[i] +
-                              QStringLiteral("\nfake-lame: writing ") + wavs[i].chopped(4) +
-                              QStringLiteral(".mp3");
+                              QStringLiteral("\nfake-lame: writing ") + mp3.path() + QStringLiteral("/.") +
+                              mp3.fileName() + QStringLiteral(".vellomar-");
         QVERIFY2(text.contains(block), qPrintable(text));
     }
     QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 3);
@@ -928,7 +932,7 @@ void TestFormMain::closeWhileTheEncoderRuns() {
         if (closed || !form.Running())
             return;
         for (int i = 0; stop && i < atOnce; ++i)
-            if (!QFile::exists(mp3s[i]))
+            if (!vellomar::testing::EncoderBegan(mp3s[i].toStdString()))
                 return;
         closed = true;
         if (const QCursor* cursor = QApplication::overrideCursor())
@@ -1068,7 +1072,7 @@ void TestFormMain::stopMidRun() {
             return;
         }
         for (int i = atOnce; i < 2 * atOnce; ++i)
-            if (!QFile::exists(mp3s[i]))
+            if (!vellomar::testing::EncoderBegan(mp3s[i].toStdString()))
                 return;
         // The first files are proved off the window's thread: they are
         // bookkept, and the title counts them, a moment after the next
@@ -1248,7 +1252,7 @@ void TestFormMain::signalToTheProgramStopsTheRun() {
     bool signalled = false;
     QTimer logout;
     connect(&logout, &QTimer::timeout, [&] {
-        if (!signalled && QFile::exists(mp3s[0])) {
+        if (!signalled && vellomar::testing::EncoderBegan(mp3s[0].toStdString())) {
             signalled = true;
             ::kill(::getpid(), SIGTERM);
         }
