@@ -45,10 +45,10 @@ struct BookedFile {
     std::string Mp3Path;
     std::string Reason;                    // why it failed, or why its encoded source could not be deleted
     bool Deleted = false;                  // its source was deleted after the proof
-    bool SourceGone = false;               // failed, and its source is no longer there (another run took it)
     std::optional<double> AudioSeconds;    // the recording's length by its header, where it tells
     double SecondsTaken = 0;               // from its pass's start to its verdict
     std::optional<std::uint64_t> Mp3Bytes; // its MP3's size, where it is encoded or already was
+    bool SourceGone = false;               // failed, and its source is no longer there (another run took it)
 };
 
 struct RunSummary;
