@@ -9,6 +9,13 @@
 #include <iterator>
 #include <string>
 
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace vellomar;
 namespace fs = std::filesystem;
 
@@ -200,5 +207,33 @@ TEST_F(JsonLinesReportTest, ALineThatCannotBeWrittenStopsTheReport) {
     EXPECT_NE(report->Error(), "");
     EXPECT_FALSE(report->Add(EncodedFile()));
 }
+
+#ifndef _WIN32
+// A line the disk takes only in part (here a file-size limit; a full disk
+// alike) is cut off again: the report ends with its last whole line.
+TEST_F(JsonLinesReportTest, ALineWrittenInPartIsTakenAwayAgain) {
+    const fs::path path = m_dir / "report.jsonl";
+    const std::string line = ReportLine(EncodedFile());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for one whole line and part of the next.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(line.size() + line.size() / 2),
+                           static_cast<rlim_t>(line.size() + line.size() / 2)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const auto report = JsonLinesReport::Create(path.string(), error);
+        const bool firstTaken = report && report->Add(EncodedFile());
+        const bool secondRefused = report && !report->Add(EncodedFile()) && !report->Error().empty();
+        ::_exit(firstTaken && secondRefused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first line was refused or the second taken";
+    EXPECT_EQ(Contents(path), line);
+}
+#endif
 
 } // namespace
