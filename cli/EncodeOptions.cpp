@@ -30,6 +30,7 @@ constexpr OptionName kOptions[] = {
     {"--jobs", Takes::Value},
     {"--preset", Takes::Value},
     {"--output-folder", Takes::Value},
+    {"--pattern", Takes::Value},
     {"--keep-structure", Takes::Nothing},
     {"--no-keep-structure", Takes::Nothing},
     {"--skip-encoded", Takes::Nothing},
@@ -211,6 +212,8 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
             options.Preset = preset;
         } else if (name == "--output-folder") {
             options.OutputFolder = value;
+        } else if (name == "--pattern") {
+            options.Pattern = value;
         } else if (name == "--keep-structure" || name == "--no-keep-structure") {
             options.KeepStructure = name == "--keep-structure";
         } else if (name == "--skip-encoded" || name == "--no-skip-encoded") {
@@ -268,6 +271,10 @@ Settings (each overrides its setting for this run only; nothing is saved):
   --output-folder DIR   Write the MP3 files to DIR, which must exist (checked
                         before anything is encoded); an empty DIR writes each
                         beside its recording.
+  --pattern PATTERN     Name each MP3 from its tags, "/" making folders, e.g.
+                        "{albumartist}/{album}/{track} - {title}"; places:
+                        {artist} {albumartist} {album} {year} {track} {title}
+                        {genre} {folder} {name}. Empty: the usual names.
   --keep-structure, --no-keep-structure
                         Keep folder structure (or not): the MP3s of a folder
                         named go below DIR in that folder's own structure.

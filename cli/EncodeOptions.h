@@ -20,6 +20,7 @@ struct EncodeOptions {
     std::optional<int> Jobs;                 // "Encodes at once"
     std::optional<int> Preset;               // row of the quality presets, never "Custom"
     std::optional<std::string> OutputFolder; // empty: beside each recording
+    std::optional<std::string> Pattern;      // output names from tags; empty: the usual names
     std::optional<bool> KeepStructure;
     std::optional<bool> SkipEncoded;
     std::optional<bool> DeleteWav;

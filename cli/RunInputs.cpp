@@ -93,6 +93,8 @@ void ApplyOverrides(const EncodeOptions& options, TEncodeSettings& settings) {
                               : Utf8Of(CleanAbsolute(fs::u8path(*options.OutputFolder)));
     if (options.DeleteWav)
         settings.DeleteWAVFile = *options.DeleteWav;
+    if (options.Pattern)
+        settings.OutputPattern = *options.Pattern;
     if (options.KeepStructure)
         settings.KeepFolderStructure = *options.KeepStructure;
     if (options.SkipEncoded)

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "NamePattern.h"
 #include "TagPrecedence.h"
 #include "TextHelpers.h"
 
@@ -47,7 +48,22 @@ bool KeepsStructure(const QueuedSource& source, const TEncodeSettings& s) {
 
 } // namespace
 
-std::string Mp3PathOf(const QueuedSource& source, const TEncodeSettings& s, char separator) {
+std::string Mp3PathOf(const QueuedSource& source, const TEncodeSettings& s, const SourceTags& tags,
+                      char separator) {
+    if (!s.OutputPattern.empty()) {
+        const std::string root = source.LibraryRoot.empty() ? source.AddedFolder : source.LibraryRoot;
+        PatternValues values{ChosenTagsFor(source.Path, s, tags, separator), {}, BaseNameOf(source.Path, separator)};
+        // The folders between the root and the file, "/" between them.
+        const std::string folder = FolderOf(source.Path, separator);
+        if (!root.empty() && folder.size() > root.size() + 1 && folder.starts_with(root + separator)) {
+            values.Folder = folder.substr(root.size() + 1, folder.size() - root.size() - 2);
+            for (char& c : values.Folder)
+                if (c == separator)
+                    c = '/';
+        }
+        return FoldersMadeBelow(source, s, separator) + separator +
+               PatternedName(s.OutputPattern, values, separator);
+    }
     if (KeepsStructure(source, s))
         return StructuredOutputPathFor(source.Path, s.MP3Dir,
                                        source.LibraryRoot.empty() ? source.AddedFolder : source.LibraryRoot,
@@ -55,9 +71,30 @@ std::string Mp3PathOf(const QueuedSource& source, const TEncodeSettings& s, char
     return OutputPathFor(source.Path, s.MP3Dir, separator);
 }
 
+std::string Mp3PathOf(const QueuedSource& source, const TEncodeSettings& s, char separator) {
+    return Mp3PathOf(source, s, SourceTags{}, separator);
+}
+
+std::string FoldersMadeBelow(const QueuedSource& source, const TEncodeSettings& s, char separator) {
+    if (!s.OutputPattern.empty()) {
+        if (!s.MP3Dir.empty())
+            return s.MP3Dir;
+        std::string folder = FolderOf(source.Path, separator);
+        if (folder.size() > 1) // a root keeps its separator
+            folder.pop_back();
+        return folder;
+    }
+    return KeepsStructure(source, s) ? s.MP3Dir : std::string();
+}
+
 std::string ListNameOf(const QueuedSource& source, const TEncodeSettings& s, char separator) {
-    if (KeepsStructure(source, s))
-        return Mp3PathOf(source, s, separator);
+    return ListNameOf(source, s, Mp3PathOf(source, s, separator), separator);
+}
+
+std::string ListNameOf(const QueuedSource& source, const TEncodeSettings& s, const std::string& mp3Path,
+                       char separator) {
+    if (KeepsStructure(source, s) || !s.OutputPattern.empty())
+        return mp3Path;
     return ListNameFor(source.Path, separator);
 }
 
@@ -114,10 +151,16 @@ EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wav
 
 EncoderCommand BuildFileCommand(const EncoderCommand& base, const QueuedSource& source,
                                 const TEncodeSettings& s, const SourceTags& tags, char separator) {
+    return BuildFileCommand(base, source, Mp3PathOf(source, s, tags, separator), s, tags, separator);
+}
+
+EncoderCommand BuildFileCommand(const EncoderCommand& base, const QueuedSource& source,
+                                const std::string& mp3Path, const TEncodeSettings& s, const SourceTags& tags,
+                                char separator) {
     const std::string_view wavPath = source.Path;
     EncoderCommand command = base;
     command.AddQuoted(wavPath);
-    command.AddQuoted(Mp3PathOf(source, s, separator));
+    command.AddQuoted(mp3Path);
     const auto addIfAny = [&command](std::string_view option, std::string_view value) {
         if (!value.empty())
             command.AddOptionQuoted(option, value);

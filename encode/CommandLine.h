@@ -55,14 +55,25 @@ inline constexpr std::string_view kEncoderFileName = "lame";
 // contains the encoder's file name.
 bool IsEncoderLocation(std::string_view location);
 
-// Where the MP3 of a queued source goes: the structure-keeping rule for a
-// file added through a folder while "Keep folder structure" is on, else
-// OutputPathFor.
+// Where the MP3 of a queued source goes: the name the output pattern makes
+// from its tags when there is one (below the output folder, else beside the
+// source), else the structure-keeping rule for a file added through a folder
+// while "Keep folder structure" is on, else OutputPathFor.
+std::string Mp3PathOf(const QueuedSource& source, const TEncodeSettings& settings, const SourceTags& tags,
+                      char separator = kPathSeparator);
+// The same for a source whose tags are not read (or that has none).
 std::string Mp3PathOf(const QueuedSource& source, const TEncodeSettings& settings,
                       char separator = kPathSeparator);
+// The folder a source's MP3 path lies below where the run makes the folders
+// between: the output folder (else the source's own folder) for a pattern,
+// the output folder while the structure is kept, else none.
+std::string FoldersMadeBelow(const QueuedSource& source, const TEncodeSettings& settings,
+                             char separator = kPathSeparator);
 // What the MP3 list shows for it: the path its MP3 got when the folder
-// structure is kept, else ListNameFor.
+// structure is kept or a pattern names it, else ListNameFor.
 std::string ListNameOf(const QueuedSource& source, const TEncodeSettings& settings,
+                       char separator = kPathSeparator);
+std::string ListNameOf(const QueuedSource& source, const TEncodeSettings& settings, const std::string& mp3Path,
                        char separator = kPathSeparator);
 
 EncoderCommand BuildBaseCommand(const TEncodeSettings& settings);
@@ -80,5 +91,9 @@ EncoderCommand BuildFileCommand(const EncoderCommand& base, std::string_view wav
 EncoderCommand BuildFileCommand(const EncoderCommand& base, const QueuedSource& source,
                                 const TEncodeSettings& settings, const SourceTags& tags,
                                 char separator = kPathSeparator);
+// The same with the MP3 path given: the one the run has claimed for it.
+EncoderCommand BuildFileCommand(const EncoderCommand& base, const QueuedSource& source,
+                                const std::string& mp3Path, const TEncodeSettings& settings,
+                                const SourceTags& tags, char separator = kPathSeparator);
 
 } // namespace vellomar

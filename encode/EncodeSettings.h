@@ -30,6 +30,9 @@ struct TEncodeSettings {
     // A source whose MP3 path already holds an MP3 proved whole for it is not
     // encoded again, and its source is left alone.
     bool SkipEncoded = false;
+    // Output names from the MP3's tags ("{artist}/{album}/{track} - {title}",
+    // see NamePattern.h); empty: the names the rules above give.
+    std::string OutputPattern;
     bool ImprovedQuality = true;
     bool PsychoAcoustics = true;
     bool CRC = false;

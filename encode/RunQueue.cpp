@@ -135,7 +135,7 @@ std::vector<std::string> PassArguments(Entry& entry, const EncoderCommand& base,
                                        const TEncodeSettings& settings) {
     const std::string& source = entry.Pass.WavPath;
     const SourceTags tags = ReadSourceTags(source);
-    EncoderCommand command = BuildFileCommand(base, entry.Source, settings, tags);
+    EncoderCommand command = BuildFileCommand(base, entry.Source, entry.Pass.Mp3Path, settings, tags);
     if (const ChosenTags chosen = ChosenTagsFor(source, settings, tags); !chosen.GenreNumber)
         entry.GenreText = chosen.GenreText;
     if (!tags.Picture.empty()) {
@@ -227,7 +227,10 @@ public:
             entry.Pass.Number = i + 1;
             entry.Pass.Count = count;
             entry.Source = sources[static_cast<std::size_t>(i)];
-            entry.Pass.Mp3Path = Mp3PathOf(entry.Source, settings);
+            // A pattern names the MP3 from the source's tags.
+            entry.Pass.Mp3Path = Mp3PathOf(entry.Source, settings,
+                                           settings.OutputPattern.empty() ? SourceTags{}
+                                                                          : ReadSourceTags(entry.Pass.WavPath));
             const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
             m_sources.insert(first->first);
             m_sourcePaths.insert(WhereOutputGoes(entry.Pass.WavPath));
@@ -345,8 +348,8 @@ private:
         const std::string& mp3 = entry.Pass.Mp3Path;
         const std::string& wav = entry.Pass.WavPath;
         // The folders first, so the output file can be made in them.
-        if (m_settings.KeepFolderStructure) {
-            MadeFolders made = MakeFoldersFor(mp3, m_settings.MP3Dir);
+        if (const std::string below = FoldersMadeBelow(entry.Source, m_settings); !below.empty()) {
+            MadeFolders made = MakeFoldersFor(mp3, below);
             entry.MadeFolders = std::move(made.Folders);
             if (!made.Error.empty())
                 return FolderNotMadeReason(made.Error);
@@ -605,7 +608,7 @@ private:
         // Proved and flushed, then deleted, then moved and counted: the lists
         // never show a file gone through whose WAV is still to go.
         DeleteSource(entry, booked);
-        m_host.AppendMp3(ListNameOf(entry.Source, m_settings));
+        m_host.AppendMp3(ListNameOf(entry.Source, m_settings, entry.Pass.Mp3Path));
         Leave(entry);
         m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
     }

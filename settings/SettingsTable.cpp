@@ -64,6 +64,11 @@ constexpr SettingBinding kTable[] = {
      .Fit = [](int value) { return NearestEncodesAtOnce(value); }},
     Flag(kPrimary, "Keep Folder Structure", "CheckBox_KeepFolderStructure", &S::KeepFolderStructure),
     Flag(kPrimary, "Skip Encoded", "CheckBox_SkipEncoded", &S::SkipEncoded),
+    {.Kind = K::Text,
+     .Section = kPrimary,
+     .Key = "Output Pattern",
+     .Control = "Edit_OutputPattern",
+     .Text = &S::OutputPattern},
     // Wherever it stands, a load applies the preset before the keys it sets,
     // so a file that names only a preset gets that preset's settings.
     {.Kind = K::Preset,

@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <algorithm>
 
@@ -123,6 +125,24 @@ int CaptionWidthNeeded(const QWidget* control) {
 void GrowCutCaptions(QWidget* root) {
     for (QWidget* control : root->findChildren<QWidget*>())
         Grow(control, CaptionWidthNeeded(control));
+}
+
+int PlaceholderRoom(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const int margin = 2; // QLineEdit's own, on each side of its text
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - 2 * margin;
+}
+
+void FitPlaceholder(QLineEdit* edit, int smallestPixels) {
+    QFont font = edit->font();
+    if (font.pixelSize() <= 0)
+        font.setPixelSize(QFontInfo(font).pixelSize());
+    while (QFontMetrics(font).horizontalAdvance(edit->placeholderText()) > PlaceholderRoom(edit) &&
+           font.pixelSize() > smallestPixels)
+        font.setPixelSize(font.pixelSize() - 1);
+    edit->setFont(font);
 }
 
 } // namespace vellomar

@@ -8,6 +8,7 @@
 #include "FolderIntake.h"
 #include "QueueKeys.h"
 #include "QueueOrder.h"
+#include "NamePattern.h"
 #include "QueueSummary.h"
 #include "QualityPresets.h"
 #include "RowPictureDelegate.h"
@@ -123,6 +124,9 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
 
     ApplyLook();
     GrowCutCaptions(this); // after the fonts are set: the font found decides
+    m_ui->Edit_OutputPattern->setPlaceholderText(
+        QString::fromLatin1(kPatternPlaceholders.data(), static_cast<int>(kPatternPlaceholders.size())));
+    FitPlaceholder(m_ui->Edit_OutputPattern);
     for (QLineEdit* edit : {m_ui->Edit_ID3Title, m_ui->Edit_ID3Artist, m_ui->Edit_ID3Album,
                             m_ui->Edit_ID3Year, m_ui->Edit_ID3Comment})
         KeepTypingLimit(edit);

@@ -249,6 +249,28 @@ TEST_F(EncodeFromTerminalTest, AFolderBelowTheLibraryRootResumesIntoTheSameTree)
     EXPECT_FALSE(fs::exists(Path("out/Artist")));
 }
 
+// --pattern names each MP3 from its tags, for this run only.
+TEST_F(EncodeFromTerminalTest, APatternNamesTheMp3sFromTheirTags) {
+    const std::string flac = Path("lib/01 - Anchor.flac");
+    fs::create_directories(Path("lib"));
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 --comment 'TITLE=Anchor' --add-comment 'ARTIST=The Low "
+                           "Tides' --add-comment 'albumartist=Various' --add-comment 'ALBUM=Tides' --add-comment "
+                           "'TRACKNUMBER=1' -t flac '" +
+                           flac + "' synth 0.4 sine 440 >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string wav = Wav("lib/Band - Song.wav", 0.4, 22050, 1);
+    fs::create_directory(m_dir / "out");
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), "--output-folder", Path("out"),
+                                         "--pattern", "{albumartist}/{album}/{track} - {title}", Path("lib")});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    ExpectProved(Path("out/Various/Tides/01 - Anchor.mp3"), flac);
+    // A WAV without tags: its file name's artist and title, the album
+    // unknown, no track.
+    ExpectProved(Path("out/Band/Unknown Album/ - Song.mp3"), wav);
+}
+
 TEST_F(EncodeFromTerminalTest, DeleteWavDeletesOnlyProvedSourcesAndSaysSo) {
     const std::string a = Wav("a.wav");
     const std::string settings = Settings(kRealLame, "[Secondary Settings]\nDelete WAV File=0\n");

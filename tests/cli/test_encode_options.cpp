@@ -29,7 +29,8 @@ TEST(EncodeOptionsTest, EachOptionSetsItsOverride) {
     const EncodeOptionsParse parse =
         ParseEncodeOptions({"--encode", "--settings", "s.ini", "--jobs=3", "--output-folder", "out",
                             "--keep-structure", "--skip-encoded", "--delete-wav", "--show-commands",
-                            "--report", "r.jsonl", "a.wav", "--", "-b.wav", "--jobs"});
+                            "--report", "r.jsonl", "--pattern", "{artist}/{title}", "a.wav", "--", "-b.wav",
+                            "--jobs"});
     ASSERT_TRUE(parse.Ok) << parse.Error;
     const EncodeOptions& o = parse.Options;
     EXPECT_EQ(o.SettingsFile, "s.ini");
@@ -40,6 +41,7 @@ TEST(EncodeOptionsTest, EachOptionSetsItsOverride) {
     EXPECT_EQ(o.DeleteWav, true);
     EXPECT_TRUE(o.ShowCommands);
     EXPECT_EQ(o.ReportFile, "r.jsonl");
+    EXPECT_EQ(o.Pattern, "{artist}/{title}");
     EXPECT_EQ(o.Paths, (Args{"a.wav", "-b.wav", "--jobs"}));
 }
 
@@ -230,7 +232,9 @@ TEST(RunInputsTest, OverridesReplaceTheirSettingsOnly) {
     options.DeleteWav = false;
     options.KeepStructure = true;
     options.SkipEncoded = true;
+    options.Pattern = "{album}/{title}";
     ApplyOverrides(options, settings);
+    EXPECT_EQ(settings.OutputPattern, "{album}/{title}");
     EXPECT_TRUE(settings.KeepFolderStructure);
     EXPECT_TRUE(settings.SkipEncoded);
     EXPECT_EQ(settings.EncodesAtOnce, NearestEncodesAtOnce(1000)); // as the setting is fitted

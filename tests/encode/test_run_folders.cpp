@@ -1,5 +1,6 @@
 // The batch run on files added through folders: the folder structure kept
 // under the output folder, and files already encoded left alone.
+#include "EncodeMessages.h"
 #include "FolderWalk.h"
 #include "Mp3Proof.h"
 #include "RecordingLength.h"
@@ -221,6 +222,33 @@ TEST_P(FolderRunTest, AFolderOutsideTheRecordedRootsKeepsItsOwnName) {
     for (std::string line; std::getline(marker, line);)
         roots.push_back(line);
     EXPECT_EQ(roots, (std::vector<std::string>{Path("Lib/A"), Path("Lib/B"), Path("Lib/A2")}));
+}
+
+// A pattern's names are the MP3s' tags (here from the file names) and go
+// through the same claims: two files the pattern gives one name, the second
+// is kept with the reason; the folders it names are made below the output
+// folder, and beside the recording where none is set.
+TEST_P(FolderRunTest, PatternNamesGoThroughTheSameClaims) {
+    host.settings.OutputPattern = "{artist}/{album}/{title}";
+    const std::string a = Wav("a/Band - Song.wav"), b = Wav("b/Band - Song.wav"), c = Wav("b/Band - Other.wav");
+    host.wavs = {a, b, c};
+    RunQueue(host);
+    const std::string song = Out("Band/Unknown Album/Song.mp3"), other = Out("Band/Unknown Album/Other.mp3");
+    std::vector<std::string> listed = host.mp3s;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{other, song})) << "the MP3 list shows where each went";
+    EXPECT_TRUE(fs::exists(song));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(host.wavs, std::vector<std::string>{b});
+    EXPECT_EQ(host.details, std::vector<std::string>{b + ": " + NameUsedReason(a)});
+
+    RunHostDouble beside;
+    beside.settings = host.settings;
+    beside.settings.MP3Dir.clear();
+    beside.wavs = {c};
+    RunQueue(beside);
+    EXPECT_TRUE(fs::exists(Path("b/Band/Unknown Album/Other.mp3")));
+    EXPECT_EQ(beside.mp3s, std::vector<std::string>{Path("b/Band/Unknown Album/Other.mp3")});
 }
 
 // Off, an MP3 already there is encoded over as before.

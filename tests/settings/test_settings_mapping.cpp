@@ -45,6 +45,7 @@ TEST(SettingsMapping, SavedFileHasEveryKeyInOrder) {
                                "Encodes At Once=1\n"
                                "Keep Folder Structure=0\n"
                                "Skip Encoded=0\n"
+                                 "Output Pattern=\n"
                                "Quality Preset=Default\n"
                                "\n"
                                "[Secondary Settings]\n"

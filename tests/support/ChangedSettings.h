@@ -19,6 +19,7 @@ inline TEncodeSettings ChangedSettings() {
     s.EncodesAtOnce = MaxEncodesAtOnce(); // away from 1 wherever there are two processors
     s.KeepFolderStructure = true;
     s.SkipEncoded = true;
+    s.OutputPattern = "{albumartist}/{album}/{track} - {title}";
     s.ImprovedQuality = false;
     s.PsychoAcoustics = false;
     s.CRC = true;

@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "CaptionFit.h"
 #include "EncoderOutputWindow.h"
 #include "FormControls.h"
 #include "OutputTemporaries.h"
@@ -6,6 +7,7 @@
 #include "RunController.h"
 #include "RunInputGuard.h"
 #include "ShownFormTest.h"
+#include "NamePattern.h"
 #include "TFormMain.h"
 #include "UnchosenEnds.h"
 #include "WavHeaderEdits.h"
@@ -527,13 +529,18 @@ void TestFormMain::captionsWhole() {
 
 void TestFormMain::encodesAtOnceSitsInFreeSpace() {
     TFormMain& form = ShownForm();
-    const QWidget* page = Control<QWidget>(form, "TabSheet_Settings");
+    QWidget* page = Control<QWidget>(form, "TabSheet_Settings");
+    // Shown, so that the page has its real size.
+    Control<QTabWidget>(form, "PageControl")->setCurrentWidget(page);
+    QVERIFY(QTest::qWaitFor([page] { return page->isVisible(); }, 5000));
     const QWidget* added[] = {Control<QLabel>(form, "Label_EncodesAtOnce"),
                               Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce"),
                               Control<QCheckBox>(form, "CheckBox_KeepFolderStructure"),
                               Control<QCheckBox>(form, "CheckBox_SkipEncoded"),
                               Control<QLabel>(form, "Label_QualityPreset"),
-                              Control<QComboBox>(form, "ComboBox_QualityPreset")};
+                              Control<QComboBox>(form, "ComboBox_QualityPreset"),
+                              Control<QLabel>(form, "Label_OutputPattern"),
+                              Control<QLineEdit>(form, "Edit_OutputPattern")};
     for (const QWidget* control : added) {
         const QByteArray name = control->objectName().toUtf8();
         QCOMPARE(control->parentWidget(), page);
@@ -558,6 +565,17 @@ void TestFormMain::encodesAtOnceSitsInFreeSpace() {
         QVERIFY2(quality->fontMetrics().horizontalAdvance(quality->itemText(row)) <= field.width(),
                  qPrintable(quality->itemText(row)));
     QCOMPARE(Control<QLabel>(form, "Label_QualityPreset")->buddy(), quality);
+    // The empty pattern edit lists every placeholder, whole.
+    auto* pattern = Control<QLineEdit>(form, "Edit_OutputPattern");
+    QCOMPARE(pattern->placeholderText(), QString::fromLatin1(vellomar::kPatternPlaceholders.data(),
+                                                             static_cast<int>(vellomar::kPatternPlaceholders.size())));
+    QVERIFY(pattern->text().isEmpty());
+    const int needed = pattern->fontMetrics().horizontalAdvance(pattern->placeholderText());
+    QVERIFY2(needed <= vellomar::PlaceholderRoom(pattern),
+             qPrintable(QStringLiteral("%1 px of placeholders in %2 px").arg(needed).arg(vellomar::PlaceholderRoom(pattern))));
+    QVERIFY2(QFontInfo(pattern->font()).pixelSize() >= 11, "smaller than the lists' text");
+    QCOMPARE(Control<QLabel>(form, "Label_OutputPattern")->text(), QStringLiteral("Output names"));
+    QCOMPARE(Control<QLabel>(form, "Label_OutputPattern")->buddy(), pattern);
     QCOMPARE(Control<QLabel>(form, "Label_EncodesAtOnce")->text(), QStringLiteral("Encodes at once"));
     QCOMPARE(Control<QLabel>(form, "Label_EncodesAtOnce")->buddy(),
              Control<QSpinBox>(form, "SpinEdit_EncodesAtOnce"));

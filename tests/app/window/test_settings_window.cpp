@@ -82,6 +82,7 @@ void SetControls(QWidget& u, const TEncodeSettings& s) {
     Control<QSpinBox>(u, "SpinEdit_EncodesAtOnce")->setValue(s.EncodesAtOnce);
     Control<QCheckBox>(u, "CheckBox_KeepFolderStructure")->setChecked(s.KeepFolderStructure);
     Control<QCheckBox>(u, "CheckBox_SkipEncoded")->setChecked(s.SkipEncoded);
+    Control<QLineEdit>(u, "Edit_OutputPattern")->setText(q(s.OutputPattern));
     Control<QCheckBox>(u, "CheckBox_ImprovedQuality")->setChecked(s.ImprovedQuality);
     Control<QCheckBox>(u, "CheckBox_PsychoAcoustics")->setChecked(s.PsychoAcoustics);
     Control<QCheckBox>(u, "CheckBox_CRC")->setChecked(s.CRC);
