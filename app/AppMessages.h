@@ -91,6 +91,20 @@ inline QString FoldersNotReadError(const QStringList& unreadable) {
         .arg(unreadable.join(u'\n'));
 }
 
+// The closing box's buttons beside OK, and the report they lead to.
+inline constexpr const char* kOpenFolderChoice = "Open folder";
+inline constexpr const char* kShowReportChoice = "Show report";
+inline constexpr const char* kReportWindowTitle = "Report of the run";
+inline QString ReportNotReadText(const QString& path, const QString& error) {
+    return QStringLiteral("The report %1 cannot be read: %2").arg(path, error);
+}
+inline QString ReportNotWrittenText(const QString& error) {
+    return QStringLiteral("The run's report could not be written: %1").arg(error);
+}
+inline QString FolderNotOpenedError(const QString& folder) {
+    return QStringLiteral("The folder \"%1\" could not be opened!").arg(folder);
+}
+
 // Files of an added folder that were queued already, and so not again.
 inline QString AlreadyQueuedNotice(int count) {
     return count == 1 ? QStringLiteral("1 file was already queued and was not added again.")

@@ -32,7 +32,7 @@ RunController::~RunController() {
         QApplication::restoreOverrideCursor();
 }
 
-void RunController::Run(IRunQueueHost& host) {
+void RunController::Run(IRunQueueHost& host, const std::function<void(const RunSummary&)>& ended) {
     if (m_state != State::Idle)
         return;
     m_state = State::Running;
@@ -45,6 +45,8 @@ void RunController::Run(IRunQueueHost& host) {
     QString error;
     try {
         summary = RunQueue(host);
+        if (ended && summary.Ran && !summary.Stopped)
+            ended(summary);
     } catch (const std::exception& failure) {
         // Nothing may leave a slot; report like any other failure, once the window is idle.
         error = QStringFromUtf8(failure.what());

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,8 +48,10 @@ public:
 
     // Runs the queue of `host` (whose process part is this controller) and
     // ends with the window idle whatever happens; a run the user stopped ends
-    // in one box with the counts, one stopped for closing in none.
-    void Run(IRunQueueHost& host);
+    // in one box with the counts, one stopped for closing in none. `ended`
+    // comes after a run that went to its end, before the window is idle
+    // again, where the run's closing boxes stood.
+    void Run(IRunQueueHost& host, const std::function<void(const RunSummary&)>& ended = {});
 
     // The user's stop (the Stop button, Esc): the engine stops the encoders.
     void RequestStop();

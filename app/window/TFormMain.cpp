@@ -5,6 +5,8 @@
 #include "CaptionFit.h"
 #include "FixedWindowPlacement.h"
 #include "PaintPacer.h"
+#include "ReportWindow.h"
+#include "RunReportFile.h"
 #include "FolderIntake.h"
 #include "QueueKeys.h"
 #include "QueueOrder.h"
@@ -27,6 +29,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTimer>
+#include <QUrl>
+#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -326,7 +330,17 @@ void TFormMain::Button_LAMEemClick() {
         m_run->RequestStop();
         return;
     }
-    m_run->Run(*this);
+    m_report.reset();
+    m_reportPath.clear();
+    m_reportError.clear();
+    m_madeMp3s.clear();
+    m_closing = false;
+    m_heldBox.reset();
+    m_run->Run(*this, [this](const RunSummary&) { ShowClosingBox(); });
+    m_closing = false;
+    m_report.reset(); // every line is on the disk already
+    if (m_heldBox) // a run that failed after its boxes began
+        ShowClosingBox();
     // However the run ended (a window failing mid-run included), no row is being encoded now.
     QListWidget* list = m_ui->ListBox_WAVFiles;
     for (int row = 0; row < list->count(); ++row)
@@ -410,12 +424,97 @@ void TFormMain::ErrorBox(const std::string& text) {
     m_dialogs->ErrorBox(QStringFromUtf8(text));
 }
 
+// A closing box waits until the next one comes or the run is over: only the
+// last gets the buttons.
 void TFormMain::InformationBox(const std::string& text) {
-    m_dialogs->InformationBox(QStringFromUtf8(text));
+    if (!m_closing) {
+        m_dialogs->InformationBox(QStringFromUtf8(text));
+        return;
+    }
+    if (m_heldBox)
+        m_dialogs->InformationBox(m_heldBox->Text);
+    m_heldBox = HeldBox{false, QStringFromUtf8(text), {}};
 }
 
 void TFormMain::WarningBoxWithDetails(const std::string& text, const std::string& details) {
-    m_dialogs->WarningBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
+    if (!m_closing) {
+        m_dialogs->WarningBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
+        return;
+    }
+    if (m_heldBox && m_heldBox->Warning)
+        m_dialogs->WarningBoxWithDetails(m_heldBox->Text, m_heldBox->Details);
+    else if (m_heldBox)
+        m_dialogs->InformationBox(m_heldBox->Text);
+    m_heldBox = HeldBox{true, QStringFromUtf8(text), QStringFromUtf8(details)};
+}
+
+// Each file's line goes into the run's report as it is bookkept; the report
+// is made with the first, so a run refused at once leaves none.
+void TFormMain::FileBooked(const BookedFile& file) {
+    if (file.Outcome == BookedFile::Result::Encoded)
+        m_madeMp3s.append(QStringFromUtf8(file.Mp3Path));
+    if (!m_report && m_reportPath.isEmpty() && m_reportError.isEmpty()) {
+        const QString folder = m_reportsFolder.isEmpty() ? ReportsFolder() : m_reportsFolder;
+        m_report = CreateRunReport(folder, QDateTime::currentDateTime(), m_reportError);
+        if (m_report)
+            m_reportPath = QStringFromUtf8(m_report->Path());
+    }
+    if (m_report && !m_report->Add(file)) {
+        m_reportError = QStringFromUtf8(m_report->Error());
+        m_report.reset();
+    }
+}
+
+void TFormMain::ShowClosingBox() {
+    if (!m_heldBox)
+        return;
+    const HeldBox box = *std::exchange(m_heldBox, std::nullopt);
+    QString text = box.Text;
+    if (!m_reportError.isEmpty())
+        text += u'\n' + ReportNotWrittenText(m_reportError);
+    QStringList choices;
+    const bool folder = !m_madeMp3s.isEmpty();
+    const bool report = !m_reportPath.isEmpty() && m_reportError.isEmpty();
+    if (folder)
+        choices << QStringFromUtf8(kOpenFolderChoice);
+    if (report)
+        choices << QStringFromUtf8(kShowReportChoice);
+    if (choices.isEmpty()) {
+        if (box.Warning)
+            m_dialogs->WarningBoxWithDetails(text, box.Details);
+        else
+            m_dialogs->InformationBox(text);
+        return;
+    }
+    const int chosen = m_dialogs->BoxWithChoices(box.Warning, text, box.Details, choices);
+    if (chosen < 0)
+        return;
+    if (choices.at(chosen) == QStringFromUtf8(kOpenFolderChoice)) {
+        // The desktop's file manager, as the desktop opens a folder.
+        const QString where = Mp3Folder();
+        if (!m_dialogs->OpenUrl(QUrl::fromLocalFile(where)))
+            m_dialogs->ErrorBox(FolderNotOpenedError(where));
+        return;
+    }
+    auto* window = new ReportWindow(m_reportPath, this);
+    window->show();
+    window->raise();
+}
+
+// The folder of the run's MP3s: the output folder where one is set (with the
+// folder structure kept, the MP3s are below it), else the one folder that
+// holds them all, else the first MP3's.
+QString TFormMain::Mp3Folder() const {
+    const QString outputFolder = QStringFromUtf8(ReadSettings().MP3Dir).trimmed();
+    if (!outputFolder.isEmpty() && QFileInfo(outputFolder).isDir())
+        return QFileInfo(outputFolder).absoluteFilePath();
+    QString common = QFileInfo(m_madeMp3s.value(0)).absolutePath();
+    for (const QString& mp3 : m_madeMp3s) {
+        const QString folder = QFileInfo(mp3).absolutePath();
+        while (!common.isEmpty() && folder != common && !folder.startsWith(common + u'/'))
+            common = common.section(u'/', 0, -2);
+    }
+    return common.isEmpty() ? QFileInfo(m_madeMp3s.value(0)).absolutePath() : common;
 }
 
 void TFormMain::PlainBox(const std::string& text) {
@@ -428,6 +527,7 @@ bool TFormMain::CommandBox(const std::string& text, int number, int count) {
 
 void TFormMain::RunEnding(const RunSummary& summary) {
     m_run->RunEnding(summary);
+    m_closing = true;
 }
 
 std::unique_ptr<EncoderProcess>

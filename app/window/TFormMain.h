@@ -4,14 +4,17 @@
 // control, the handlers behind them, and the host side of the batch run.
 // The controls are the only store of the settings while the program runs.
 
+#include "JsonLinesReport.h"
 #include "RunQueue.h"
 #include "UserDialogs.h"
 
 #include <QAction>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -65,6 +68,10 @@ public:
     bool Running() const;                          // a batch run is going on
     // The run's owner: its state, stop and close handling, its observers.
     RunController& Run() const { return *m_run; }
+    // Where the reports of the window's runs go (ReportsFolder() unless a test says otherwise).
+    void SetReportsFolder(const QString& folder) { m_reportsFolder = folder; }
+    // The report of the last run; empty when it wrote none.
+    QString LastReport() const { return m_reportPath; }
 
 public slots:
     void FormActivate();
@@ -127,6 +134,10 @@ private:
     void PlainBox(const std::string& text) override;
     bool CommandBox(const std::string& text, int number, int count) override;
     void RunEnding(const RunSummary& summary) override;
+    void FileBooked(const BookedFile& file) override;
+    // The run's last closing box, with "Open folder" and "Show report" where they lead somewhere.
+    void ShowClosingBox();
+    QString Mp3Folder() const;
     bool StopRequested() const override;
     std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
                                                  const std::vector<std::string>& arguments,
@@ -149,6 +160,19 @@ private:
     bool m_activationArmed = false;
     bool m_activated = false;
     QString m_lameDialogFileName; // the encoder dialog proposes it; empty: the encoder's own name
+
+    // The run's report and what its closing box offers.
+    QString m_reportsFolder;
+    std::unique_ptr<JsonLinesReport> m_report;
+    QString m_reportPath;
+    QString m_reportError;  // why the report could not be written
+    QStringList m_madeMp3s; // by this run
+    bool m_closing = false; // the run's closing boxes are coming
+    struct HeldBox {
+        bool Warning = false;
+        QString Text, Details;
+    };
+    std::optional<HeldBox> m_heldBox; // the last closing box so far, shown once it is known to be the last
 };
 
 // A button caption as shown: single "&" accelerator marks dropped, "&&" kept as "&".

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vellomar {
 
@@ -43,6 +44,19 @@ void QtUserDialogs::PlainBox(const QString& text) {
 bool QtUserDialogs::Question(const QString& text) {
     return QMessageBox::question(m_parent, QCoreApplication::applicationName(), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+int QtUserDialogs::BoxWithChoices(bool warning, const QString& text, const QString& details,
+                                  const QStringList& choices) {
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information,
+                    QCoreApplication::applicationName(), text, QMessageBox::Ok, m_parent);
+    box.setDetailedText(details);
+    QList<const QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.append(box.addButton(choice, QMessageBox::ActionRole));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 std::unique_ptr<QMessageBox> MakeCommandBox(QWidget* parent, const QString& text, int number, int count) {

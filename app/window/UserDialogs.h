@@ -25,6 +25,11 @@ public:
     virtual void WarningBoxWithDetails(const QString& text, const QString& details) = 0;
     virtual void PlainBox(const QString& text) = 0; // application title as caption, no icon
     virtual bool Question(const QString& text) = 0; // yes -> true
+    // A run's closing box (information, or a warning with details) with
+    // buttons of its own beside OK: the index in `choices` of the one
+    // pressed, or -1 for OK and a box closed otherwise.
+    virtual int BoxWithChoices(bool warning, const QString& text, const QString& details,
+                               const QStringList& choices) = 0;
     // A plain box of a series, with "number of count" under `text`: OK goes
     // on (true), Cancel or Esc ends the series (false).
     virtual bool CommandBox(const QString& text, int number, int count) = 0;
@@ -62,6 +67,8 @@ public:
     void WarningBoxWithDetails(const QString& text, const QString& details) override;
     void PlainBox(const QString& text) override;
     bool Question(const QString& text) override;
+    int BoxWithChoices(bool warning, const QString& text, const QString& details,
+                       const QStringList& choices) override;
     bool CommandBox(const QString& text, int number, int count) override;
     QStringList OpenFiles(const QString& caption, const QString& startDir, const QString& filter,
                           const QString& defaultSuffix, QString& selectedFilter) override;

@@ -4,6 +4,7 @@
 #include "FormControls.h"
 #include "OutputTemporaries.h"
 #include "QtTestMain.h"
+#include "ReportWindow.h"
 #include "RunController.h"
 #include "RunInputGuard.h"
 #include "ShownFormTest.h"
@@ -26,6 +27,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -286,6 +288,9 @@ private slots:
     void closeAnsweredAfterTheEncoderEnded();
     void failedFileStaysQueued_data();
     void failedFileStaysQueued();
+    void closingBoxShowsTheReport();
+    void closingBoxOpensTheMp3Folder();
+    void closingBoxOffersNoFolderWithoutMp3s();
     void signalToTheProgramStopsTheRun();
     void accessibleNames_data();
     void accessibleNames();
@@ -1255,6 +1260,86 @@ void TestFormMain::failedFileStaysQueued() {
              QStringLiteral("The encoding of 1 of 3 WAV files did not succeed!"));
     QVERIFY2(m_dialogs->boxes[0].details.startsWith(wavs[1] + QStringLiteral(": ")),
              qPrintable(m_dialogs->boxes[0].details));
+}
+
+// A run with a failure writes its report into the reports folder; "Show
+// report" shows it as a table, the failed file with its reason and no MP3.
+void TestFormMain::closingBoxShowsTheReport() {
+    TFormMain& form = ShownForm();
+    const QTemporaryDir reports;
+    form.SetReportsFolder(reports.path());
+    const QStringList wavs =
+        QueueToneWavs({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
+    QVERIFY(!wavs.isEmpty());
+    QVERIFY(vellomar::testing::SetWavDataSize(wavs[1].toStdString(), 0));
+    m_dialogs->choiceAnswers = {1};
+    Press();
+
+    QCOMPARE(m_dialogs->choicesOffered,
+             (QList<QStringList>{{QStringLiteral("Open folder"), QStringLiteral("Show report")}}));
+    QCOMPARE(m_dialogs->boxes.size(), 1);
+    QCOMPARE(m_dialogs->boxes[0].kind, Kind::Warning);
+    QVERIFY(m_dialogs->openedUrls.isEmpty());
+    const QString report = form.LastReport();
+    QCOMPARE(QFileInfo(report).absolutePath(), QDir(reports.path()).absolutePath());
+    QVERIFY2(QFileInfo(report).fileName().startsWith(QStringLiteral("run-")), qPrintable(report));
+
+    const QList<vellomar::ReportRow> rows = vellomar::ReadReport(report);
+    QCOMPARE(rows.size(), 3);
+    for (const vellomar::ReportRow& row : rows) {
+        const bool failed = row.File == wavs[1];
+        QCOMPARE(row.Result, failed ? QStringLiteral("failed") : QStringLiteral("encoded"));
+        QCOMPARE(row.Reason.isEmpty(), !failed);
+        QCOMPARE(row.Size.isEmpty(), failed);
+        QVERIFY(!row.TimeTaken.isEmpty());
+    }
+    auto* window = form.findChild<vellomar::ReportWindow*>(QStringLiteral("ReportWindow"));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QTableWidget* table = window->Table();
+    QCOMPARE(table->rowCount(), 3);
+    QStringList headers;
+    for (int column = 0; column < table->columnCount(); ++column)
+        headers << table->horizontalHeaderItem(column)->text();
+    QCOMPARE(headers, (QStringList{"File", "Result", "Reason", "Length", "Time taken", "Size", "Bitrate"}));
+    QStringList files;
+    for (int row = 0; row < 3; ++row)
+        files << table->item(row, 0)->text();
+    files.sort();
+    QCOMPARE(files, wavs);
+}
+
+// "Open folder" asks the desktop to open the MP3s' folder, through the dialogs.
+void TestFormMain::closingBoxOpensTheMp3Folder() {
+    ShownForm();
+    const QStringList wavs = QueueToneWavs({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+    QVERIFY(!wavs.isEmpty());
+    m_dialogs->choiceAnswers = {0};
+    Press();
+
+    QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
+    QCOMPARE(m_dialogs->choicesOffered.size(), 1);
+    QCOMPARE(m_dialogs->choicesOffered[0].value(0), QStringLiteral("Open folder"));
+    QCOMPARE(m_dialogs->openedUrls, QList<QUrl>{QUrl::fromLocalFile(QDir(m_dir->path()).absolutePath())});
+
+    // A desktop that cannot open it says so.
+    QueueToneWavs({QStringLiteral("c.wav")});
+    m_dialogs->boxes.clear();
+    m_dialogs->openUrlResult = false;
+    m_dialogs->choiceAnswers = {0};
+    Press();
+    QCOMPARE(m_dialogs->boxes.value(1).kind, Kind::Error);
+}
+
+// A run that made no MP3 offers no folder, and the report only.
+void TestFormMain::closingBoxOffersNoFolderWithoutMp3s() {
+    ShownForm();
+    const QStringList wavs = QueueToneWavs({QStringLiteral("a.wav")});
+    QVERIFY(!wavs.isEmpty());
+    QVERIFY(vellomar::testing::SetWavDataSize(wavs[0].toStdString(), 0));
+    Press();
+    QCOMPARE(m_dialogs->choicesOffered, (QList<QStringList>{{QStringLiteral("Show report")}}));
+    QVERIFY(m_dialogs->openedUrls.isEmpty());
 }
 
 // SIGTERM during a run, as at a logout: the run stops as the user's stop

@@ -31,6 +31,9 @@ public:
     QStringList folderRequests;      // start folders of PickFolder
     QList<QUrl> openedUrls;
 
+    QList<QStringList> choicesOffered; // of each box with choices, in order
+    QList<int> choiceAnswers;          // -1 (OK) when none is queued
+
     QList<bool> questionAnswers;
     QList<bool> commandAnswers; // OK (true) when none is queued
     QList<QStringList> openFilesAnswers;
@@ -51,6 +54,12 @@ public:
     bool Question(const QString& text) override {
         Record(Kind::Question, text);
         return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
+    }
+    int BoxWithChoices(bool warning, const QString& text, const QString& details,
+                       const QStringList& choices) override {
+        choicesOffered.append(choices);
+        Record(warning ? Kind::Warning : Kind::Information, text, details);
+        return choiceAnswers.isEmpty() ? -1 : choiceAnswers.takeFirst();
     }
     bool CommandBox(const QString& text, int number, int count) override {
         boxes.append({Kind::Plain, text, {}, number, count});
