@@ -1,8 +1,8 @@
 #pragma once
 
-// When a log gets its next progress line: one interval after encoding
-// began, then one interval after the last line, and only while an encoder
-// runs. The interval is never under a second, so a log never gets more than
+// When a log gets its next progress line: one interval after the run's
+// work began, then one interval after the last line, and only while files
+// are under way. The interval is never under a second, so a log never gets more than
 // a line a second.
 
 #include <algorithm>
@@ -18,15 +18,15 @@ public:
 
     explicit ProgressPace(std::chrono::milliseconds interval) : m_interval(std::max(interval, kShortest)) {}
 
-    // Whether a line is due now; `encoding`: an encoder runs. A line that
-    // is due begins the next interval.
-    bool Due(bool encoding, Clock::time_point now) {
+    // Whether a line is due now; `working`: files are under way. A line
+    // that is due begins the next interval.
+    bool Due(bool working, Clock::time_point now) {
         if (!m_since) {
-            if (encoding)
+            if (working)
                 m_since = now;
             return false;
         }
-        if (!encoding || now - *m_since < m_interval)
+        if (!working || now - *m_since < m_interval)
             return false;
         m_since = now;
         return true;

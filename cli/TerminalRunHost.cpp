@@ -127,7 +127,8 @@ void TerminalRunHost::WaitForEncoders(const std::vector<EncoderProcess*>& runnin
 void TerminalRunHost::PrintProgress() {
     if (m_console.Live || m_console.Quiet || m_showCommands)
         return;
-    if (m_pace.Due(!m_running.empty(), ProgressPace::Clock::now()))
+    // While files are under way: encoding, or being proved once their encoder ended.
+    if (m_pace.Due(m_done < m_total, ProgressPace::Clock::now()))
         PrintLine(ProgressLine(Status()));
 }
 

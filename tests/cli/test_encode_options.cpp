@@ -504,12 +504,12 @@ TEST(ProgressPaceTest, ALineEachIntervalWhileEncodingNeverMoreThanOneASecond) {
     using namespace std::chrono_literals;
     const ProgressPace::Clock::time_point t0{};
     ProgressPace pace(30s);
-    EXPECT_FALSE(pace.Due(false, t0));     // nothing encodes yet: no interval begins
-    EXPECT_FALSE(pace.Due(true, t0 + 5s)); // the first encoder: the interval begins
+    EXPECT_FALSE(pace.Due(false, t0));     // no work yet: no interval begins
+    EXPECT_FALSE(pace.Due(true, t0 + 5s)); // the run begins: so does the interval
     EXPECT_FALSE(pace.Due(true, t0 + 34s));
     EXPECT_TRUE(pace.Due(true, t0 + 35s));
     EXPECT_FALSE(pace.Due(true, t0 + 36s));  // the next interval began with the line
-    EXPECT_FALSE(pace.Due(false, t0 + 70s)); // between files: no line
+    EXPECT_FALSE(pace.Due(false, t0 + 70s)); // nothing under way: no line
     EXPECT_TRUE(pace.Due(true, t0 + 71s));   // a long wait is made good at once
     EXPECT_FALSE(pace.Due(true, t0 + 100s));
     EXPECT_TRUE(pace.Due(true, t0 + 101s));
