@@ -47,6 +47,7 @@ void QueueSummary::Inserted(int first, int last) {
     for (int row = first; row <= last; ++row)
         if (const QListWidgetItem* item = m_queue.item(row))
             Count(item->text(), +1);
+    SendToReader();
     Changed();
 }
 
@@ -63,6 +64,7 @@ void QueueSummary::Recount() {
     m_microseconds = 0;
     for (int row = 0; row < m_queue.count(); ++row)
         Count(m_queue.item(row)->text(), +1);
+    SendToReader();
     Changed();
 }
 
@@ -91,10 +93,19 @@ void QueueSummary::Count(const QString& path, int change) {
 
 void QueueSummary::Measure(const QString& path) {
     m_lengths.insert(path, Length{});
+    m_unsent.push_back(path);
+}
+
+// A folder's thousands of paths go to the reader in one hand-over.
+void QueueSummary::SendToReader() {
+    if (m_unsent.empty())
+        return;
     {
         std::lock_guard lock(m_lock);
-        m_toRead.push_back(path);
+        m_toRead.insert(m_toRead.end(), std::make_move_iterator(m_unsent.begin()),
+                        std::make_move_iterator(m_unsent.end()));
     }
+    m_unsent.clear();
     m_wanted.notify_one();
 }
 

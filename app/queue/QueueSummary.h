@@ -53,6 +53,7 @@ private:
     void Recount();
     void Count(const QString& path, int change);
     void Measure(const QString& path);
+    void SendToReader();
     void TakeMeasured(const std::vector<std::pair<QString, std::optional<double>>>& results);
     void Changed();
     void Read();
@@ -66,6 +67,7 @@ private:
     int m_measured = 0;
     int m_unknown = 0;
     std::int64_t m_microseconds = 0;
+    std::vector<QString> m_unsent; // paths to measure, not yet handed to the reader
 
     std::mutex m_lock;
     std::condition_variable m_wanted;
