@@ -159,7 +159,10 @@ std::string FileLine(const BookedFile& file, std::string_view source, bool colou
         }
         break;
     case BookedFile::Result::Failed:
-        status = file.SourceGone ? "failed, gone" : "failed, kept";
+        // Another run may delete the WAV it was left to: "kept" is not promised then.
+        status = file.SourceGone         ? "failed, gone"
+                 : file.LeftToAnotherRun ? "failed, left to another run"
+                                         : "failed, kept";
         paint = kRed;
         rest += ": " + Printable(file.Reason);
         break;

@@ -31,7 +31,6 @@
 #include <system_error>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace vellomar {
 namespace {
@@ -40,6 +39,7 @@ struct PassResult {
     bool Encoded = false;
     bool AlreadyEncoded = false; // skipped: its MP3 was there, whole, before the run
     bool Stopped = false;        // the encoder was stopped on request; the file stays queued
+    bool LeftToAnotherRun = false; // refused: another live run holds its MP3 name
     std::string Reason;          // why not, when not encoded
 };
 
@@ -232,7 +232,7 @@ public:
                                            settings.OutputPattern.empty() ? SourceTags{}
                                                                           : ReadSourceTags(entry.Pass.WavPath));
             const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
-            m_sources.insert(first->first);
+            m_sources.emplace(first->first, entry.Pass.WavPath);
             m_sourcePaths.insert(WhereOutputGoes(entry.Pass.WavPath));
             if (!isFirst)
                 entry.Twin = first->second;
@@ -360,7 +360,7 @@ private:
         if (existing.Exists ? IdentityOf(existing) == IdentityOf(source) : SameFile(mp3, wav))
             return std::string(kOwnWavReason);
         // Whatever links lead there, an output path never opens a recording of the run.
-        if (existing.Exists && m_sources.count(FileIdentity(mp3)) > 0)
+        if (existing.Exists && LeadsToQueuedSource(mp3))
             return std::string(kLeadsToQueuedSourceReason);
         if (const std::optional<std::string> holder = m_claims.Holder(PublishedKey(existing)))
             return NameUsedReason(*holder);
@@ -374,6 +374,7 @@ private:
                 return CannotCreateMp3Reason(claim.Error());
             if (const std::optional<std::string> holder = m_claims.Holder(claim.Identity()))
                 return NameUsedReason(*holder);
+            entry.Result.LeftToAnotherRun = true;
             return HeldByAnotherRunReason(claim.HeldBy());
         }
         const std::filesystem::path parent = std::filesystem::u8path(target).parent_path();
@@ -549,6 +550,16 @@ private:
         m_host.FileBooked(booked);
     }
 
+    // The file at the path is one of the run's recordings now: an identity
+    // a recording had at the start counts only while that recording still
+    // has it (a deleted recording's number goes to the next new file).
+    bool LeadsToQueuedSource(const std::string& path) const {
+        const std::string identity = FileIdentity(path);
+        const auto source = m_sources.find(identity);
+        return source != m_sources.end() && StampOf(source->second).Exists &&
+               FileIdentity(source->second) == identity;
+    }
+
     void ReleaseClaim(Entry& entry) {
         if (!entry.Claim.Held())
             return;
@@ -595,6 +606,7 @@ private:
             // It stays queued, in its place.
             booked.Outcome = BookedFile::Result::Failed;
             booked.Reason = entry.Result.Reason;
+            booked.LeftToAnotherRun = entry.Result.LeftToAnotherRun;
             // A file another run encoded and deleted meanwhile is not "kept".
             if (std::error_code error; !std::filesystem::exists(std::filesystem::u8path(wav), error) && !error) {
                 booked.SourceGone = true;
@@ -754,7 +766,7 @@ private:
     std::vector<Entry*> m_running;
     BackgroundWork m_work; // after the entries: it is joined before they go
     OutputClaims m_claims;                     // names held by this run's passes, and the MP3s it made
-    std::unordered_set<std::string> m_sources; // the identities of the run's recordings
+    std::unordered_map<std::string, std::string> m_sources; // the identities of the run's recordings, each's path
     std::set<std::string> m_sourcePaths;       // ... and where their names lead
     std::set<std::string> m_swept;             // folders cleared of dead runs' temporaries
     RunTally m_tally;

@@ -49,6 +49,7 @@ struct BookedFile {
     double SecondsTaken = 0;               // from its pass's start to its verdict
     std::optional<std::uint64_t> Mp3Bytes; // its MP3's size, where it is encoded or already was
     bool SourceGone = false;               // failed, and its source is no longer there (another run took it)
+    bool LeftToAnotherRun = false;         // failed: another live run holds its MP3 name
 };
 
 struct RunSummary;

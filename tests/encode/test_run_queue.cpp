@@ -317,6 +317,36 @@ TEST_P(RunEngineTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
     }
 }
 
+// A recording's identity is its own only while it has it: once the run
+// deleted a.wav, the file that holds its old number (here a second name of
+// it at b's output path, as a disk hands a freed number to the next new
+// file) is no recording of the run, and b goes through, the file that was
+// there moved to the trash. While a.wav is there, that path is refused.
+TEST_P(RunEngineTest, AGoneRecordingsIdentityIsNoRecordingOfTheRun) {
+    host.settings.DeleteWAVFile = true;
+    host.settings.EncodesAtOnce = 1;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav"), c = Wav("c.wav");
+    fs::create_hard_link(a, Path("b.mp3"));
+    // c waits until a is bookkept (and deleted), so b starts after that.
+    host.modeFor = {{c, "gate"}};
+    host.gateFor = {{c, Path("go-c")}};
+    host.openGateWhenBooked = {{a, Path("go-c")}};
+    host.wavs = GetParam() == 1 ? std::vector<std::string>{a, c, b} : std::vector<std::string>{b, a};
+    RunQueue(host);
+    if (GetParam() == 1) {
+        EXPECT_TRUE(host.wavs.empty()) << (host.details.empty() ? "" : host.details[0]);
+        EXPECT_FALSE(fs::exists(a));
+        EXPECT_FALSE(fs::exists(b));
+        EXPECT_TRUE(BeginsLikeMp3(Path("b.mp3")));
+    } else {
+        EXPECT_EQ(host.wavs, std::vector<std::string>{b});
+        ASSERT_EQ(host.details.size(), 1u);
+        EXPECT_NE(host.details[0].find(b + ": its MP3 path leads to a recording of this run"), std::string::npos)
+            << host.details[0];
+        EXPECT_FALSE(fs::exists(a)) << "a itself went through";
+    }
+}
+
 // Queued twice (by one name or through a link): encoded once, and the second
 // entry leaves the queue with the first; when the first fails, both stay.
 TEST_P(RunEngineTest, AWavQueuedTwiceIsEncodedOnce) {
