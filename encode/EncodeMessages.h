@@ -125,6 +125,9 @@ inline constexpr const char* kLeadsToQueuedSourceReason =
     "its MP3 path leads to a recording of this run (through a link); that file was left alone";
 inline constexpr const char* kOutputFolderGoneReason =
     "its output folder was moved or removed while it was encoded";
+inline std::string DiskFullReason(const std::string& encoderText) {
+    return "the disk of its output folder is full (" + encoderText + ")";
+}
 inline std::string NotPublishedReason(const std::string& systemText) {
     return "its proven MP3 could not be given its name: " + systemText;
 }

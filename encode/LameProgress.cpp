@@ -106,8 +106,17 @@ std::string TellingLine(const std::vector<std::string>& lines) {
             if (c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c - 'A' + 'a');
         for (const std::string_view word : kWords)
-            if (lower.find(word) != std::string::npos) {
-                const auto first = line.find_first_not_of(" \t");
+            if (const std::size_t at = lower.find(word); at != std::string::npos) {
+                // A complaint written over the progress display shares its
+                // line: the display's figures before it are no reason.
+                std::size_t first = line.find_first_not_of(" \t");
+                while (first < at) {
+                    const std::size_t end = std::min(line.find_first_of(" \t", first), at);
+                    if (end == first ||
+                        line.find_first_not_of("0123456789:./%()x|", first) < end)
+                        break;
+                    first = line.find_first_not_of(" \t", end);
+                }
                 return line.substr(first, line.find_last_not_of(" \t") - first + 1);
             }
     }

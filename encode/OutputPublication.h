@@ -59,6 +59,9 @@ Publication PublishOverTrashing(const std::string& temporaryPath, const std::str
 // desktop's trash, where its owner can restore it. "" when moved, else why not.
 std::string MoveToTrash(const std::string& path);
 
+// The disk the folder is on has no room left for another block of output.
+bool DiskIsFull(const std::string& folder);
+
 // Removes the temporaries in the folder that runs on this machine left when
 // they died; those of live runs and of other machines stay. How many went.
 int RemoveDeadTemporaries(const std::string& folder);

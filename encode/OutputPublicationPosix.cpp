@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vellomar {
@@ -293,6 +294,15 @@ std::string MoveToTrash(const std::string& path) {
         return {};
     }
     return std::strerror(EEXIST);
+}
+
+bool DiskIsFull(const std::string& folder) {
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) != 0)
+        return false;
+    // Root may write into the blocks kept back for it.
+    const unsigned long long blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+    return blocks * disk.f_frsize < 64 * 1024;
 }
 
 int RemoveDeadTemporaries(const std::string& folder) {

@@ -100,6 +100,13 @@ std::string MoveToTrash(const std::string&) {
     return "an MP3 is never replaced here, and the Recycle Bin is not used";
 }
 
+bool DiskIsFull(const std::string& folder) {
+    ULARGE_INTEGER available{};
+    if (!::GetDiskFreeSpaceExW(PathOf(folder).c_str(), &available, nullptr, nullptr))
+        return false;
+    return available.QuadPart < 64 * 1024;
+}
+
 int RemoveDeadTemporaries(const std::string& folder) {
     std::error_code error;
     fs::directory_iterator listing(PathOf(folder), error);

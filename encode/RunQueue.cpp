@@ -64,6 +64,10 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass, const std::str
         result.Stopped = true;
     } else if (!outcome.Succeeded()) {
         result.Reason = EncoderFailureReason(outcome);
+        // lame says only that it could not write; the disk tells why.
+        const std::filesystem::path folder = std::filesystem::u8path(mp3Path).parent_path();
+        if (outcome.Started && DiskIsFull(folder.empty() ? std::string(".") : TextOf(folder)))
+            result.Reason = DiskFullReason(result.Reason);
     } else if (const FileStamp written = StampOf(mp3Path); !WrittenBetween(pass.Before, written)) {
         std::error_code error;
         const bool folderGone =

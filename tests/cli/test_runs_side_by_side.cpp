@@ -217,5 +217,28 @@ TEST_F(RunsSideBySideTest, AnOutputFolderMovedAwayDuringThePassKeepsTheWavAndSay
     EXPECT_FALSE(fs::exists(Path("out-moved/long.mp3"))) << "nothing unproven carries the MP3's name";
 }
 
+// A full disk (a small tmpfs, where this machine lets the test mount one):
+// the WAV stays, the reason names the disk as full, and no MP3 name is left.
+TEST_F(RunsSideBySideTest, AFullDiskIsNamedAsFullAndLeavesNoMp3) {
+    const std::string wav = Path("in/long.wav");
+    fs::create_directories(Path("in"));
+    ASSERT_TRUE(WriteToneWav(wav, 60.0, 44100, 2));
+    fs::create_directories(Path("small"));
+    const ProgramResult mounted =
+        RunProgram("/bin/mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", Path("small")});
+    if (!mounted.Exited || mounted.Status != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mounted.Err;
+    const ProgramResult result = Encode({"--delete-wav", "--output-folder", Path("small"), wav});
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Path("small")))
+        left.push_back(entry.path().filename().string());
+    RunProgram("/bin/umount", {Path("small")});
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 1) << result.Out << result.Err;
+    EXPECT_TRUE(fs::exists(wav));
+    EXPECT_NE(result.Out.find("the disk of its output folder is full"), std::string::npos) << result.Out;
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the temporary and the claim go";
+}
+
 } // namespace
 } // namespace vellomar::testing

@@ -291,6 +291,10 @@ TEST(LameProgressTest, TheTellingLineNamesTheProblem) {
          "lame: unrecognized option --voice"},
         {{"Could not find \"x.wav\".", "Can't init infile 'x.wav'"}, "Could not find \"x.wav\"."},
         {{"fake-lame: Error writing the output file"}, "fake-lame: Error writing the output file"},
+        // Written over the progress display: the display's part is no reason.
+        {{"0.0           Error writing mp3 output"}, "Error writing mp3 output"},
+        {{"  3000/5168   (58%)|    0:01/    0:02|    0:01/    0:02|   40.231x|    0:00 Error writing mp3 output"},
+         "Error writing mp3 output"},
         {{"LAME 3.100 64bits (http://lame.sf.net)", "Encoding as 44.1 kHz j-stereo MPEG-1 Layer III",
           "   100/116    (86%)|    0:00/    0:00|    0:00/    0:00|   83.544x|    0:00"},
          ""},
