@@ -13,6 +13,9 @@
 //   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_parallel_run ...   (a real X window)
 //   build/bench/bench_parallel_run 1 short only1   (the window at 1 at once alone, nothing
 //                                                   else: for a profiler; only2 likewise)
+//   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_parallel_run 3 terminal
+//       (the window's run against `vellomar --encode` on the same 1,000 files of 0.2 s and
+//        100 of 1 s, at one and two at once: wall time and processor time, lame's included)
 //
 // Run it on a quiet machine: other work on the processors shows in every figure.
 
@@ -159,6 +162,57 @@ LoopFigures DirectLoop(const std::vector<fs::path>& wavs, int atOnce) {
     return figures;
 }
 
+// Processor time of the children waited for (the encoders, and what they waited for).
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// `vellomar --encode` on the same files with the same settings (lame at its
+// path, the rest the defaults), its lines to the null device as in a log:
+// its wall time, and its processor time with its encoders'.
+struct TerminalFigures {
+    double Seconds = 0;
+    double AllCpu = 0;
+};
+
+TerminalFigures TerminalRun(const std::vector<fs::path>& wavs, const fs::path& settingsFile, int atOnce) {
+    RemoveMp3s(wavs);
+    std::ofstream(settingsFile) << "[Primary Settings]\nLocation of LAME.EXE=" << kLame << "\n";
+    std::vector<std::string> arguments = {VELLOMAR_PROGRAM,      "--encode", "--settings",
+                                          settingsFile.string(), "--jobs",   std::to_string(atOnce)};
+    for (const fs::path& wav : wavs)
+        arguments.push_back(wav.string());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    TerminalFigures figures;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, VELLOMAR_PROGRAM, &quiet, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "%s could not be started\n", VELLOMAR_PROGRAM);
+        return figures;
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    figures.Seconds = Seconds(std::chrono::steady_clock::now() - start);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    figures.AllCpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "the terminal run did not go through (status %d)\n", status);
+    posix_spawn_file_actions_destroy(&quiet);
+    fs::remove(settingsFile);
+    return figures;
+}
+
 // Of that, the time in the kernel.
 double OwnSystemSeconds() {
     rusage usage{};
@@ -187,6 +241,7 @@ public:
 
 struct WindowFigures {
     double Seconds = 0;
+    double AllCpu = 0;              // seconds in all: this process and the encoders
     double CpuPerFile = 0;          // seconds, every thread of this process
     double SystemPerFile = 0;       // of that, in the kernel
     double WindowThreadPerFile = 0; // of that, the window's own thread
@@ -232,10 +287,12 @@ WindowFigures WindowRun(const std::vector<fs::path>& wavs, const fs::path& setti
     const double cpuBefore = OwnCpuSeconds();
     const double systemBefore = OwnSystemSeconds();
     const double threadBefore = ThreadCpuSeconds();
+    const double encodersBefore = ChildrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     form.Button_LAMEemClick();
     WindowFigures figures;
     figures.Seconds = Seconds(std::chrono::steady_clock::now() - start);
+    figures.AllCpu = OwnCpuSeconds() - cpuBefore + ChildrenCpuSeconds() - encodersBefore;
     figures.CpuPerFile = (OwnCpuSeconds() - cpuBefore) / static_cast<double>(wavs.size());
     figures.SystemPerFile = (OwnSystemSeconds() - systemBefore) / static_cast<double>(wavs.size());
     figures.WindowThreadPerFile = (ThreadCpuSeconds() - threadBefore) / static_cast<double>(wavs.size());
@@ -246,6 +303,40 @@ WindowFigures WindowRun(const std::vector<fs::path>& wavs, const fs::path& setti
                      Control<QListWidget>(u, "ListBox_MP3Files")->count(),
                      static_cast<int>(dialogs.boxes.size()));
     return figures;
+}
+
+// The window's run against the terminal's, alternating within each round so
+// that a change of the machine's load falls on both alike.
+void AgainstTerminal(const Set& set, int rounds) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("vellomar-bench-" + std::string(set.Name) + "-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<fs::path> wavs;
+    for (int i = 0; i < set.Files; ++i) {
+        wavs.push_back(dir / ("Artist " + std::to_string(i + 1) + " - Title.wav"));
+        WriteWav(wavs.back(), static_cast<std::uint32_t>(i + 1), set.Seconds);
+    }
+    std::printf("\n%s: %d WAVs of %.1f s stereo, window against terminal, %d rounds (fastest of each kept)\n",
+                set.Name, set.Files, set.Seconds, rounds);
+    for (const int atOnce : {1, 2}) {
+        double window = 1e9, terminal = 1e9, windowCpu = 1e9, terminalCpu = 1e9;
+        for (int round = 1; round <= rounds; ++round) {
+            const WindowFigures w = WindowRun(wavs, dir / "SETTINGS.INI", atOnce);
+            const TerminalFigures t = TerminalRun(wavs, dir / "terminal.ini", atOnce);
+            std::printf("round %d, %d at once: window %.2f s (%.2f s CPU), terminal %.2f s (%.2f s CPU)\n",
+                        round, atOnce, w.Seconds, w.AllCpu, t.Seconds, t.AllCpu);
+            std::fflush(stdout);
+            window = std::min(window, w.Seconds);
+            terminal = std::min(terminal, t.Seconds);
+            windowCpu = std::min(windowCpu, w.AllCpu);
+            terminalCpu = std::min(terminalCpu, t.AllCpu);
+        }
+        std::printf("%s, %d at once: window %.2f s, terminal %.2f s: %.3fx; CPU with lame's %.2f s against "
+                    "%.2f s: %.3fx\n",
+                    set.Name, atOnce, window, terminal, window / terminal, windowCpu, terminalCpu,
+                    windowCpu / terminalCpu);
+    }
+    fs::remove_all(dir);
 }
 
 void Measure(const Set& set, int rounds, int windowOnly) {
@@ -313,8 +404,18 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     int windowOnly = 0;
     bool anySet = false;
+    // The window keeps a report of each run: the bench's go into a folder of its own.
+    const fs::path state = fs::temp_directory_path() / ("vellomar-bench-state-" + std::to_string(::getpid()));
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.string()));
     for (int i = 2; i < argc; ++i) {
         const std::string word = argv[i];
+        if (word == "terminal") {
+            for (const Set& set : kSets)
+                if (std::string(set.Name) != "long")
+                    AgainstTerminal(set, rounds);
+            fs::remove_all(state);
+            return 0;
+        }
         if (word == "only1" || word == "only2")
             windowOnly = word.back() - '0';
         else
@@ -327,5 +428,6 @@ int main(int argc, char** argv) {
         if (wanted)
             Measure(set, rounds, windowOnly);
     }
+    fs::remove_all(state);
     return 0;
 }

@@ -287,8 +287,12 @@ private:
                 std::error_code error;
                 return std::filesystem::file_size(path, error) >= 4 && !error;
             };
+            // A pass that failed at once may have been judged, and what it
+            // wrote removed, before the run first waits: bookkept counts.
+            const bool booked = std::any_of(this->booked.begin(), this->booked.end(),
+                                            [&file](const BookedFile& done) { return done.Mp3Path == file; });
             const auto written = writePathOf.find(file);
-            return written != writePathOf.end() && (begun(written->second) || begun(file));
+            return booked || (written != writePathOf.end() && (begun(written->second) || begun(file)));
         });
     }
 
