@@ -23,6 +23,8 @@ namespace {
 constexpr double kLongestExcessFrames = 3.5;
 // Shorter it may be only by the rounding of a resampled length: measured 0.
 constexpr double kShortestSamples = 4.0;
+// Below this length the loudness check has too few blocks to go on.
+constexpr double kShortestForSoundSeconds = 0.2;
 // The sound check: the share of 20 ms blocks whose loudness may miss the
 // recording's (an MP3 of the recording: at most 3.3 %; of other speech or
 // sound: at least 19.9 %), and how far the MP3's overall level may lie from
@@ -194,6 +196,12 @@ Mp3Proof ProveMp3(const std::string& mp3Path, const RecordingLength& recording) 
         -excess > kShortestSamples / static_cast<double>(decoded.Rate)) {
         const auto [mp3, held] = TwoLengthsText(decoded.Seconds, recording.Seconds());
         proof.Reason = Mp3LengthMismatch(mp3, held);
+        return proof;
+    }
+    // Too short for the loudness check, which weighs blocks of 20 ms: a
+    // recording of a few blocks is judged by its length and decode alone.
+    if (recording.Seconds() < kShortestForSoundSeconds) {
+        proof.Whole = true;
         return proof;
     }
     // lame's delay and mpg123's, where nothing takes them off, and a frame more.

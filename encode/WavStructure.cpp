@@ -3,6 +3,7 @@
 #include "BufferedFile.h"
 #include "EncodeMessages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -23,6 +24,11 @@ std::uint32_t Le32(const unsigned char* b) {
 
 std::uint16_t Le16(const unsigned char* b) {
     return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+}
+
+// The sizes a streaming writer puts in a RIFF header it cannot come back to.
+bool IsStreamingPlaceholder(std::uint64_t size) {
+    return size >= 0x7FFF0000u && size <= 0x80000000u;
 }
 
 constexpr std::uint16_t kPcm = 1;
@@ -87,12 +93,33 @@ std::uint64_t NextChunkAfter(BufferedFile& file, std::uint64_t end) {
     return end;
 }
 
-// From offset to the end of the file lies nothing but whole chunks.
+// Zero bytes after the last chunk are padding (some writers round a file
+// up to a block of the disk): a few kilobytes of them, nothing else.
+constexpr std::uint64_t kMostPaddingBytes = 64 * 1024;
+
+bool OnlyZerosFrom(BufferedFile& file, std::uint64_t offset) {
+    if (file.Size() - offset > kMostPaddingBytes)
+        return false;
+    unsigned char b[4096];
+    while (offset < file.Size()) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof b, file.Size() - offset));
+        if (!ReadWhole(file, offset, b, size))
+            return false;
+        for (std::size_t i = 0; i < size; ++i)
+            if (b[i] != 0)
+                return false;
+        offset += size;
+    }
+    return true;
+}
+
+// From offset to the end of the file lies nothing but whole chunks, and
+// perhaps zero padding after them.
 bool OnlyChunksFrom(BufferedFile& file, std::uint64_t offset) {
     while (offset < file.Size()) {
         const auto chunk = ChunkAt(file, offset);
         if (!chunk || !Plausible(*chunk, file.Size()))
-            return false;
+            return OnlyZerosFrom(file, offset);
         offset = NextChunkAfter(file, chunk->End());
     }
     return true;
@@ -225,8 +252,13 @@ WavStructure ReadWavStructure(BufferedFile& file) {
             if (rf64 && chunk->Size == 0xFFFFFFFF)
                 claimed = *rf64DataSize;
             // Writers that never came back to fill in the size leave 0 or
-            // 0xFFFFFFFF (an RF64 writer 0 in its ds64 chunk).
-            if (claimed == 0u || claimed == 0xFFFFFFFFu)
+            // 0xFFFFFFFF (an RF64 writer 0 in its ds64 chunk); one writing
+            // into a pipe (espeak-ng --stdout) a placeholder near 2 GiB in
+            // both the RIFF and the data size, far beyond the file. A
+            // plausible size beyond the file is a copy cut short, and stays.
+            if (claimed == 0u || claimed == 0xFFFFFFFFu ||
+                (!rf64 && IsStreamingPlaceholder(*claimed) && IsStreamingPlaceholder(Le32(riff + 4)) &&
+                 *claimed > held))
                 claimed.reset();
             wav.ClaimedDataBytes = claimed;
             const std::uint64_t end = claimed ? chunk->Body() + *claimed : file.Size();
@@ -241,6 +273,8 @@ WavStructure ReadWavStructure(BufferedFile& file) {
             offset = NextChunkAfter(file, end);
             continue;
         }
+        if (!Plausible(*chunk, file.Size()) && OnlyZerosFrom(file, offset))
+            break; // padding after the last chunk
         if (!Plausible(*chunk, file.Size())) {
             wav.Refusal = WavChunkPastEnd(chunk->Name(), offset);
             return wav;

@@ -131,6 +131,17 @@ TEST_F(RealLameRunTest, RecordingsOfEveryOddKindAreDeletedOnlyWhenWhole) {
          nullptr},
         {"wrong block align.wav", [](auto p) { return WriteWrongBlockAlign(p, 2.0); }, nullptr},
         {"written into a pipe.flac", [](auto p) { return WriteStreamedFlac(p, 2.0); }, nullptr},
+        {"espeak into a pipe.wav",
+         [](auto p) { return WriteToneWav(p, 1.0, 22050, 1) && SetStreamingPlaceholderSizes(p); }, nullptr},
+        {"one mpeg frame.wav", [](auto p) { return WriteToneWav(p, 1152.0 / 44100, 44100, 2); }, nullptr},
+        {"one mpeg frame, a tone at its end.wav", [](auto p) { return WriteShortToneAtTheEnd(p, 1152, 44100); },
+         nullptr},
+        {"zeros after the data.wav",
+         [](auto p) { return WriteToneWav(p, 1.0) && AppendToFile(p, std::string(4096, '\0')); }, nullptr},
+        // A plausible size larger than the file: a copy cut short, not a placeholder.
+        {"cut copy claiming more.wav",
+         [](auto p) { return WriteToneWav(p, 1.0, 22050, 1) && SetWavDataSize(p, 88200); },
+         "the header says 2.0 s, the file holds 1.0 s"},
     };
     for (const int atOnce : {1, 2}) {
         SCOPED_TRACE(atOnce);

@@ -202,6 +202,17 @@ inline bool WriteWrongBlockAlign(const std::string& path, double seconds) {
         path, {{"fmt ", FormatBody(1, 2, 44100, 16, 2)}, {"data", ToneSamples(seconds, 44100, 2, 16)}});
 }
 
+// Silence, then a tone in the last quarter: a few 20 ms blocks, most of
+// them quiet, as a short cue or a click of a recorder leaves them.
+inline bool WriteShortToneAtTheEnd(const std::string& path, int frames, int rate) {
+    std::string samples;
+    for (int i = 0; i < frames; ++i) {
+        const double value = i > frames * 3 / 4 ? 20000.0 * std::sin(i * 0.2) : 0.0;
+        samples += LeBytes(static_cast<std::uint64_t>(static_cast<std::int16_t>(value)) & 0xFFFF, 2);
+    }
+    return WriteRiff(path, {{"fmt ", FormatBody(1, 1, rate, 16)}, {"data", samples}});
+}
+
 // A FLAC as a writer into a pipe leaves it: no total sample count in STREAMINFO.
 inline bool WriteStreamedFlac(const std::string& path, double seconds) {
     if (!WriteToneWithSndfile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, seconds, 44100, 2))
