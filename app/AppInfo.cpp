@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 
+#include "AppTranslation.h"
 #include "Utf8Text.h"
 
 #include <QCommandLineParser>
@@ -19,13 +20,13 @@ constexpr const char* kQtSwitches = "reverse widgetcount testability nograb dogr
 
 const QCommandLineOption& HelpOption() {
     static const QCommandLineOption option({QStringLiteral("h"), QStringLiteral("help")},
-                                           QStringLiteral("Show this help and exit."));
+                                           QTr("Show this help and exit."));
     return option;
 }
 
 const QCommandLineOption& VersionOption() {
     static const QCommandLineOption option({QStringLiteral("v"), QStringLiteral("version")},
-                                           QStringLiteral("Show the version and licence and exit."));
+                                           QTr("Show the version and licence and exit."));
     return option;
 }
 
@@ -34,18 +35,16 @@ void DeclareOptions(QCommandLineParser& parser) {
     // read as a row of one-letter switches.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        QStringLiteral("Turns WAV, FLAC, AIFF, Ogg Vorbis and Opus recordings into MP3 files\n"
-                       "with the LAME encoder. The files named are added to the queue; \"--\"\n"
-                       "ends the options. See vellomar(1)."));
+        QTr("Turns WAV, FLAC, AIFF, Ogg Vorbis and Opus recordings into MP3 files\n"
+            "with the LAME encoder. The files named are added to the queue; \"--\"\n"
+            "ends the options. See vellomar(1)."));
     parser.addOption(HelpOption());
     parser.addOption(VersionOption());
     // Handled before this parser runs; listed so the help names it.
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("encode"),
-        QStringLiteral("Encode the files and folders named without a window;\n"
-                       "'vellomar --encode --help' lists its options.")));
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Recordings to add to the queue."),
-                                 QStringLiteral("[files...]"));
+    parser.addOption(QCommandLineOption(QStringLiteral("encode"),
+                                        QTr("Encode the files and folders named without a window;\n"
+                                            "'vellomar --encode --help' lists its options.")));
+    parser.addPositionalArgument(QTr("files"), QTr("Recordings to add to the queue."), QTr("[files...]"));
     const auto addHidden = [&parser](QCommandLineOption option) {
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
@@ -57,11 +56,11 @@ void DeclareOptions(QCommandLineParser& parser) {
 }
 
 QString VersionText() {
-    return QStringLiteral("%1\n"
-                          "Copyright (C) 2000-2026 %2\n"
-                          "License %3: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-                          "This is free software: you are free to change and redistribute it.\n"
-                          "There is NO WARRANTY, to the extent permitted by law.\n")
+    return QTr("%1\n"
+               "Copyright (C) 2000-2026 %2\n"
+               "License %3: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n")
         .arg(QStringFromUtf8(kApplicationTitle), QStringFromUtf8(kAuthor), QStringFromUtf8(kLicence));
 }
 
@@ -110,9 +109,7 @@ int AnswerCommandLine(const CommandLineRequest& request) {
         Write(stdout, VersionText());
         break;
     case CommandLineRequest::Kind::Wrong:
-        Write(
-            stderr,
-            QStringLiteral("vellomar: %1\nTry 'vellomar --help' for more information.\n").arg(request.Error));
+        Write(stderr, QTr("vellomar: %1\nTry 'vellomar --help' for more information.\n").arg(request.Error));
         return 2;
     }
     return 0;

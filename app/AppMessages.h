@@ -1,8 +1,11 @@
 #pragma once
 
 // Every box text and question of the window. Texts that name a file, a
-// folder or a command are small functions beside the fixed ones.
+// folder or a command are small functions beside the fixed ones, in the
+// language in use; a constant is the English text, translated with QTr()
+// where it is shown.
 
+#include "AppTranslation.h"
 #include "AudioFiles.h"
 #include "EncodeMessages.h"
 #include "Utf8Text.h"
@@ -15,15 +18,17 @@
 
 namespace vellomar {
 
-inline constexpr const char* kStopAndQuitQuestion = "Encoding is still running. Stop it and quit?";
-inline constexpr const char* kStopCaption = "Stop";
-inline constexpr const char* kSettingsSaved = "Settings Saved!";
+inline constexpr const char* kStopAndQuitQuestion =
+    Translatable("Encoding is still running. Stop it and quit?");
+inline constexpr const char* kStopCaption = Translatable("Stop");
+inline constexpr const char* kSettingsSaved = Translatable("Settings Saved!");
 // What a screen reader says of a WAV queue entry whose encoder runs.
-inline constexpr const char* kBeingEncodedDescription = "being encoded";
+inline constexpr const char* kBeingEncodedDescription = Translatable("being encoded");
 inline constexpr const char* kOneItemOnlyError =
-    "This doesn`t work when you have more than one item selected!";
-inline constexpr const char* kNotTheEncoderError = "You have to select the file \"LAME.EXE\"!";
-inline constexpr const char* kNoLocationForUsageError = "You must set the location of LAME.EXE!";
+    Translatable("This doesn`t work when you have more than one item selected!");
+inline constexpr const char* kNotTheEncoderError = Translatable("You have to select the file \"LAME.EXE\"!");
+inline constexpr const char* kNoLocationForUsageError =
+    Translatable("You must set the location of LAME.EXE!");
 
 // Every kind of recording the queue takes: the WAV dialog's filter shown
 // until the user picks another.
@@ -31,26 +36,28 @@ inline QString AllSourcesFilter() {
     QStringList patterns;
     for (const std::string_view extension : kSourceExtensions)
         patterns << QStringLiteral("*.") + QStringFromUtf8(extension);
-    return QStringLiteral("Audio files (%1)").arg(patterns.join(u' '));
+    return QTr("Audio files (%1)").arg(patterns.join(u' '));
 }
 
 // The WAV dialog's filters: WAV first, then every kind of recording.
 inline QString AddFilesFilter() {
-    return QStringLiteral("WAV Files (*.wav);;") + AllSourcesFilter();
+    return QTr("WAV Files (*.wav)") + QStringLiteral(";;") + AllSourcesFilter();
 }
 
 // Under each command "Switch LAME/Parameters" shows.
 inline QString CommandNumberText(int number, int count) {
     if (number >= count)
-        return QStringLiteral("Command %1 of %2.").arg(number).arg(count);
-    return QStringLiteral("Command %1 of %2. OK shows the next, Cancel ends the series.").arg(number).arg(count);
+        return QTr("Command %1 of %2.").arg(number).arg(count);
+    // TRANSLATORS: OK and Cancel as the box's buttons say them.
+    return QTr("Command %1 of %2. OK shows the next, Cancel ends the series.").arg(number).arg(count);
 }
 
 // What the empty queue says in its own area; `shortcut` is "Add folder…"'s.
 inline QString EmptyQueueHint(const QString& shortcut) {
-    return QStringLiteral("Drop WAV, FLAC, AIFF, Ogg or Opus files or whole folders here,\n"
-                          "or add them with \"Add WAV file(s)\" below or \"Add folder\u2026\" (%1)\n"
-                          "from this list's right-click menu.")
+    // TRANSLATORS: the captions of the button and the menu entry as translated; %1 a shortcut.
+    return QTr("Drop WAV, FLAC, AIFF, Ogg or Opus files or whole folders here,\n"
+               "or add them with \"Add WAV file(s)\" below or \"Add folder\u2026\" (%1)\n"
+               "from this list's right-click menu.")
         .arg(shortcut);
 }
 
@@ -71,77 +78,76 @@ inline QString PlayingTime(double seconds) {
 inline QString QueueSizeText(int entries, double seconds, int unknown, bool measuring) {
     if (entries <= 0)
         return QString();
-    QString text = (entries == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(entries)) +
-                   QStringLiteral(", ") + PlayingTime(seconds);
+    QString text = QTrN("%n file", "%n files", entries) + QStringLiteral(", ") + PlayingTime(seconds);
     if (measuring)
         text += QStringLiteral("\u2026");
     if (unknown > 0)
-        text += QStringLiteral(" (%1 of unknown length)").arg(unknown);
+        text += QTr(" (%1 of unknown length)").arg(unknown);
     return text;
 }
 
 inline QString NotAddedError(const QStringList& refused) {
-    return QStringLiteral("These are not existing WAV, FLAC, AIFF, Ogg or Opus files and were not added:\n%1")
+    return QTr("These are not existing WAV, FLAC, AIFF, Ogg or Opus files and were not added:\n%1")
         .arg(refused.join(u'\n'));
 }
 
 // Folders below an added folder that could not be read: "<folder>: <reason>" each.
 inline QString FoldersNotReadError(const QStringList& unreadable) {
-    return QStringLiteral("These folders could not be read; the files in them were not added:\n%1")
+    return QTr("These folders could not be read; the files in them were not added:\n%1")
         .arg(unreadable.join(u'\n'));
 }
 
 // The closing box's buttons beside OK, and the report they lead to.
-inline constexpr const char* kOpenFolderChoice = "Open folder";
-inline constexpr const char* kShowReportChoice = "Show report";
-inline constexpr const char* kReportWindowTitle = "Report of the run";
+inline constexpr const char* kOpenFolderChoice = Translatable("Open folder");
+inline constexpr const char* kShowReportChoice = Translatable("Show report");
+inline constexpr const char* kReportWindowTitle = Translatable("Report of the run");
 inline QString ReportNotReadText(const QString& path, const QString& error) {
-    return QStringLiteral("The report %1 cannot be read: %2").arg(path, error);
+    return QTr("The report %1 cannot be read: %2").arg(path, error);
 }
 inline QString ReportNotWrittenText(const QString& error) {
-    return QStringLiteral("The run's report could not be written: %1").arg(error);
+    return QTr("The run's report could not be written: %1").arg(error);
 }
 inline QString FolderNotOpenedError(const QString& folder) {
-    return QStringLiteral("The folder \"%1\" could not be opened!").arg(folder);
+    return QTr("The folder \"%1\" could not be opened!").arg(folder);
 }
 
 // Files of an added folder that were queued already, and so not again.
 inline QString AlreadyQueuedNotice(int count) {
-    return count == 1 ? QStringLiteral("1 file was already queued and was not added again.")
-                      : QStringLiteral("%1 files were already queued and were not added again.").arg(count);
+    return QTrN("%n file was already queued and was not added again.",
+                "%n files were already queued and were not added again.", count);
 }
 
 inline QString CreateFolderQuestion(const QString& folder) {
-    return QStringLiteral("The folder \"%1\" does not exist. Create it?").arg(folder);
+    return QTr("The folder \"%1\" does not exist. Create it?").arg(folder);
 }
 
 inline QString FolderNotCreatedError(const QString& folder) {
-    return QStringLiteral("The folder \"%1\" could not be created!").arg(folder);
+    return QTr("The folder \"%1\" could not be created!").arg(folder);
 }
 
 inline QString MissingFileError(const QString& file) {
-    return QStringLiteral("The file \"%1\" does not exist!").arg(file);
+    return QTr("The file \"%1\" does not exist!").arg(file);
 }
 
 // command: the encoder's help command as it was run.
 inline QString HelpNotStartedError(const QString& command, const QString& reason) {
-    return QStringLiteral("\"%1\" could not be started: %2").arg(command, reason);
+    // TRANSLATORS: %1 the command, %2 why it could not be started.
+    return QTr("\"%1\" could not be started: %2").arg(command, reason);
 }
 
 inline QString NoHelpTextError(const QString& command) {
-    return QStringLiteral("\"%1\" printed no help text.").arg(command);
+    return QTr("\"%1\" printed no help text.").arg(command);
 }
 
 // The desktop notification at the end of a long run.
-inline constexpr const char* kRunEndedSummary = "Encoding finished";
-inline constexpr const char* kRaiseWindowAction = "Show Vellomar";
+inline constexpr const char* kRunEndedSummary = Translatable("Encoding finished");
+inline constexpr const char* kRaiseWindowAction = Translatable("Show Vellomar");
 
 inline QString RunEndedNotificationText(int encoded, int failed) {
-    const QString encodedText =
-        encoded == 1 ? QStringLiteral("1 file encoded") : QStringLiteral("%1 files encoded").arg(encoded);
-    const QString failedText =
-        failed == 0 ? QStringLiteral("none failed") : QStringLiteral("%1 failed").arg(failed);
-    return QStringLiteral("%1, %2.").arg(encodedText, failedText);
+    const QString encodedText = QTrN("%n file encoded", "%n files encoded", encoded);
+    const QString failedText = failed == 0 ? QTr("none failed") : QTrN("%n failed", "%n failed", failed);
+    // TRANSLATORS: %1 "3 files encoded", %2 "none failed" or "1 failed".
+    return QTr("%1, %2.").arg(encodedText, failedText);
 }
 
 // The one box of a run the user stopped.
@@ -160,7 +166,8 @@ inline QString TimeLeftText(double seconds) {
 // told, the time left.
 inline QString RunTitle(int done, int total, double fraction, std::optional<double> secondsLeft = {}) {
     const int percent = std::clamp(static_cast<int>(std::floor(fraction * 100 + 1e-9)), 0, 100);
-    QString title = QStringLiteral("Vellomar - %1 of %2 - %3%").arg(done).arg(total).arg(percent);
+    // TRANSLATORS: %1 files gone through of %2, %3 the run's percentage.
+    QString title = QTr("Vellomar - %1 of %2 - %3%").arg(done).arg(total).arg(percent);
     if (secondsLeft)
         title += QStringLiteral(" - ") + TimeLeftText(*secondsLeft);
     return title;

@@ -1,5 +1,7 @@
 #include "NoDisplayExit.h"
 
+#include "Translation.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -84,15 +86,17 @@ std::optional<std::string> MissingDisplay(int argc, char* argv[]) {
 }
 
 std::string NoDisplayMessage() {
-    std::string why = "no display is set (DISPLAY)";
+    std::string why = Tr("no display is set (DISPLAY)");
     if (const std::string platform = EnvironmentText("QT_QPA_PLATFORM"); !platform.empty())
-        why = "the Qt platform \"" + platform + "\" cannot be used";
+        why = Format(Tr("the Qt platform \"%1\" cannot be used"), {platform});
     else if (const std::string wayland = EnvironmentText("WAYLAND_DISPLAY"); !wayland.empty())
-        why = "the display \"" + wayland + "\" cannot be used";
+        why = Format(Tr("the display \"%1\" cannot be used"), {wayland});
     else if (const std::string display = EnvironmentText("DISPLAY"); !display.empty())
-        why = "the display \"" + display + "\" cannot be used";
-    return "vellomar: cannot open the window: " + why +
-           ". Start Vellomar in a desktop session, or on a virtual display: xvfb-run -a vellomar\n";
+        why = Format(Tr("the display \"%1\" cannot be used"), {display});
+    // TRANSLATORS: %1 why the window cannot open.
+    return Format(Tr("vellomar: cannot open the window: %1. Start Vellomar in a desktop session, or on a virtual "
+                     "display: xvfb-run -a vellomar\n"),
+                  {why});
 }
 
 void BeginNoDisplayExit() {

@@ -1,7 +1,8 @@
 #include "AppInfo.h"
+#include "AppTranslation.h"
 #include "DesktopRunObserver.h"
-#include "NoDisplayExit.h"
 #include "EncodeOptions.h"
+#include "NoDisplayExit.h"
 #include "RunController.h"
 #include "TFormMain.h"
 #include "TerminalEncode.h"
@@ -26,6 +27,9 @@ QStringList ArgumentsOf(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // One language for the terminal run and the window, from the environment.
+    vellomar::UseSystemLanguage();
+
     // A run from the terminal is decided before Qt is touched at all: it needs
     // no display, no platform plugin and no application object.
     if (const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -37,6 +41,7 @@ int main(int argc, char* argv[]) {
     const vellomar::CommandLineRequest early = vellomar::ParseCommandLine(ArgumentsOf(argc, argv));
     if (early.Asks != vellomar::CommandLineRequest::Kind::Run) {
         QCoreApplication core(argc, argv);
+        vellomar::UseLanguageInQt();
         return vellomar::AnswerCommandLine(early);
     }
 
@@ -50,6 +55,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     vellomar::EndNoDisplayExit();
     vellomar::InitApplication();
+    vellomar::UseLanguageInQt();
 
     // Lets a desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Vellomar"));

@@ -2,6 +2,7 @@
 
 #include "EncodeSettings.h"
 #include "QualityPresets.h"
+#include "Translation.h"
 
 #include <algorithm>
 #include <charconv>
@@ -158,7 +159,7 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
         const std::string_view name = std::string_view(argument).substr(0, equals);
         const OptionName* option = Find(name);
         if (!option)
-            return wrong("Unknown option " + Quoted(name) + ".");
+            return wrong(Format(Tr("Unknown option %1."), {Quoted(name)}));
         std::string value;
         if (option->Argument == Takes::Value) {
             if (equals != std::string::npos)
@@ -166,15 +167,15 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
             else if (i + 1 < arguments.size())
                 value = arguments[++i];
             else
-                return wrong("Missing value after " + Quoted(name) + ".");
+                return wrong(Format(Tr("Missing value after %1."), {Quoted(name)}));
         } else if (equals != std::string::npos) {
-            return wrong("The option " + Quoted(name) + " takes no value.");
+            return wrong(Format(Tr("The option %1 takes no value."), {Quoted(name)}));
         }
         given.push_back(option->Name);
 
         if (name == "--settings") {
             if (value.empty())
-                return wrong("--settings needs the name of a settings file, or none.");
+                return wrong(Tr("--settings needs the name of a settings file, or none."));
             options.BuiltInSettings = value == kNoSettingsFile;
             if (options.BuiltInSettings)
                 options.SettingsFile.reset();
@@ -182,33 +183,35 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
                 options.SettingsFile = value;
         } else if (name == "--encoder") {
             if (value.empty())
-                return wrong("--encoder needs the path of the encoder.");
+                return wrong(Tr("--encoder needs the path of the encoder."));
             options.Encoder = value;
         } else if (name == "--bitrate") {
             options.Bitrate = BitrateRowOf(value);
             if (!options.Bitrate)
-                return wrong("--bitrate takes one of " + BitrateList() + " (kbit/s), not " + Quoted(value) +
-                             ".");
+                return wrong(Format(Tr("--bitrate takes one of %1 (kbit/s), not %2."),
+                                    {BitrateList(), Quoted(value)}));
         } else if (name == "--vbr") {
             options.VBRQuality = VBRQualityRowOf(value);
             if (!options.VBRQuality)
-                return wrong("--vbr takes a quality from 0 (best) to 9 (smallest file), not " +
-                             Quoted(value) + ".");
+                return wrong(Format(Tr("--vbr takes a quality from 0 (best) to 9 (smallest file), not %1."),
+                                    {Quoted(value)}));
         } else if (name == "--cbr") {
             options.CBR = true;
         } else if (name == "--mode") {
             options.Output = ModeRowOf(value);
             if (!options.Output)
-                return wrong("--mode takes one of stereo, joint or mono, not " + Quoted(value) + ".");
+                return wrong(
+                    Format(Tr("--mode takes one of stereo, joint or mono, not %1."), {Quoted(value)}));
         } else if (name == "--jobs") {
             const std::optional<int> jobs = JobsFrom(value);
             if (!jobs)
-                return wrong("--jobs takes a whole number from 1 up, not " + Quoted(value) + ".");
+                return wrong(Format(Tr("--jobs takes a whole number from 1 up, not %1."), {Quoted(value)}));
             options.Jobs = jobs;
         } else if (name == "--preset") {
             const std::optional<int> preset = QualityPresetByWord(value);
             if (!preset || *preset == kCustomPreset)
-                return wrong("--preset takes " + PresetWords() + ", not " + Quoted(value) + ".");
+                // TRANSLATORS: %1 the preset words ("voice, radio, ..."), %2 the word given.
+                return wrong(Format(Tr("--preset takes %1, not %2."), {PresetWords(), Quoted(value)}));
             options.Preset = preset;
         } else if (name == "--output-folder") {
             options.OutputFolder = value;
@@ -224,7 +227,7 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
             options.Quiet = true;
         } else if (name == "--report") {
             if (value.empty())
-                return wrong("--report needs the name of the report file to write.");
+                return wrong(Tr("--report needs the name of the report file to write."));
             options.ReportFile = value;
         } else if (name == "--show-commands") {
             options.ShowCommands = true;
@@ -239,14 +242,15 @@ EncodeOptionsParse ParseEncodeOptions(const std::vector<std::string>& arguments)
     };
     for (const auto& [one, other] : kOpposites)
         if (named(one) && named(other))
-            return wrong(std::string(one) + " and " + std::string(other) + " contradict each other.");
+            // TRANSLATORS: two options ("--delete-wav", "--keep-wav").
+            return wrong(Format(Tr("%1 and %2 contradict each other."), {one, other}));
     if (options.Paths.empty())
-        return wrong("--encode needs at least one file or folder to encode.");
+        return wrong(Tr("--encode needs at least one file or folder to encode."));
     return parse;
 }
 
 std::string EncodeHelpText() {
-    return R"(Usage: vellomar --encode [options] PATH...
+    return Tr(R"(Usage: vellomar --encode [options] PATH...
 Encodes the recordings named, and those in the folders named, without a
 window: with the settings the window uses (its SETTINGS.INI; where there is
 none, the built-in settings and the lame found on the PATH), the same checks
@@ -305,7 +309,7 @@ value, a missing path or output folder, or a settings file that cannot be
 read (nothing is encoded then); 130 when stopped by Ctrl+C or SIGTERM (the
 running encoders are ended, their unfinished MP3 files removed and their
 recordings kept). See vellomar(1).
-)";
+)");
 }
 
 } // namespace vellomar::cli

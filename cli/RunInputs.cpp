@@ -58,12 +58,13 @@ RunSettings LoadRunSettings(const std::optional<std::string>& namedFile, const f
         const fs::file_status status = fs::status(result.File, error);
         if (!fs::exists(status)) {
             result.Ok = false;
-            result.Message = CannotRead(result.File, error ? error.message() : "No such file or directory");
+            result.Message =
+                CannotRead(result.File, error ? error.message() : Tr("No such file or directory"));
             return result;
         }
         if (!fs::is_regular_file(status)) {
             result.Ok = false;
-            result.Message = CannotRead(result.File, kNotAFileReason);
+            result.Message = CannotRead(result.File, Tr(kNotAFileReason));
             return result;
         }
     }
@@ -120,9 +121,9 @@ std::string ChooseEncoder(const EncodeOptions& options, TEncodeSettings& setting
         std::error_code error;
         const fs::file_status status = fs::status(encoder, error);
         if (!fs::exists(status))
-            return "The encoder " + Utf8Of(encoder) + " does not exist.";
+            return Format(Tr("The encoder %1 does not exist."), {Utf8Of(encoder)});
         if (!fs::is_regular_file(status))
-            return "The encoder " + Utf8Of(encoder) + " is not a file.";
+            return Format(Tr("The encoder %1 is not a file."), {Utf8Of(encoder)});
         settings.Location = Utf8Of(encoder);
     } else if (settings.Location.empty()) {
         settings.Location = onPath();
@@ -132,13 +133,19 @@ std::string ChooseEncoder(const EncodeOptions& options, TEncodeSettings& setting
 
 std::string IneffectiveOverride(const EncodeOptions& options, const TEncodeSettings& settings) {
     if (options.Bitrate && options.VBRQuality)
-        return "--bitrate sets a constant bitrate and --vbr a variable one: give one of them.";
+        return Tr("--bitrate sets a constant bitrate and --vbr a variable one: give one of them.");
     if (options.Bitrate && settings.VBR) {
-        const std::string from = options.Preset
-                                     ? "by --preset " + std::string(QualityPresetWord(*options.Preset))
-                                     : "in the settings";
-        return "--bitrate sets the constant bitrate, but variable bitrate is on (" + from +
-               "): add --cbr to " + "encode at " + std::string(BitrateValue(*options.Bitrate)) + " kbit/s.";
+        const std::string bitrate(BitrateValue(*options.Bitrate));
+        if (options.Preset)
+            // TRANSLATORS: %1 the preset's word ("standard"), %2 the bitrate.
+            return Format(
+                Tr("--bitrate sets the constant bitrate, but variable bitrate is on (by --preset %1): add "
+                   "--cbr to encode at %2 kbit/s."),
+                {QualityPresetWord(*options.Preset), bitrate});
+        return Format(
+            Tr("--bitrate sets the constant bitrate, but variable bitrate is on (in the settings): add "
+               "--cbr to encode at %1 kbit/s."),
+            {bitrate});
     }
     return {};
 }
@@ -149,12 +156,18 @@ std::string OutputFolderProblem(const TEncodeSettings& settings, bool named) {
     std::error_code error;
     if (fs::is_directory(fs::u8path(settings.MP3Dir), error))
         return {};
-    const std::string where = named ? "The output folder " : "The output folder of the settings, ";
-    return where + settings.MP3Dir + ", " +
-           (error && error != std::errc::no_such_file_or_directory ? "cannot be reached: " + error.message()
-            : fs::exists(fs::u8path(settings.MP3Dir), error)       ? "is not a folder"
-                                                                   : "does not exist") +
-           ".";
+    const bool unreachable = error && error != std::errc::no_such_file_or_directory;
+    const std::string why = unreachable ? error.message() : "";
+    const bool exists = !unreachable && fs::exists(fs::u8path(settings.MP3Dir), error);
+    if (named)
+        return Format(unreachable ? Tr("The output folder %1, cannot be reached: %2.")
+                      : exists    ? Tr("The output folder %1, is not a folder.")
+                                  : Tr("The output folder %1, does not exist."),
+                      {settings.MP3Dir, why});
+    return Format(unreachable ? Tr("The output folder of the settings, %1, cannot be reached: %2.")
+                  : exists    ? Tr("The output folder of the settings, %1, is not a folder.")
+                              : Tr("The output folder of the settings, %1, does not exist."),
+                  {settings.MP3Dir, why});
 }
 
 RunSources CollectSources(const std::vector<std::string>& paths) {
@@ -165,7 +178,7 @@ RunSources CollectSources(const std::vector<std::string>& paths) {
         const fs::file_status status = fs::status(path, error);
         if (given.empty() || !fs::exists(status)) {
             sources.Problems.push_back(given + ": " +
-                                       (error ? error.message() : std::string("No such file or directory")));
+                                       (error ? error.message() : Tr("No such file or directory")));
         } else if (fs::is_directory(status)) {
             FolderContents contents = SourcesInFolder(given);
             sources.Problems.insert(sources.Problems.end(), contents.Unreadable.begin(),
@@ -176,7 +189,7 @@ RunSources CollectSources(const std::vector<std::string>& paths) {
             for (const QueuedSource& source : contents.Sources)
                 sources.Shown.push_back(ShownSource(source, source.Path));
         } else if (!fs::is_regular_file(status) || !IsSourceFile(Utf8Of(path.filename()))) {
-            sources.Problems.push_back(given + ": not a WAV, FLAC, AIFF, Ogg or Opus file");
+            sources.Problems.push_back(Format(Tr("%1: not a WAV, FLAC, AIFF, Ogg or Opus file"), {given}));
         } else {
             sources.Files.push_back({Utf8Of(CleanAbsolute(path)), {}});
             sources.Shown.push_back(given);

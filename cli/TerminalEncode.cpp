@@ -72,7 +72,7 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
     const EncodeOptionsParse parse = ParseEncodeOptions(arguments);
     if (!parse.Ok) {
         Complain(parse.Error);
-        std::fputs("Try 'vellomar --encode --help' for more information.\n", stderr);
+        std::fputs(Tr("Try 'vellomar --encode --help' for more information.\n").c_str(), stderr);
         return kWrongRequest;
     }
     const EncodeOptions& options = parse.Options;
@@ -129,7 +129,7 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
     }
 
     for (const std::string& folder : sources.EmptyFolders)
-        Complain(folder + ": no WAV, FLAC, AIFF, Ogg or Opus file in this folder");
+        Complain(Format(Tr("%1: no WAV, FLAC, AIFF, Ogg or Opus file in this folder"), {folder}));
     if (sources.Files.empty())
         return kAllThrough; // nothing to do is no failure: a folder whose files all went earlier
 
@@ -150,11 +150,11 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
     host.ClearStatus();
     if (host.Refused()) {
         if (settings.Settings.Location.empty())
-            Complain(kNoEncoderOnPath);
+            Complain(Tr(kNoEncoderOnPath));
         else if (options.Encoder)
-            Complain("The encoder comes from --encoder.");
+            Complain(Tr("The encoder comes from --encoder."));
         else
-            Complain("The settings come from " + Utf8Of(settings.File) + ".");
+            Complain(Format(Tr("The settings come from %1."), {Utf8Of(settings.File)}));
         return kWrongRequest;
     }
     if (summary.Stopped || stop.Arrived()) {

@@ -35,7 +35,7 @@ std::string TerminalRunHost::Shown(const std::string& path) const {
 }
 
 std::string TerminalRunHost::ModeCaption() const {
-    return m_showCommands ? kShowParametersCaption : kStartCaption;
+    return Tr(m_showCommands ? kShowParametersCaption : kStartCaption);
 }
 
 void TerminalRunHost::RemoveWavAt(int index) {

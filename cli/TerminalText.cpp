@@ -85,11 +85,9 @@ std::string Printable(std::string_view text) {
 
 namespace {
 
-// One decimal, the same in every locale.
+// One decimal, with the language's decimal sign whatever the C locale.
 std::string OneDecimal(double value) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-    return error == std::errc() ? std::string(text, end) : std::string("?");
+    return DecimalText(value, 1);
 }
 
 std::string TwoDigits(long value) {
@@ -109,7 +107,7 @@ std::string Figures(const BookedFile& file, bool withTime) {
         add(SizeText(*file.Mp3Bytes));
         if (file.AudioSeconds)
             if (const double kbps = AverageKbps(*file.Mp3Bytes, *file.AudioSeconds); kbps > 0)
-                add(std::to_string(std::lround(kbps)) + " kbit/s");
+                add(Format(Tr("%1 kbit/s"), {std::to_string(std::lround(kbps))}));
     }
     return figures.empty() ? figures : " (" + figures + ")";
 }
@@ -120,18 +118,20 @@ std::string SecondsText(double seconds) {
     if (!(seconds >= 0))
         seconds = 0;
     if (seconds < 59.95)
-        return OneDecimal(seconds) + " s";
+        return Format(Tr("%1 s"), {OneDecimal(seconds)});
     const long whole = std::lround(seconds);
     if (whole < 3600)
-        return std::to_string(whole / 60) + " min " + TwoDigits(whole % 60) + " s";
+        // TRANSLATORS: minutes and seconds, "4 min 05 s".
+        return Format(Tr("%1 min %2 s"), {std::to_string(whole / 60), TwoDigits(whole % 60)});
     const long minutes = std::lround(seconds / 60);
-    return std::to_string(minutes / 60) + " h " + TwoDigits(minutes % 60) + " min";
+    // TRANSLATORS: hours and minutes, "1 h 05 min".
+    return Format(Tr("%1 h %2 min"), {std::to_string(minutes / 60), TwoDigits(minutes % 60)});
 }
 
 std::string SizeText(std::uint64_t bytes) {
     if (bytes < 999'500)
-        return std::to_string((bytes + 500) / 1000) + " kB";
-    return OneDecimal(static_cast<double>(bytes) / 1e6) + " MB";
+        return Format(Tr("%1 kB"), {std::to_string((bytes + 500) / 1000)});
+    return Format(Tr("%1 MB"), {OneDecimal(static_cast<double>(bytes) / 1e6)});
 }
 
 std::string ShownSource(const QueuedSource& source, std::string_view named) {
@@ -151,7 +151,7 @@ std::string FileLine(const BookedFile& file, std::string_view source, bool colou
     std::string rest = Printable(source);
     switch (file.Outcome) {
     case BookedFile::Result::Encoded:
-        status = file.Deleted ? "encoded, deleted" : "encoded, kept";
+        status = file.Deleted ? Tr("encoded, deleted") : Tr("encoded, kept");
         rest += " -> " + Printable(file.Mp3Path) + Figures(file, true);
         if (!file.Reason.empty()) {
             paint = kYellow; // its MP3 is whole, but its WAV could not go
@@ -160,21 +160,21 @@ std::string FileLine(const BookedFile& file, std::string_view source, bool colou
         break;
     case BookedFile::Result::Failed:
         // Another run may delete the WAV it was left to: "kept" is not promised then.
-        status = file.SourceGone         ? "failed, gone"
-                 : file.LeftToAnotherRun ? "failed, left to another run"
-                                         : "failed, kept";
+        status = file.SourceGone         ? Tr("failed, gone")
+                 : file.LeftToAnotherRun ? Tr("failed, left to another run")
+                                         : Tr("failed, kept");
         paint = kRed;
         rest += ": " + Printable(file.Reason);
         break;
     case BookedFile::Result::AlreadyEncoded:
-        status = "already encoded, kept";
+        status = Tr("already encoded, kept");
         paint = kDim;
         rest += " -> " + Printable(file.Mp3Path) + Figures(file, false);
         break;
     case BookedFile::Result::QueuedTwice:
-        status = "queued twice";
+        status = Tr("queued twice");
         paint = kDim;
-        rest += ": went through with its first entry";
+        rest += Tr(": went through with its first entry");
         break;
     }
     if (colour)
@@ -183,38 +183,53 @@ std::string FileLine(const BookedFile& file, std::string_view source, bool colou
 }
 
 std::string BuiltInSettingsLine(bool asked, const std::string& encoder) {
-    return std::string(asked ? "--settings none" : "no settings file") + "; built-in settings, " +
-           (encoder.empty() ? std::string("no encoder on the PATH") : "encoder " + encoder);
+    if (encoder.empty())
+        return asked ? Tr("--settings none; built-in settings, no encoder on the PATH")
+                     : Tr("no settings file; built-in settings, no encoder on the PATH");
+    // TRANSLATORS: %1 the encoder's path.
+    return Format(asked ? Tr("--settings none; built-in settings, encoder %1")
+                        : Tr("no settings file; built-in settings, encoder %1"),
+                  {encoder});
 }
 
 std::string ReportNotCreated(const std::string& path, const std::string& reason) {
-    return "The report " + path + " cannot be written: " + reason + ".";
+    // TRANSLATORS: %1 the report file, %2 the system's reason.
+    return Format(Tr("The report %1 cannot be written: %2."), {path, reason});
 }
 
 std::string ReportNotWritten(const std::string& path, const std::string& reason) {
-    return "The report " + path + " takes no more lines: " + reason +
-           ". It holds the files before this one; the run goes on.";
+    // TRANSLATORS: %1 the report file, %2 the system's reason.
+    return Format(
+        Tr("The report %1 takes no more lines: %2. It holds the files before this one; the run goes "
+           "on."),
+        {path, reason});
 }
 
 std::string ProgressLine(const RunStatus& status) {
-    std::string line =
-        "progress: " + std::to_string(status.Done) + " of " + std::to_string(status.Total) + " files";
+    // TRANSLATORS: %1 files gone through of the %n of the run; English says "files" also for 1.
+    std::string line = Format(TrN("progress: %1 of %n files", "progress: %1 of %n files", status.Total),
+                              {std::to_string(status.Done)});
     if (status.Percent >= 0)
-        line += ", " + std::to_string(status.Percent) + "%";
+        line += Format(Tr(", %1%"), {std::to_string(status.Percent)});
     if (status.SecondsLeft)
         line += ", " + TimeLeftNotice(*status.SecondsLeft);
     if (!status.Current.empty()) {
-        line += "; encoding " + Printable(status.Current);
         if (status.AlsoRunning > 0)
-            line += " and " + std::to_string(status.AlsoRunning) + " more";
+            // TRANSLATORS: %1 the file being encoded, %2 how many more are.
+            line += Format(Tr("; encoding %1 and %2 more"),
+                           {Printable(status.Current), std::to_string(status.AlsoRunning)});
+        else
+            line += Format(Tr("; encoding %1"), {Printable(status.Current)});
     }
     return line;
 }
 
 std::string StatusLine(const RunStatus& status, int width) {
-    std::string line = std::to_string(status.Done) + " of " + std::to_string(status.Total) + " files";
+    // TRANSLATORS: %1 files gone through of the %n of the run; English says "files" also for 1.
+    std::string line =
+        Format(TrN("%1 of %n files", "%1 of %n files", status.Total), {std::to_string(status.Done)});
     if (status.Percent >= 0)
-        line += ", " + std::to_string(status.Percent) + "%";
+        line += Format(Tr(", %1%"), {std::to_string(status.Percent)});
     if (status.SecondsLeft)
         line += ", " + TimeLeftNotice(*status.SecondsLeft);
     if (status.Current.empty())

@@ -6,6 +6,7 @@
 
 #include "QueuedSource.h"
 #include "RunQueue.h"
+#include "Translation.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,7 +38,7 @@ std::string SizeText(std::uint64_t bytes);
 // file (none was found, or --settings none asked for none) and the encoder.
 std::string BuiltInSettingsLine(bool asked, const std::string& encoder);
 inline constexpr const char* kNoEncoderOnPath =
-    "No lame was found on the PATH: install lame or name the encoder with --encoder PATH.";
+    Translatable("No lame was found on the PATH: install lame or name the encoder with --encoder PATH.");
 
 // Why the report file cannot be made, or why it takes no more lines.
 std::string ReportNotCreated(const std::string& path, const std::string& reason);

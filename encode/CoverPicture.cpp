@@ -77,9 +77,9 @@ std::optional<std::string> PictureRefusal(std::string_view bytes, std::size_t mo
     const bool png = bytes.size() > 4 && StartsWith(bytes, "\x89PNG");
     const bool gif = bytes.size() > 4 && StartsWith(bytes, "GIF8");
     if (!jpeg && !png && !gif)
-        return std::string(kPictureFormatReason);
+        return Tr(kPictureFormatReason);
     if (bytes.size() > mostBytes)
-        return std::string(kPictureSizeReason);
+        return Tr(kPictureSizeReason);
     return std::nullopt;
 }
 

@@ -19,10 +19,10 @@ bool HasZeroByte(const std::vector<std::string>& arguments) {
 
 std::string UnstartableReason(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0].empty())
-        return kNoProgramError;
+        return Tr(kNoProgramError);
     // exec would cut such an argument short without a word.
     if (HasZeroByte(arguments))
-        return CannotStart(arguments[0], kZeroByteReason);
+        return CannotStart(arguments[0], Tr(kZeroByteReason));
     return {};
 }
 

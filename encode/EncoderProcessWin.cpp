@@ -155,14 +155,14 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     // next quote; a Windows path cannot hold a quote anyway.
     std::wstring application;
     if (!Widen(program, application) || application.find(L'"') != std::wstring::npos) {
-        startError = CannotStart(program, kNotAFileNameReason);
+        startError = CannotStart(program, Tr(kNotAFileNameReason));
         return false;
     }
     std::wstring commandLine = L"\"" + application + L"\"";
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::wstring wide;
         if (!Widen(arguments[i], wide)) {
-            startError = CannotStart(program, kNotUtf8Reason);
+            startError = CannotStart(program, Tr(kNotUtf8Reason));
             return false;
         }
         commandLine += L' ';

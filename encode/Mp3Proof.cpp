@@ -168,7 +168,7 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
         return decoded;
     }
     if (rate == 0) {
-        decoded.Error = CannotDecodeMp3(kNoMpegAudio);
+        decoded.Error = CannotDecodeMp3(Tr(kNoMpegAudio));
         return decoded;
     }
     decoded.Seconds += static_cast<double>(samples) / static_cast<double>(rate);

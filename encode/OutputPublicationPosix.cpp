@@ -1,5 +1,7 @@
 #include "OutputPublication.h"
 
+#include "Translation.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -252,10 +254,10 @@ std::string MoveToTrash(const std::string& path) {
     const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
     TrashPlace place;
     if (error || !FindTrash(folder.string(), file.st_dev, place))
-        return "there is no trash on its disk that this user can write";
+        return Tr("there is no trash on its disk that this user can write");
     const std::string files = place.Folder + "/files", info = place.Folder + "/info";
     if (!MakeOwnFolder(files) || !MakeOwnFolder(info))
-        return "the trash on its disk cannot be written";
+        return Tr("the trash on its disk cannot be written");
     const std::string shownPath =
         place.BasePath.empty() ? (folder / absolute.filename()).string()
                                : fs::relative(folder / absolute.filename(), place.BasePath, error).string();

@@ -1,5 +1,7 @@
 #include "OutputPublication.h"
 
+#include "Translation.h"
+
 #include <atomic>
 #include <filesystem>
 #include <system_error>
@@ -97,7 +99,7 @@ Publication PublishWithoutReplacing(const std::string& temporaryPath, const std:
 }
 
 std::string MoveToTrash(const std::string&) {
-    return "an MP3 is never replaced here, and the Recycle Bin is not used";
+    return Tr("an MP3 is never replaced here, and the Recycle Bin is not used");
 }
 
 bool DiskIsFull(const std::string& folder) {

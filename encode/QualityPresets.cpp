@@ -1,6 +1,7 @@
 #include "QualityPresets.h"
 
 #include "TextHelpers.h"
+#include "Translation.h"
 
 #include <array>
 
@@ -15,15 +16,17 @@ struct Preset {
 };
 
 // Rows 8 and 13 of the bitrate table are 128 and 320 kbit/s. The VBR levels
-// are LAME's own -V scale, whose typical bitrates the names give.
+// are LAME's own -V scale, whose typical bitrates the names give. The names
+// are English here, whose first words are --preset's; the window shows them
+// translated.
 constexpr std::array<Preset, kQualityPresetRows - 1> kPresets = {{
-    {"Default (CBR 128 kbit/s)", false, 8, 0},
-    {"Small (VBR V5, about 130 kbit/s)", true, 0, 5},
-    {"Standard (VBR V2, about 190 kbit/s)", true, 0, 2},
-    {"High (VBR V0, about 245 kbit/s)", true, 0, 0},
-    {"Highest (CBR 320 kbit/s)", false, 13, 0},
+    {Translatable("Default (CBR 128 kbit/s)"), false, 8, 0},
+    {Translatable("Small (VBR V5, about 130 kbit/s)"), true, 0, 5},
+    {Translatable("Standard (VBR V2, about 190 kbit/s)"), true, 0, 2},
+    {Translatable("High (VBR V0, about 245 kbit/s)"), true, 0, 0},
+    {Translatable("Highest (CBR 320 kbit/s)"), false, 13, 0},
 }};
-constexpr std::string_view kCustomShown = "Custom";
+constexpr std::string_view kCustomShown = Translatable("Custom");
 
 bool IsPreset(int row) {
     return row >= 0 && row < static_cast<int>(kPresets.size());

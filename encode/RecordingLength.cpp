@@ -151,7 +151,7 @@ RecordingLength LengthOfRecording(const std::string& path) {
         return length;
     }
     if (info.samplerate <= 0 || info.channels <= 0) {
-        length.Error = UnknownRecordingLength(UnreadableRecording(kNoRateOrChannels));
+        length.Error = UnknownRecordingLength(UnreadableRecording(Tr(kNoRateOrChannels)));
         return length;
     }
     // Every sample, once: the true length and the envelope, whatever the

@@ -72,9 +72,9 @@ PassResult Judge(EncoderOutcome outcome, const EncoderPass& pass, const std::str
         std::error_code error;
         const bool folderGone =
             !written.Exists && !std::filesystem::is_directory(std::filesystem::u8path(mp3Path).parent_path(), error);
-        result.Reason = folderGone ? kOutputFolderGoneReason : kNoMp3Reason;
+        result.Reason = Tr(folderGone ? kOutputFolderGoneReason : kNoMp3Reason);
     } else if (!BeginsLikeMp3(mp3Path)) {
-        result.Reason = kNotMp3Reason;
+        result.Reason = Tr(kNotMp3Reason);
     } else if (const Mp3Proof proof = ProveKept(mp3Path, pass, genreText); !proof.Whole) {
         result.Reason = proof.Reason;
     } else {
@@ -348,7 +348,7 @@ private:
     // gives it, and the pass gets its owner.
     std::optional<std::string> Refusal(Entry& entry) {
         if (entry.Twin)
-            return std::string(kQueuedTwiceReason);
+            return Tr(kQueuedTwiceReason);
         const std::string& mp3 = entry.Pass.Mp3Path;
         const std::string& wav = entry.Pass.WavPath;
         // The folders first, so the output file can be made in them.
@@ -362,16 +362,16 @@ private:
         const FileStamp source = StampOf(wav);
         const FileStamp existing = StampOf(mp3);
         if (existing.Exists ? IdentityOf(existing) == IdentityOf(source) : SameFile(mp3, wav))
-            return std::string(kOwnWavReason);
+            return Tr(kOwnWavReason);
         // Whatever links lead there, an output path never opens a recording of the run.
         if (existing.Exists && LeadsToQueuedSource(mp3))
-            return std::string(kLeadsToQueuedSourceReason);
+            return Tr(kLeadsToQueuedSourceReason);
         if (const std::optional<std::string> holder = m_claims.Holder(PublishedKey(existing)))
             return NameUsedReason(*holder);
         // Claimed, written and published where the name leads.
         const std::string target = WhereOutputGoes(mp3);
         if (m_sourcePaths.count(target) > 0)
-            return std::string(kLeadsToQueuedSourceReason); // a link to a recording, even one gone meanwhile
+            return Tr(kLeadsToQueuedSourceReason); // a link to a recording, even one gone meanwhile
         NameClaim claim = NameClaim::Take(target);
         if (!claim.Held()) {
             if (!claim.HeldElsewhere())
@@ -434,7 +434,7 @@ private:
             // A file still being written (a copy or a move in progress) is no recording to keep an MP3 of.
             if (result.Encoded && !(StampOf(entry.Pass.WavPath) == entry.WavAtStart)) {
                 result.Encoded = false;
-                result.Reason = kWavChangedReason;
+                result.Reason = Tr(kWavChangedReason);
             }
             if (result.Encoded) {
                 bool ended = false;
@@ -444,7 +444,7 @@ private:
                     result.Stopped = true;
                 } else if (!publication.Published) {
                     result.Encoded = false;
-                    result.Reason = publication.FolderMissing ? kOutputFolderGoneReason
+                    result.Reason = publication.FolderMissing ? Tr(kOutputFolderGoneReason)
                                     : publication.NameTaken
                                         ? NotReplacedReason(publication.Error)
                                         : NotPublishedReason(publication.Error);
@@ -614,7 +614,7 @@ private:
             // A file another run encoded and deleted meanwhile is not "kept".
             if (std::error_code error; !std::filesystem::exists(std::filesystem::u8path(wav), error) && !error) {
                 booked.SourceGone = true;
-                booked.Reason.append("; ").append(kSourceGoneNote);
+                booked.Reason.append("; ").append(Tr(kSourceGoneNote));
             }
             Note(entry, {wav, booked.Reason, false, false, entry.Twin != nullptr});
             m_host.SetGauge(++m_through, static_cast<int>(m_entries.size()));
@@ -645,7 +645,7 @@ private:
             return;
         // Changed since its encoder started: something still writes it.
         if (!(StampOf(wav) == entry.WavAtStart)) {
-            booked.Reason = kWavChangedReason;
+            booked.Reason = Tr(kWavChangedReason);
             Note(entry, {wav, booked.Reason, true, true});
         } else if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav);
                    error.empty()) {
@@ -724,7 +724,7 @@ private:
             // Only when every WAV of the run went: not after skipped files,
             // nor beside a WAV that had no .wav ending.
             if (m_settings.DeleteWAVFile && m_wavSources > 0 && m_tally.Deleted == m_wavSources)
-                m_host.InformationBox(kDeletedNotice);
+                m_host.InformationBox(Tr(kDeletedNotice));
             return;
         }
         // Not the finishing notice: a run with failures must not look like a success.
@@ -813,16 +813,16 @@ RunSummary RunQueue(IRunQueueHost& host, IDisk& disk) {
 
     const TEncodeSettings settings = host.ReadSettings();
     if (!IsEncoderLocation(settings.Location)) {
-        host.ErrorBox(kLocationError);
+        host.ErrorBox(Tr(kLocationError));
         return {};
     }
     const EncoderCommand base = BuildBaseCommand(settings);
     if (count < 1) {
-        host.ErrorBox(kEmptyQueueError);
+        host.ErrorBox(Tr(kEmptyQueueError));
         return {};
     }
 
-    if (host.ModeCaption() == kShowParametersCaption) {
+    if (host.ModeCaption() == Tr(kShowParametersCaption)) {
         // Nothing leaves the queue here, so pass i shows the i-th entry. The
         // user may end a long series at any box.
         const std::vector<QueuedSource> sources = QueuedSources(host, count, settings, false);

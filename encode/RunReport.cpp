@@ -28,10 +28,10 @@ std::string EncoderFailureReason(const EncoderOutcome& outcome) {
     if (!outcome.Started)
         return outcome.StartError;
     if (outcome.Stopped)
-        return kStoppedReason;
+        return Tr(kStoppedReason);
     if (outcome.ExitedNormally) {
         if (outcome.ExitCode == 0)
-            return kNoMp3Reason;
+            return Tr(kNoMp3Reason);
         if (!outcome.TellingLine.empty())
             return outcome.TellingLine;
         if (!outcome.LastLine.empty())

@@ -179,7 +179,7 @@ std::optional<std::uint64_t> Rf64DataSize(BufferedFile& file, std::string& refus
     unsigned char b[24];
     if (!ds64 || !ds64->Is("ds64") || ds64->Size < 24 || !Plausible(*ds64, file.Size()) ||
         !ReadWhole(file, ds64->Body(), b, sizeof b)) {
-        refusal = kWavNoDs64;
+        refusal = Tr(kWavNoDs64);
         return std::nullopt;
     }
     return Le64(b + 8);
@@ -243,7 +243,7 @@ WavStructure ReadWavStructure(BufferedFile& file) {
         wav.OnlyAudioChunks = wav.OnlyAudioChunks && AudioChunk(*chunk);
         if (chunk->Is("data")) {
             if (haveData) {
-                wav.Refusal = kWavTwoDataChunks;
+                wav.Refusal = Tr(kWavTwoDataChunks);
                 return wav;
             }
             haveData = true;
@@ -281,7 +281,7 @@ WavStructure ReadWavStructure(BufferedFile& file) {
         }
         if (chunk->Is("fmt ")) {
             if (haveFormat) {
-                wav.Refusal = kWavTwoFormatChunks;
+                wav.Refusal = Tr(kWavTwoFormatChunks);
                 return wav;
             }
             haveFormat = true;
@@ -293,9 +293,9 @@ WavStructure ReadWavStructure(BufferedFile& file) {
         offset = NextChunkAfter(file, chunk->End());
     }
     if (!haveFormat)
-        wav.Refusal = kWavNoFormatChunk;
+        wav.Refusal = Tr(kWavNoFormatChunk);
     else if (!haveData)
-        wav.Refusal = kWavNoDataChunk;
+        wav.Refusal = Tr(kWavNoDataChunk);
     return wav;
 }
 

@@ -1,6 +1,7 @@
 #include "DialogMemory.h"
 
 #include "IniValues.h"
+#include "Translation.h"
 
 #include <system_error>
 
@@ -37,7 +38,7 @@ DialogMemory LoadDialogMemory(const fs::path& path) {
 
 IniFileResult SaveDialogMemory(const fs::path& path, const DialogMemory& memory) {
     if (path.empty())
-        return {false, "no folder to keep the dialogs' folders in"};
+        return {false, Tr("no folder to keep the dialogs' folders in")};
     if (const fs::path folder = path.parent_path(); !folder.empty()) {
         std::error_code error;
         if (!fs::is_directory(folder, error))

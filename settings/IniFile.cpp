@@ -146,7 +146,7 @@ IniFileRead ReadIniFile(const fs::path& path) {
     }
     if (status.type() != fs::file_type::regular) {
         result.Ok = false;
-        result.Message = CannotRead(path, kNotAFileReason);
+        result.Message = CannotRead(path, Tr(kNotAFileReason));
         return result;
     }
     std::ifstream in(path, std::ios::binary);
@@ -184,10 +184,10 @@ IniFileResult WriteIniFile(const fs::path& requested, const IniDocument& documen
         return {false, CannotWrite(path, error.message())};
     if (exists) {
         if (status.type() != fs::file_type::regular)
-            return {false, CannotWrite(path, kNotAFileReason)};
+            return {false, CannotWrite(path, Tr(kNotAFileReason))};
         // Checked by hand as well: for root, access() ignores the mode bits.
         if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
-            return {false, CannotWrite(path, kReadOnlyReason)};
+            return {false, CannotWrite(path, Tr(kReadOnlyReason))};
 #ifndef _WIN32
         if (::access(path.c_str(), W_OK) != 0)
             return {false, CannotWrite(path, ErrnoText(errno))};

@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "IniValues.h"
+#include "ProgramPath.h"
 #include "QualityPresets.h"
 #include "SettingsLocation.h"
 #include "SettingsMessages.h"
@@ -43,24 +44,7 @@ std::optional<int> StoredPreset(const IniDocument& document) {
 } // namespace
 
 SettingsFiles SettingsFilePaths() {
-    fs::path executable;
-#ifdef _WIN32
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            break;
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            executable = buffer;
-            break;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-#else
-    std::error_code error;
-    executable = fs::read_symlink("/proc/self/exe", error);
-#endif
+    const fs::path executable = ExecutablePath();
     // Without the executable's path the file is looked for in the current folder.
     SettingsLocationInput input{executable.parent_path(), {}, FolderWritable};
 #ifdef _WIN32
@@ -154,7 +138,7 @@ SettingsLoad LoadSettingsFile(const fs::path& path, const TEncodeSettings& curre
 
 IniFileResult SaveSettingsFile(const fs::path& path, const TEncodeSettings& settings) {
     if (path.empty())
-        return {false, CannotWrite("SETTINGS.INI", kNoUserFolderReason)};
+        return {false, CannotWrite("SETTINGS.INI", Tr(kNoUserFolderReason))};
     // The user's configuration folder may not exist before the first save.
     if (const fs::path folder = path.parent_path(); !folder.empty()) {
         std::error_code error;

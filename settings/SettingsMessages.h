@@ -1,7 +1,10 @@
 #pragma once
 
 // Every text of the settings layer that reaches the user: why the settings
-// file could not be read or written.
+// file could not be read or written. A constant is the English text,
+// translated with Tr() where it is shown.
+
+#include "Translation.h"
 
 #include <filesystem>
 #include <string>
@@ -10,27 +13,29 @@
 namespace vellomar {
 
 inline std::string CannotRead(const std::filesystem::path& path, std::string_view reason) {
-    return "Cannot read " + path.string() + ": " + std::string(reason);
+    // TRANSLATORS: %1 the settings file, %2 why.
+    return Format(Tr("Cannot read %1: %2"), {path.string(), reason});
 }
 
 inline std::string CannotWrite(const std::filesystem::path& path, std::string_view reason) {
-    return "Cannot write to " + path.string() + ": " + std::string(reason);
+    // TRANSLATORS: %1 the settings file, %2 why.
+    return Format(Tr("Cannot write to %1: %2"), {path.string(), reason});
 }
 
-inline constexpr const char* kNotAFileReason = "it is not a file";
-inline constexpr const char* kReadOnlyReason = "the file is read-only";
+inline constexpr const char* kNotAFileReason = Translatable("it is not a file");
+inline constexpr const char* kReadOnlyReason = Translatable("the file is read-only");
 #ifdef _WIN32
 inline constexpr const char* kNoUserFolderReason =
-    "the program's folder is a system folder and APPDATA names no folder of yours";
+    Translatable("the program's folder is a system folder and APPDATA names no folder of yours");
 #else
-inline constexpr const char* kNoUserFolderReason =
-    "the program's folder is a system folder and neither XDG_CONFIG_HOME nor HOME names a folder of yours";
+inline constexpr const char* kNoUserFolderReason = Translatable(
+    "the program's folder is a system folder and neither XDG_CONFIG_HOME nor HOME names a folder of yours");
 #endif
 
 // refusedWrite: "[Section] Key" of the value that could not be written.
 inline std::string UnwritableValueReason(std::string_view refusedWrite) {
-    return "the value of " + std::string(refusedWrite) +
-           " holds a line break or a character a settings file cannot hold";
+    return Format(Tr("the value of %1 holds a line break or a character a settings file cannot hold"),
+                  {refusedWrite});
 }
 
 } // namespace vellomar

@@ -51,9 +51,8 @@ void DesktopNotifier::Notify(int encoded, int failed) {
     QDBusMessage notify = QDBusMessage::createMethodCall(Latin1(kService), Latin1(kPath), Latin1(kInterface),
                                                          QStringLiteral("Notify"));
     notify << QGuiApplication::applicationDisplayName() << m_notificationId << desktopEntry
-           << QString::fromUtf8(kRunEndedSummary) << RunEndedNotificationText(encoded, failed)
-           << QStringList{Latin1(kDefaultAction), QString::fromUtf8(kRaiseWindowAction)} << hints
-           << qint32(-1);
+           << QTr(kRunEndedSummary) << RunEndedNotificationText(encoded, failed)
+           << QStringList{Latin1(kDefaultAction), QTr(kRaiseWindowAction)} << hints << qint32(-1);
     // Asynchronous: a missing service answers with an error, which is dropped.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {

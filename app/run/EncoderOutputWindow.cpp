@@ -1,5 +1,6 @@
 #include "EncoderOutputWindow.h"
 
+#include "AppTranslation.h"
 #include "LameProgress.h"
 #include "Utf8Text.h"
 
@@ -108,7 +109,7 @@ EncoderOutputWindow::~EncoderOutputWindow() = default;
 QString EncoderOutputWindow::HeaderLine(const QString& wavPath, int number, int count) {
     if (count <= 0)
         return QStringLiteral("==== %1").arg(wavPath);
-    return QStringLiteral("==== File %1 of %2: %3").arg(number).arg(count).arg(wavPath);
+    return QTr("==== File %1 of %2: %3").arg(number).arg(count).arg(wavPath);
 }
 
 void EncoderOutputWindow::Clear() {
@@ -145,7 +146,7 @@ void EncoderOutputWindow::BeginFile(int job, const QString& wavPath, int number,
 
 void EncoderOutputWindow::Append(int job, std::string_view chunk) {
     if (!m_jobs.count(job))
-        BeginFile(job, QStringLiteral("Encoder output"), 0, 0);
+        BeginFile(job, QTr("Encoder output"), 0, 0);
     Job& entry = *m_jobs.at(job);
     entry.screen.Feed(chunk);
     Update(entry);
@@ -274,7 +275,7 @@ void EncoderOutputWindow::TrimOldest() {
 void EncoderOutputWindow::ShowTitle(const Job& job) {
     QString title = kTitle;
     if (job.count > 0)
-        title += QStringLiteral(" - file %1 of %2 (%3)").arg(job.number).arg(job.count).arg(job.name);
+        title += QTr(" - file %1 of %2 (%3)").arg(job.number).arg(job.count).arg(job.name);
     if (job.percent >= 0)
         title += QStringLiteral(" - %1%").arg(job.percent);
     setWindowTitle(title);

@@ -15,24 +15,35 @@ namespace vellomar {
 
 namespace {
 
+// unit: "%1 s" and the like, in the user's language; the figure in the language's form.
 QString Number(const QJsonValue& value, int decimals, const QString& unit) {
     if (!value.isDouble())
         return {};
-    return QLocale().toString(value.toDouble(), 'f', decimals) + unit;
+    return unit.arg(QLocale().toString(value.toDouble(), 'f', decimals));
+}
+
+// The report's result words (a program's to read), shown in the user's language.
+QString ResultShown(const QString& result) {
+    static const char* const kResults[] = {Translatable("encoded"), Translatable("failed"),
+                                           Translatable("queued twice"), Translatable("already encoded")};
+    for (const char* known : kResults)
+        if (result == QLatin1String(known))
+            return QTr(known);
+    return result;
 }
 
 ReportRow RowOf(const QJsonObject& line) {
     ReportRow row;
     row.File = line.value(QStringLiteral("source")).toString();
-    row.Result = line.value(QStringLiteral("result")).toString();
+    row.Result = ResultShown(line.value(QStringLiteral("result")).toString());
     row.Reason = line.value(QStringLiteral("reason")).toString();
     if (const QJsonValue length = line.value(QStringLiteral("audio_seconds")); length.isDouble())
         row.Length = PlayingTime(length.toDouble());
-    row.TimeTaken = Number(line.value(QStringLiteral("seconds_taken")), 1, QStringLiteral(" s"));
+    row.TimeTaken = Number(line.value(QStringLiteral("seconds_taken")), 1, QTr("%1 s"));
     if (const QJsonValue bytes = line.value(QStringLiteral("mp3_bytes")); bytes.isDouble())
         row.Size =
             QLocale().formattedDataSize(static_cast<qint64>(bytes.toDouble()), 1, QLocale::DataSizeSIFormat);
-    row.Bitrate = Number(line.value(QStringLiteral("bitrate_kbps")), 0, QStringLiteral(" kbit/s"));
+    row.Bitrate = Number(line.value(QStringLiteral("bitrate_kbps")), 0, QTr("%1 kbit/s"));
     return row;
 }
 
@@ -59,16 +70,15 @@ QList<ReportRow> ReadReport(const QString& path, QString* error) {
 }
 
 QStringList ReportColumns() {
-    return {QStringLiteral("File"),   QStringLiteral("Result"),     QStringLiteral("Reason"),
-            QStringLiteral("Length"), QStringLiteral("Time taken"), QStringLiteral("Size"),
-            QStringLiteral("Bitrate")};
+    return {QTr("File"), QTr("Result"), QTr("Reason"), QTr("Length"), QTr("Time taken"), QTr("Size"),
+            QTr("Bitrate")};
 }
 
 ReportWindow::ReportWindow(const QString& reportPath, QWidget* parent)
     : QWidget(parent, Qt::Window), m_table(new QTableWidget(this)) {
     setObjectName(QStringLiteral("ReportWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringFromUtf8(kReportWindowTitle));
+    setWindowTitle(QTr(kReportWindowTitle));
     QString error;
     const QList<ReportRow> rows = ReadReport(reportPath, &error);
     const QStringList columns = ReportColumns();

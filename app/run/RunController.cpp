@@ -75,7 +75,7 @@ bool RunController::TakeClose() {
     if (m_state == State::Running && !m_passes.empty()) {
         m_asking = true;
         UpdateLook();
-        const bool stop = m_dialogs.Question(QStringFromUtf8(kStopAndQuitQuestion));
+        const bool stop = m_dialogs.Question(QTr(kStopAndQuitQuestion));
         m_asking = false;
         UpdateLook();
         if (!stop && !m_closeAfter)
@@ -193,7 +193,7 @@ void RunController::TellObserversTheEnd(const RunSummary& summary) {
 void RunController::UpdateLook() {
     const bool encoding = m_state != State::Idle && !m_passes.empty();
     if (m_encoding)
-        m_stopControl.setText(encoding ? QStringFromUtf8(kStopCaption) : m_caption);
+        m_stopControl.setText(encoding ? QTr(kStopCaption) : m_caption);
     const bool busy = encoding && !m_asking;
     if (busy == m_busyShown)
         return;

@@ -1,5 +1,6 @@
 #include "RunReportFile.h"
 
+#include "AppTranslation.h"
 #include "Utf8Text.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ std::unique_ptr<JsonLinesReport> CreateRunReport(const QString& folderPath, cons
                                                  QString& error) {
     QDir folder(folderPath);
     if (!folder.mkpath(QStringLiteral("."))) {
-        error = QStringLiteral("the folder %1 cannot be made").arg(folderPath);
+        error = QTr("the folder %1 cannot be made").arg(folderPath);
         return nullptr;
     }
     const QString stem = QStringLiteral("run-") + start.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));

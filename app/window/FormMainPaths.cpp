@@ -19,10 +19,10 @@ namespace vellomar {
 namespace {
 
 #ifdef _WIN32
-const char* const kLameFilter = "Executables (*.exe)";
+const char* const kLameFilter = Translatable("Executables (*.exe)");
 #else
 // The encoder has no extension here; lame.exe is still found on a shared disk.
-const char* const kLameFilter = "LAME (lame lame.exe);;All files (*)";
+const char* const kLameFilter = Translatable("LAME (lame lame.exe);;All files (*)");
 #endif
 
 // Windows paths are shown and stored lower-cased (A to Z only). Elsewhere the
@@ -43,8 +43,7 @@ void TFormMain::Button_BrowseLAMEClick() {
     // In the folder of the encoder shown, where there is one.
     const QString location = m_ui->Label_Location->text();
     const QString startDir = location.isEmpty() ? QDir::currentPath() : QFileInfo(location).absolutePath();
-    const QString chosen =
-        m_dialogs->OpenFile(QString(), startDir, m_lameDialogFileName, QStringFromUtf8(kLameFilter));
+    const QString chosen = m_dialogs->OpenFile(QString(), startDir, m_lameDialogFileName, QTr(kLameFilter));
     if (chosen.isEmpty())
         return;
     const QString path = ShownPath(chosen);
@@ -53,7 +52,7 @@ void TFormMain::Button_BrowseLAMEClick() {
     if (IsEncoderLocation(Utf8FromQString(path)))
         m_ui->Label_Location->setText(path);
     else
-        m_dialogs->ErrorBox(QStringFromUtf8(kNotTheEncoderError));
+        m_dialogs->ErrorBox(QTr(kNotTheEncoderError));
 }
 
 namespace {
@@ -127,7 +126,7 @@ void ShowEncoderHelp(QWidget& owner, IUserDialogs& dialogs, const QString& locat
 void TFormMain::Button_UsageClick() {
     const QString location = m_ui->Label_Location->text();
     if (location.isEmpty()) {
-        m_dialogs->ErrorBox(QStringFromUtf8(kNoLocationForUsageError));
+        m_dialogs->ErrorBox(QTr(kNoLocationForUsageError));
         return;
     }
     QString document = QStringFromUtf8(FolderOf(Utf8FromQString(location))) + QStringLiteral("usage.txt");

@@ -72,7 +72,7 @@ void TFormMain::Button_AddWAVClick() {
     QString filter = QStringFromUtf8(memory.AddFilesFilter);
     if (filter.isEmpty() || !filters.split(QStringLiteral(";;")).contains(filter))
         filter = AllSourcesFilter();
-    const QStringList chosen = m_dialogs->OpenFiles(QStringLiteral("Add WAV file(s)"),
+    const QStringList chosen = m_dialogs->OpenFiles(QTr("Add WAV file(s)"),
                                                     DialogStartFolder(memory.AddFilesFolder), filters,
                                                     QStringLiteral("wav"), filter);
     if (chosen.isEmpty())
@@ -109,7 +109,7 @@ void TFormMain::SetUpFolderIntake() {
         [this](int count) { m_dialogs->InformationBox(AlreadyQueuedNotice(count)); });
     // The WAV queue's context menu; the shortcut works anywhere in the window
     // and is shown beside the entry.
-    m_addFolderAction = new QAction(QStringLiteral("Add folder\u2026"), m_ui->ListBox_WAVFiles);
+    m_addFolderAction = new QAction(QTr("Add folder\u2026"), m_ui->ListBox_WAVFiles);
     m_addFolderAction->setObjectName(QStringLiteral("Action_AddFolder"));
     m_addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     m_addFolderAction->setShortcutContext(Qt::WindowShortcut);
@@ -150,7 +150,7 @@ void TFormMain::Button_RemoveWAVClick() {
 void TFormMain::SpinButtonUpClick() {
     QListWidget& list = *m_ui->ListBox_WAVFiles;
     if (SelectedCount(list) > 1) {
-        m_dialogs->ErrorBox(QStringFromUtf8(kOneItemOnlyError));
+        m_dialogs->ErrorBox(QTr(kOneItemOnlyError));
         return;
     }
     const int i = list.currentRow();
@@ -163,7 +163,7 @@ void TFormMain::SpinButtonUpClick() {
 void TFormMain::SpinButtonDownClick() {
     QListWidget& list = *m_ui->ListBox_WAVFiles;
     if (SelectedCount(list) > 1) {
-        m_dialogs->ErrorBox(QStringFromUtf8(kOneItemOnlyError));
+        m_dialogs->ErrorBox(QTr(kOneItemOnlyError));
         return;
     }
     const int i = list.currentRow();

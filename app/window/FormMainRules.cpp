@@ -1,6 +1,7 @@
 // Rules between option controls, and the run/show switch of the start button.
 // Every rule sets each state it owns outright, so running it again (once by
 // the click, once more by a load or restore) changes nothing.
+#include "AppTranslation.h"
 #include "TFormMain.h"
 #include "Utf8Text.h"
 #include "ui_TFormMain.h"
@@ -69,9 +70,8 @@ void TFormMain::Button_ClearID3TagsClick() {
 }
 
 void TFormMain::Button_SwitchClick() {
-    const QString start = QStringFromUtf8(kStartCaption);
-    m_ui->Button_LAMEem->setText(
-        m_ui->Button_LAMEem->text() == start ? QStringFromUtf8(kShowParametersCaption) : start);
+    const QString start = QTr(kStartCaption);
+    m_ui->Button_LAMEem->setText(m_ui->Button_LAMEem->text() == start ? QTr(kShowParametersCaption) : start);
 }
 
 } // namespace vellomar

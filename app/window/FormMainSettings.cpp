@@ -210,7 +210,7 @@ void TFormMain::Button_SaveSettingsClick() {
         saved = {false, error.what()};
     }
     if (saved.Ok)
-        m_dialogs->InformationBox(QStringFromUtf8(kSettingsSaved));
+        m_dialogs->InformationBox(QTr(kSettingsSaved));
     else
         m_dialogs->ErrorBox(QStringFromUtf8(saved.Message));
 }

@@ -116,11 +116,13 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(
-        QStringLiteral("%1 by %2").arg(QStringFromUtf8(kApplicationTitle), QStringFromUtf8(kAuthor)));
-    m_ui->Label_About1->setText(
-        QStringLiteral("Vellomar was written by %1 in 2000.").arg(QStringFromUtf8(kAuthor)));
+        // TRANSLATORS: %1 the program and its version, %2 its author.
+        QTr("%1 by %2").arg(QStringFromUtf8(kApplicationTitle), QStringFromUtf8(kAuthor)));
+    m_ui->Label_About1->setText(QTr("Vellomar was written by %1 in 2000.").arg(QStringFromUtf8(kAuthor)));
     m_ui->Label_About2->setText(QStringFromUtf8(kHomePage));
     m_ui->Label_WAVDir->setText(QStringLiteral(" ")); // uic drops a text that is only blanks
+    // The switch compares the caption with the core's, in whatever language.
+    m_ui->Button_LAMEem->setText(QTr(kStartCaption));
     // The installed theme's icon where there is one, else the one built in.
     setWindowIcon(QIcon::fromTheme(QStringLiteral("org.example.Vellomar"),
                                    QIcon(QStringLiteral(":/org.example.Vellomar.svg"))));
@@ -226,6 +228,9 @@ void TFormMain::FillLists() {
     Fill(m_ui->ComboBox_MaxVBR, kBitrateRows, BitrateShown);
     Fill(m_ui->ComboBox_ID3Genre, kGenreRows, GenreName);
     Fill(m_ui->ComboBox_QualityPreset, kQualityPresetRows, QualityPresetShown);
+    // The preset names in the user's language; --preset keeps the English words.
+    for (int row = 0; row < kQualityPresetRows; ++row)
+        m_ui->ComboBox_QualityPreset->setItemText(row, QTr(QualityPresetShown(row)));
 }
 
 // The quality list follows every control of the settings table: a preset
@@ -386,7 +391,7 @@ void TFormMain::MarkWavEncoding(int index, bool encoding) {
         QFont bold = m_ui->ListBox_WAVFiles->font();
         bold.setBold(true);
         item->setData(Qt::FontRole, bold);
-        item->setData(Qt::AccessibleDescriptionRole, QStringFromUtf8(kBeingEncodedDescription));
+        item->setData(Qt::AccessibleDescriptionRole, QTr(kBeingEncodedDescription));
     } else {
         item->setData(Qt::FontRole, QVariant());
         item->setData(Qt::AccessibleDescriptionRole, QVariant());
@@ -476,9 +481,9 @@ void TFormMain::ShowClosingBox() {
     const bool folder = !m_madeMp3s.isEmpty();
     const bool report = !m_reportPath.isEmpty() && m_reportError.isEmpty();
     if (folder)
-        choices << QStringFromUtf8(kOpenFolderChoice);
+        choices << QTr(kOpenFolderChoice);
     if (report)
-        choices << QStringFromUtf8(kShowReportChoice);
+        choices << QTr(kShowReportChoice);
     if (choices.isEmpty()) {
         if (box.Warning)
             m_dialogs->WarningBoxWithDetails(text, box.Details);
@@ -489,7 +494,7 @@ void TFormMain::ShowClosingBox() {
     const int chosen = m_dialogs->BoxWithChoices(box.Warning, text, box.Details, choices);
     if (chosen < 0)
         return;
-    if (choices.at(chosen) == QStringFromUtf8(kOpenFolderChoice)) {
+    if (choices.at(chosen) == QTr(kOpenFolderChoice)) {
         // The desktop's file manager, as the desktop opens a folder.
         const QString where = Mp3Folder();
         if (!m_dialogs->OpenUrl(QUrl::fromLocalFile(where)))

@@ -91,6 +91,10 @@ start_app() {
     local exe=$1 dir=$2
     mkdir -p "$dir"
     cp "$exe" "$dir/vellomar" || fail "cannot copy $exe to $dir"
+    # The catalogues lie beside a built program; the copy finds them there too.
+    if [[ -d "$(dirname "$exe")/locale" ]]; then
+        cp -r "$(dirname "$exe")/locale" "$dir/" || fail "cannot copy the catalogues to $dir"
+    fi
     (cd "$dir" && exec ./vellomar) >"$dir/vellomar.log" 2>&1 &
     APP_PID=$!
     APP_LOG="$dir/vellomar.log"

@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Regenerates the README screenshots (docs/screenshots/main.png, settings.png,
 # about.png, and run.png: a run with the encoder's output window beside the
-# main window) from the built program on a private Xvfb display.
-# Usage: screenshots.sh <vellomar executable> [output folder]
+# main window) from the built program on a private Xvfb display. With a
+# language ("de"), the program runs in it and the files are main-de.png and
+# so on.
+# Usage: screenshots.sh <vellomar executable> [output folder [language]]
 set -uo pipefail
 
-if (($# < 1 || $# > 2)); then
-    echo "usage: $0 <vellomar executable> [output folder]" >&2
+if (($# < 1 || $# > 3)); then
+    echo "usage: $0 <vellomar executable> [output folder [language]]" >&2
     exit 2
 fi
 EXE=$(realpath "$1")
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 OUT=$(realpath -m "${2:-$ROOT/docs/screenshots}")
+language=${3:-}
+suffix=""
+unset LANGUAGE LC_ALL LC_MESSAGES
+if [[ -n "$language" ]]; then
+    suffix="-$language"
+    export LANG="${language}_${language^^}.UTF-8"
+fi
 
 # shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "$0")/lib.sh"
+# "Vellomar 1.0.2 by ...", in any language.
+MAIN_TITLE='^Vellomar [0-9.]+ '
 
 [[ -x "$EXE" ]] || fail "no executable at $EXE"
 need_tools Xvfb xdotool import convert sox /usr/bin/lame
@@ -56,8 +67,8 @@ xdotool mousemove --sync $((WIN_X + WIN_W + 50)) $((WIN_Y + 10))
 # page the focus lands in a drop-down list, which takes the key for itself.
 for page in main about settings; do
     sleep 0.3 # let the page paint before it is captured
-    screenshot_window "$MAIN_WID" "$OUT/$page.png"
-    echo "wrote $OUT/$page.png"
+    screenshot_window "$MAIN_WID" "$OUT/$page$suffix.png"
+    echo "wrote $OUT/$page$suffix.png"
     xdotool key ctrl+shift+Tab
 done
 
@@ -79,7 +90,8 @@ wait_main_window
 add_through_file_dialog '"Band - Another Song.wav" "Band - Long Song.wav" "Other Band - Intro.wav"'
 focus_window "$MAIN_WID"
 click_control "$MAIN_WID" 4 500 181 41
-out=$(wait_window "$APP_PID" '^LAME - file 2 of 3 ' 30 "the output window of the second file") || exit 1
+# "LAME - file 2 of 3 (...)", in any language.
+out=$(wait_window "$APP_PID" '^LAME - [^ ]+ 2 [^ ]+ 3 ' 30 "the output window of the second file") || exit 1
 window_geometry "$MAIN_WID"
 xdotool mousemove $((WIN_X + 300)) $((WIN_Y + 150))
 main_right=$((WIN_X + WIN_W))
@@ -90,8 +102,8 @@ sleep 1 # a few of lame's progress lines
 screenshot_window "$MAIN_WID" "$E2E_TMP/run-main.png"
 screenshot_window "$out" "$E2E_TMP/run-output.png"
 convert "$E2E_TMP/run-main.png" "$E2E_TMP/run-output.png" -background '#e8e8e8' -gravity North +append \
-    "$OUT/run.png" || fail "cannot write $OUT/run.png"
-echo "wrote $OUT/run.png"
+    "$OUT/run$suffix.png" || fail "cannot write $OUT/run$suffix.png"
+echo "wrote $OUT/run$suffix.png"
 
 click_control "$MAIN_WID" 4 500 181 41 # Stop
 expect_box information 10 "$E2E_TMP/stopped.png" "the box after the stop"

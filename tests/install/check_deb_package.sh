@@ -36,7 +36,8 @@ contents=$(dpkg-deb -c "$deb") || fail "cannot list $deb"
 for file in ./usr/bin/vellomar ./usr/share/applications/org.example.Vellomar.desktop \
     ./usr/share/icons/hicolor/scalable/apps/org.example.Vellomar.svg \
     ./usr/share/metainfo/org.example.Vellomar.metainfo.xml ./usr/share/man/man1/vellomar.1.gz \
-    ./usr/share/doc/vellomar/copyright ./usr/share/doc/vellomar/changelog.gz; do
+    ./usr/share/doc/vellomar/copyright ./usr/share/doc/vellomar/changelog.gz \
+    ./usr/share/locale/de/LC_MESSAGES/vellomar.mo; do
     grep -q " $file\$" <<<"$contents" || fail "the package does not hold $file"
 done
 
@@ -58,6 +59,8 @@ grep -q 'Vellomar [0-9]' "$WORK/man.txt" || fail "the manual page names no versi
 desktop="$root/usr/share/applications/org.example.Vellomar.desktop"
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects $desktop: $report"
 [[ -z "$report" ]] || fail "desktop-file-validate reports: $report"
+grep -qx 'Comment\[de\]=WAV-Aufnahmen mit dem LAME-Encoder in MP3-Dateien umwandeln' "$desktop" ||
+    fail "the desktop entry has no German comment"
 
 metainfo="$root/usr/share/metainfo/org.example.Vellomar.metainfo.xml"
 report=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1) ||
@@ -65,4 +68,6 @@ report=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1) 
 # Issue lines look like "P: org.example.Vellomar:3: cid-contains-uppercase-letter ...".
 issues=$(grep -E '^[EWIP]: ' <<<"$report" | grep -v ' cid-contains-uppercase-letter ')
 [[ -z "$issues" ]] || fail "appstreamcli reports more than the app id's capitals: $issues"
+grep -q '<summary xml:lang="de">WAV-Aufnahmen mit dem LAME-Encoder in MP3-Dateien umwandeln</summary>' "$metainfo" ||
+    fail "the metainfo has no German summary"
 echo "PASS: $deb"
