@@ -277,7 +277,7 @@ void EncoderOutputWindow::ShowTitle(const Job& job) {
     if (job.count > 0)
         title += QTr(" - file %1 of %2 (%3)").arg(job.number).arg(job.count).arg(job.name);
     if (job.percent >= 0)
-        title += QStringLiteral(" - %1%").arg(job.percent);
+        title += QTr(" - %1%").arg(job.percent);
     setWindowTitle(title);
 }
 

@@ -176,6 +176,8 @@ void TFormMain::ApplyLook() {
     m_ui->Gauge->setStyleSheet(QStringLiteral("QProgressBar { background-color: black; color: white;"
                                               " border: 1px solid gray; text-align: center; }"
                                               " QProgressBar::chunk { background-color: blue; }"));
+    // TRANSLATORS: the gauge's percentage, %p the figure ("41 %" in German).
+    m_ui->Gauge->setFormat(QTr("%p%"));
 
     m_ui->Label_About1->setFont(Verdana(16, true));
     // In the palette's link colour (see LinkLabel), on a box of the window's

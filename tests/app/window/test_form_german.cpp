@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -114,6 +115,7 @@ void TestFormGerman::captionsOfEveryPage() {
     QCOMPARE(pages->tabText(1), QStringLiteral("Einstellungen"));
     QCOMPARE(pages->tabText(2), QStringLiteral("Über"));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Vellomar 1.0.2 von Jonas Vellmar"));
+    QCOMPARE(Control<QProgressBar>(*m_form, "Gauge")->format(), QStringLiteral("%p %"));
     QCOMPARE(
         Named(QStringLiteral("CheckBox_BlockTypeControl"))->toolTip(),
         QStringLiteral("Ist „Blocktyp-Steuerung“ nicht gesetzt, wird LAME mit der Option „-d“ gestartet"));
