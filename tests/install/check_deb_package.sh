@@ -32,6 +32,10 @@ for package in lame libqt6widgets6 qt6-qpa-plugins libqt6svg6 libc6; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "the package does not depend on $package"
 done
 
+# Qt's own buttons and dialogs in the user's language.
+grep -q 'qt6-translations-l10n' <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+    fail "the package does not recommend qt6-translations-l10n"
+
 contents=$(dpkg-deb -c "$deb") || fail "cannot list $deb"
 for file in ./usr/bin/vellomar ./usr/share/applications/org.example.Vellomar.desktop \
     ./usr/share/icons/hicolor/scalable/apps/org.example.Vellomar.svg \
