@@ -140,8 +140,9 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     m_ui->SpinEdit_EncodesAtOnce->setMaximum(MaxEncodesAtOnce());
     m_run = new RunController(*this, *m_ui->Button_LAMEem, *m_dialogs);
     m_run->KeepUncovered({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files});
-    // A run through short files changes them every few milliseconds: ten frames a second show it.
-    m_pacer = new PaintPacer({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files, m_ui->Gauge}, 100, this);
+    // A run through short files changes them every few milliseconds: four frames a second show it,
+    // as the title does, and two encoders at once on short files keep up with the terminal's run.
+    m_pacer = new PaintPacer({m_ui->ListBox_WAVFiles, m_ui->ListBox_MP3Files, m_ui->Gauge}, 250, this);
     ConnectHandlers();
     SetUpFolderIntake();
     m_ui->ListBox_WAVFiles->SetEmptyText(
