@@ -1,8 +1,10 @@
 #include "AppInfo.h"
 #include "AppTranslation.h"
-#include "DesktopRunObserver.h"
+#include "DesktopFollow.h"
 #include "EncodeOptions.h"
 #include "NoDisplayExit.h"
+#include "ParentConsole.h"
+#include "ProgramArguments.h"
 #include "RunController.h"
 #include "TFormMain.h"
 #include "TerminalEncode.h"
@@ -27,12 +29,13 @@ QStringList ArgumentsOf(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    vellomar::UseParentConsole();
     // One language for the terminal run and the window, from the environment.
     vellomar::UseSystemLanguage();
 
     // A run from the terminal is decided before Qt is touched at all: it needs
     // no display, no platform plugin and no application object.
-    if (const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const std::vector<std::string> arguments = vellomar::ProgramArguments(argc, argv);
         vellomar::cli::AsksForEncode(arguments))
         return vellomar::cli::EncodeFromTerminal(arguments);
 
@@ -66,11 +69,12 @@ int main(int argc, char* argv[]) {
         return vellomar::AnswerCommandLine(request);
 
     // Outlives the window, whose run reports to it until the window is gone.
-    std::unique_ptr<vellomar::DesktopRunObserver> desktop;
+    std::unique_ptr<vellomar::IRunObserver> desktop;
     vellomar::TFormMain formMain;
     // The dock shows the run's progress; a long run's end is told to the desktop.
-    desktop = std::make_unique<vellomar::DesktopRunObserver>(&formMain);
-    formMain.Run().AddObserver(desktop.get());
+    desktop = vellomar::FollowRunsOnDesktop(&formMain);
+    if (desktop)
+        formMain.Run().AddObserver(desktop.get());
     // A signal or a lost display stops the run as the user's stop does.
     const vellomar::UnchosenEnds unchosenEnds(formMain.Run());
     formMain.show();

@@ -3,6 +3,7 @@
 #include "OutputClaims.h"
 #include "Utf8Text.h"
 
+#include <QDir>
 #include <QListWidget>
 #include <QSet>
 
@@ -51,7 +52,10 @@ struct Queued {
 };
 
 // Each entry at its insertion row, with one repaint for the whole batch
-// however many files were chosen; a file already queued is left out.
+// however many files were chosen; a file already queued is left out. Qt's
+// dialogs and file names use "/" on Windows too; the queue holds the
+// system's own names ("C:\Music\a.wav"), which the name rules take apart by
+// "\" there.
 template <typename Entries, typename PathOf, typename Place>
 int Insert(QListWidget& queue, const Entries& entries, const QueueOrder& order, PathOf pathOf, Place place) {
     if (entries.empty())
@@ -61,7 +65,7 @@ int Insert(QListWidget& queue, const Entries& entries, const QueueOrder& order, 
     const bool updates = queue.updatesEnabled();
     queue.setUpdatesEnabled(false);
     for (const auto& entry : entries) {
-        const QString path = pathOf(entry);
+        const QString path = QDir::toNativeSeparators(pathOf(entry));
         const QByteArray identity = IdentityOfPath(path);
         if (queued.Paths.contains(path) || queued.Identities.contains(identity)) {
             ++leftOut;
@@ -95,7 +99,7 @@ int AddToQueue(QListWidget& queue, const std::vector<QueuedSource>& sources, con
         queue, sources, order, [](const QueuedSource& source) { return QStringFromUtf8(source.Path); },
         [&queue](int row, const QString& path, const QueuedSource& source) {
             auto* item = new QListWidgetItem(path);
-            item->setData(kAddedFolderRole, QStringFromUtf8(source.AddedFolder));
+            item->setData(kAddedFolderRole, QDir::toNativeSeparators(QStringFromUtf8(source.AddedFolder)));
             queue.insertItem(row, item);
             return item;
         });

@@ -8,73 +8,24 @@
 #   downloaded sources and marks each library done, so a library is fetched
 #   and built once per build folder.
 #
-# The sources come from `apt-get source` (needs a deb-src entry: scripts/install-deps
-# test adds one). It unpacks nothing where a detached signature (.asc) of the
-# upstream tarball is missing from the archive, so the tarballs are unpacked here
-# and Debian's patches applied in the order of their series.
+# The sources come from `apt-get source` (debian_source.sh).
 set -euo pipefail
 toolchain=$1 prefix=$2 work=$3
-jobs=2
 
 fail() {
     echo "mingw_libraries.sh: $*" >&2
     exit 1
 }
 
-# Unpacks the Debian source package $1 into $work/source/$1 with Debian's
-# patches applied, leaving out those named after it (with why, at the caller).
-unpack() {
-    local package=$1
-    shift
-    local downloads=$work/downloads
-    mkdir -p "$downloads"
-    local apt_options=()
-    # As root apt hands the download to its own user, who cannot write here.
-    [ "$(id -u)" -eq 0 ] && apt_options=(-o APT::Sandbox::User=root)
-    if ! compgen -G "$downloads/${package}_*.debian.tar.*" >/dev/null; then
-        # Fails where the archive has no .asc for the tarball; what matters is checked below.
-        (cd "$downloads" && apt-get "${apt_options[@]}" source --download-only "$package") \
-            >"$work/$package-source.log" 2>&1 || true
-    fi
-    local orig debian
-    orig=$(find "$downloads" -maxdepth 1 -name "${package}_*.orig.tar.*" ! -name '*.asc' | sort -V | tail -n 1)
-    debian=$(find "$downloads" -maxdepth 1 -name "${package}_*.debian.tar.*" | sort -V | tail -n 1)
-    if [ -z "$orig" ] || [ -z "$debian" ]; then
-        cat "$work/$package-source.log" >&2
-        fail "apt-get source $package brought no sources; is there a deb-src entry? (scripts/install-deps test)"
-    fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/debian_source.sh"
 
-    local source=$work/source/$package
-    rm -rf "$source"
-    mkdir -p "$source"
-    tar -xf "$orig" -C "$source" --strip-components=1
-    tar -xf "$debian" -C "$source"
-    local series=$source/debian/patches/series
-    [ -f "$series" ] || return 0
-    local patch level skip
-    while read -r patch level; do
-        [ -z "$patch" ] || [[ $patch == \#* ]] && continue
-        for skip in "$@"; do
-            [ "$patch" = "$skip" ] && continue 2
-        done
-        level=${level#-p}
-        patch --quiet --directory="$source" --strip="${level:-1}" <"$source/debian/patches/$patch" ||
-            fail "$package: Debian's patch $patch does not apply"
-    done <"$series"
+unpack() {
+    debian_unpack "$work" "$@" || fail "$1: no sources to build"
 }
 
-# Configures, builds and installs the CMake project in $1 into $prefix.
 cmake_build() {
-    local name=$1 source=$2
-    shift 2
-    cmake -S "$source" -B "$work/build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >"$work/$name.log" 2>&1 ||
-        { tail -n 40 "$work/$name.log"; fail "$name: configure failed (log: $work/$name.log)"; }
-    cmake --build "$work/build/$name" -j"$jobs" >>"$work/$name.log" 2>&1 ||
-        { tail -n 40 "$work/$name.log"; fail "$name: build failed (log: $work/$name.log)"; }
-    cmake --install "$work/build/$name" >>"$work/$name.log" 2>&1 ||
-        { tail -n 40 "$work/$name.log"; fail "$name: install failed (log: $work/$name.log)"; }
+    cmake_cross_build "$work" "$toolchain" "$prefix" "$@" || fail "$1 was not built"
 }
 
 mkdir -p "$prefix/lib/pkgconfig" "$work"
