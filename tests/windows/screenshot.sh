@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Takes docs/screenshots/windows-main.png: Vellomar.exe's main window under
+# Takes docs/screenshots/windows/main.png: Vellomar.exe's main window under
 # Wine on a private Xvfb display, two WAV files queued from its command line.
 # Usage: screenshot.sh PROGRAM_FOLDER [output file]   (PROGRAM_FOLDER: Vellomar.exe, lame.exe)
 set -euo pipefail
 program=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
-out=$(realpath -m "${2:-$root/docs/screenshots/windows-main.png}")
+out=$(realpath -m "${2:-$root/docs/screenshots/windows/main.png}")
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 for tool in Xvfb xdotool import sox "$wine"; do
