@@ -157,7 +157,8 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
             Complain(Format(Tr("The settings come from %1."), {Utf8Of(settings.File)}));
         return kWrongRequest;
     }
-    if (summary.Stopped || stop.Arrived()) {
+    // A stop after every file went through counts as finished.
+    if (summary.Stopped || (stop.Arrived() && summary.StillQueued > 0)) {
         if (summary.Ran)
             std::printf("%s\n", WithBold(StoppedCountsNotice(summary.Encoded, summary.StillQueued,
                                                              summary.Interrupted),

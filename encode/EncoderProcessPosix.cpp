@@ -148,7 +148,7 @@ struct ChildStart {
     ReportAndExit(c, errno);
 }
 
-#ifdef __linux__
+#if defined(__linux__) && !defined(VELLOMAR_ENCODER_FORK)
 int ChildEntry(void* start) {
     RunChild(*static_cast<const ChildStart*>(start));
 }
@@ -183,7 +183,7 @@ char* ThreadCloneStack() {
 // its failed exec, 0 when it runs the program.
 pid_t StartChild(ChildStart& start, int& childError) {
     childError = 0;
-#ifdef __linux__
+#if defined(__linux__) && !defined(VELLOMAR_ENCODER_FORK)
     if (char* stack = ThreadCloneStack()) {
         int sharedError = 0;
         start.SharedError = &sharedError;

@@ -670,6 +670,15 @@ private:
         // What was stopped stays queued, as does a second entry of it.
         std::erase_if(m_ready, [](const Entry* entry) { return entry->Result.Stopped; });
         BookDone();
+        // A stop that came after every file went through (during the last
+        // proof) ends the run as finished.
+        if (m_booked == m_entries.size()) {
+            CountKept();
+            const RunSummary summary = Summary(false);
+            m_host.RunEnding(summary);
+            ShowClosingNotice();
+            return summary;
+        }
         int interrupted = 0;
         for (Entry& entry : m_entries) {
             interrupted += entry.Marked ? 1 : 0;

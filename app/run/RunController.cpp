@@ -61,7 +61,7 @@ void RunController::Run(IRunQueueHost& host, const std::function<void(const RunS
     if (closeAfter)
         m_window.close();
     if (quitAfter)
-        QCoreApplication::quit();
+        QCoreApplication::exit(kEndedBySignalStatus);
 }
 
 void RunController::RequestStop() {
@@ -94,7 +94,7 @@ void RunController::EndUnasked() {
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
         dialog->reject();
     if (m_state == State::Idle)
-        QCoreApplication::quit();
+        QCoreApplication::exit(kEndedBySignalStatus);
     else
         RequestStop();
 }

@@ -59,8 +59,10 @@ public:
     // user is asked whether to stop; Yes stops it and closes once it is done.
     bool TakeClose();
     // An end the program did not choose (a signal): stops a run as the user's
-    // stop does and then quits, without asking and without a box.
+    // stop does and then quits, without asking and without a box, with the
+    // terminal run's status for it.
     void EndUnasked();
+    static constexpr int kEndedBySignalStatus = 130;
     // The program ends at once without unwinding (the display connection is
     // gone): the engine ends every pass, blocking: encoders stopped, MP3s
     // not proven whole removed.

@@ -148,7 +148,7 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
     m_ui->ListBox_WAVFiles->SetEmptyText(
         EmptyQueueHint(m_addFolderAction->shortcut().toString(QKeySequence::NativeText)));
     m_queueSize = new QueueSummary(*m_ui->ListBox_WAVFiles, *m_ui->Label_QueueSize, this);
-    new WavDropFilter(
+    m_dropFilter = new WavDropFilter(
         m_ui->ListBox_WAVFiles, [this] { return !Running(); },
         [this](const QStringList& folders) { m_folderIntake->Add(folders); });
 
@@ -159,6 +159,9 @@ TFormMain::TFormMain(IUserDialogs* dialogs, QWidget* parent)
 TFormMain::~TFormMain() {
     // Before the list it follows, which goes with the window's other children.
     delete m_queueSize;
+    // Before the queue and this window are half gone: an event its viewport
+    // gets while they are destroyed must not reach the filter's calls into them.
+    delete m_dropFilter;
 }
 
 void TFormMain::ApplyLook() {

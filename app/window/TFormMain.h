@@ -156,6 +156,7 @@ private:
     FolderIntake* m_folderIntake = nullptr; // a child of the window
     QAction* m_addFolderAction = nullptr;
     QueueSummary* m_queueSize = nullptr; // a child of the window
+    QObject* m_dropFilter = nullptr;     // a child of the queue, gone before it
     bool m_puttingSettings = false; // the quality list waits until every value is in
     bool m_activationArmed = false;
     bool m_activated = false;

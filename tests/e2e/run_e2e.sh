@@ -15,7 +15,7 @@
 #   5. a real click on "Stop" during a long real encode ends it: one box, no
 #      encoder left, the WAV kept and still queued, no unfinished MP3, the
 #      start button's caption and the window title back (twice in a row);
-#   6. SIGTERM during a long encode ends the program the same way;
+#   6. SIGTERM during a long encode ends the program the same way (exit 130, as the terminal run);
 #   7. so does the loss of the display (the X server killed), last.
 # Usage: run_e2e.sh <vellomar executable> <work folder>
 # Screenshots of the phases are left in the work folder.
@@ -362,7 +362,7 @@ phase6() {
     start_long_encode phase6
     step "send SIGTERM to the program"
     kill -TERM "$APP_PID"
-    wait_exit "$APP_PID" 10 0
+    wait_exit "$APP_PID" 10 130
     expect_stopped_cleanly
     rm -f "$LONG_WAV"
 }

@@ -317,6 +317,39 @@ TEST_P(RunEngineTest, FaultMatrixLosesNoWavAndLeavesNoCutMp3) {
     }
 }
 
+// A WAV that changes after its proof, right before it would be deleted,
+// stays, and so does its proven MP3.
+TEST_P(RunEngineTest, AWavChangedRightBeforeItsDeletionStays) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav"), b = Wav("b.wav");
+    host.wavs = {a, b};
+    host.changeWhenUnmarked = a;
+    RunQueue(host);
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_TRUE(fs::exists(Path("a.mp3")));
+    ASSERT_EQ(host.details.size(), 1u);
+    EXPECT_NE(host.details[0].find(a + ": the WAV changed while it was encoded"), std::string::npos)
+        << host.details[0];
+}
+
+// A stop that comes once every file's encoder has ended (during the last
+// proof) stops nothing: the run ends as finished, with its closing box.
+TEST_P(RunEngineTest, AStopAfterEveryFileWentThroughCountsAsFinished) {
+    host.settings.DeleteWAVFile = true;
+    const std::string a = Wav("a.wav");
+    host.wavs = {a};
+    host.stopOnceEnded = a;
+    const RunSummary summary = RunQueue(host);
+    EXPECT_FALSE(summary.Stopped);
+    EXPECT_EQ(summary.StillQueued, 0);
+    EXPECT_EQ(summary.Encoded, 1);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(host.CallsOf({"RunEnding"}).size(), 1u);
+    ASSERT_FALSE(host.Boxes().empty());
+    EXPECT_TRUE(host.Boxes().front().starts_with("InformationBox Finished encoding")) << host.Boxes().front();
+}
+
 // A recording's identity is its own only while it has it: once the run
 // deleted a.wav, the file that holds its old number (here a second name of
 // it at b's output path, as a disk hands a freed number to the next new

@@ -18,6 +18,7 @@ public:
     std::vector<std::string> folders;   // the folder of each FlushFolderOf, as a full path
     std::set<std::string> cannotRemove; // paths whose removal fails with "Permission denied"
     std::set<std::string> cannotFlush;  // paths whose flush (file or folder) fails with "Input/output error"
+    std::set<std::string> cannotFlushFolder; // paths whose folder's flush alone fails so
 
     std::string FlushFile(const std::string& path) override {
         calls.push_back("FlushFile " + Name(path));
@@ -28,7 +29,7 @@ public:
     std::string FlushFolderOf(const std::string& path) override {
         calls.push_back("FlushFolderOf " + Name(path));
         folders.push_back(std::filesystem::path(path).parent_path().string());
-        if (cannotFlush.count(path))
+        if (cannotFlush.count(path) || cannotFlushFolder.count(path))
             return std::make_error_code(std::errc::io_error).message();
         return RealDisk().FlushFolderOf(path);
     }

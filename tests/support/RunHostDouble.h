@@ -71,6 +71,8 @@ public:
     // The user closes the program once every one of these files has begun
     // to be written.
     std::vector<std::string> stopOnceWritten;
+    // This WAV grows once its row is unmarked: after its proof, before its deletion.
+    std::string changeWhenUnmarked;
     // ... or once the encoder of this WAV has ended, before the run has seen it end.
     std::string stopOnceEnded;
     bool stopRequested = false;
@@ -181,6 +183,9 @@ public:
     void RunProgressed(const RunProgressReport& report) override { progressReports.push_back(report); }
     void MarkWavEncoding(int index, bool encoding) override {
         Log([&] { return "MarkWavEncoding " + std::to_string(index) + (encoding ? " on" : " off"); });
+        // After its proof, right before its WAV would go: a recorder writes on.
+        if (!encoding && wavs.at(static_cast<std::size_t>(index)) == changeWhenUnmarked)
+            std::ofstream(changeWhenUnmarked, std::ios::binary | std::ios::app) << "more";
     }
     void FileBooked(const BookedFile& file) override {
         Log([&] { return "FileBooked " + Name(file.WavPath); });
