@@ -83,11 +83,15 @@ IDisk& RealDisk() {
     return disk;
 }
 
-std::string DeleteAfterFlushing(IDisk& disk, const std::string& mp3Path, const std::string& wavPath) {
+std::string DeleteAfterFlushing(IDisk& disk, const std::string& mp3Path, const std::string& wavPath,
+                                const std::vector<std::string>& madeFolders) {
     if (std::string error = disk.FlushFile(mp3Path); !error.empty())
         return NotFlushedReason(error);
     if (std::string error = disk.FlushFolderOf(mp3Path); !error.empty())
         return NotFlushedReason(error);
+    for (const std::string& folder : madeFolders)
+        if (std::string error = disk.FlushFolderOf(folder); !error.empty())
+            return NotFlushedReason(error);
     return disk.Remove(wavPath);
 }
 

@@ -6,6 +6,7 @@
 // The disk is an interface so a test can see the order of the calls.
 
 #include <string>
+#include <vector>
 
 namespace vellomar {
 
@@ -20,8 +21,11 @@ public:
 
 IDisk& RealDisk();
 
-// Flushes the MP3 and its folder, then removes the WAV; "" when the WAV is
-// gone, else why it is still there.
-std::string DeleteAfterFlushing(IDisk& disk, const std::string& mp3Path, const std::string& wavPath);
+// Flushes the MP3 and its folder, and the folder holding each of the
+// folders made for it (so that the new folders' own entries are on the disk
+// too), then removes the WAV; "" when the WAV is gone, else why it is still
+// there.
+std::string DeleteAfterFlushing(IDisk& disk, const std::string& mp3Path, const std::string& wavPath,
+                                const std::vector<std::string>& madeFolders = {});
 
 } // namespace vellomar

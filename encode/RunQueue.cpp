@@ -647,7 +647,7 @@ private:
         if (!(StampOf(wav) == entry.WavAtStart)) {
             booked.Reason = Tr(kWavChangedReason);
             Note(entry, {wav, booked.Reason, true, true});
-        } else if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav);
+        } else if (const std::string error = DeleteAfterFlushing(m_disk, entry.Pass.Mp3Path, wav, entry.MadeFolders);
                    error.empty()) {
             ++m_tally.Deleted;
             booked.Deleted = true;

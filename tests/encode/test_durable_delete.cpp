@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace vellomar;
 namespace fs = std::filesystem;
@@ -44,6 +45,22 @@ TEST_F(DurableDeleteTest, AFlushThatFailsKeepsTheWav) {
     }
     vellomar::testing::DiskDouble disk;
     EXPECT_EQ(DeleteAfterFlushing(disk, P("out/a.mp3"), P("a.wav")), "");
+    EXPECT_FALSE(fs::exists(P("a.wav")));
+}
+
+// Folders made for the MP3 reach the disk too: the folder that holds each
+// is flushed, and one that cannot be keeps the WAV.
+TEST_F(DurableDeleteTest, FoldersMadeForTheMp3AreFlushedBeforeTheWavGoes) {
+    fs::create_directories(m_dir / "out" / "A" / "B");
+    std::ofstream(m_dir / "out" / "A" / "B" / "a.mp3") << "ID3";
+    const std::vector<std::string> made = {P("out/A"), P("out/A/B")};
+    vellomar::testing::DiskDouble failing;
+    failing.cannotFlushFolder.insert(P("out/A"));
+    EXPECT_NE(DeleteAfterFlushing(failing, P("out/A/B/a.mp3"), P("a.wav"), made), "");
+    EXPECT_TRUE(fs::exists(P("a.wav")));
+    vellomar::testing::DiskDouble disk;
+    EXPECT_EQ(DeleteAfterFlushing(disk, P("out/A/B/a.mp3"), P("a.wav"), made), "");
+    EXPECT_EQ(disk.folders, (std::vector<std::string>{P("out/A/B"), P("out"), P("out/A")}));
     EXPECT_FALSE(fs::exists(P("a.wav")));
 }
 
