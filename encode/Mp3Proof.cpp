@@ -163,6 +163,12 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
         if (result != MPG123_OK)
             break;
     }
+    // A failed read ends the decode as the end of the file would, or as
+    // damage: the reason is the system's.
+    if (file.Failed()) {
+        decoded.Error = CannotDecodeMp3(std::strerror(file.Error()));
+        return decoded;
+    }
     if (result != MPG123_DONE) {
         decoded.Error = CannotDecodeMp3(mpg123_strerror(mh));
         return decoded;

@@ -5,6 +5,7 @@
 #include "ProgressPace.h"
 #include "QualityPresets.h"
 #include "RunInputs.h"
+#include "TerminalRunHost.h"
 #include "TerminalText.h"
 
 #include <filesystem>
@@ -531,6 +532,35 @@ TEST(TerminalTextTest, TheStatusLineFitsItsWidth) {
     EXPECT_EQ(StatusLine({0, 2, -1, std::nullopt, "", 0}, 80), "0 of 2 files");
     EXPECT_EQ(StatusLine({1, 2, 50, 30.0, "/m/b\x1b.wav", 0}, 80),
               "1 of 2 files, 50%, less than a minute left: /m/b\\x1b.wav");
+}
+
+// The exit status tells of every file that did not go through as asked: an
+// MP3 proved whole whose WAV could not be deleted counts as a failure.
+TEST(TerminalRunHostTest, AWavThatCouldNotBeDeletedFailsTheRun) {
+    using R = BookedFile::Result;
+    const struct {
+        BookedFile File;
+        bool Failed;
+    } cases[] = {
+        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "", true}, false},
+        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "", false}, false},
+        {{R::AlreadyEncoded, "/m/a.wav", "/o/a.mp3", "", false}, false},
+        {{R::QueuedTwice, "/m/a.wav", "/o/a.mp3", "", false}, false},
+        {{R::Encoded, "/m/a.wav", "/o/a.mp3", "could not be deleted: Permission denied", false}, true},
+        {{R::Failed, "/m/a.wav", "", "the encoder ended with exit status 1", false}, true},
+    };
+    const StopSignals stop;
+    for (const auto& c : cases) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        Console console;
+        console.Out = out;
+        console.Err = out;
+        TerminalRunHost host(TEncodeSettings{}, {}, {}, false, stop, console);
+        host.FileBooked(c.File);
+        EXPECT_EQ(host.AnyFailed(), c.Failed) << c.File.Reason;
+        std::fclose(out);
+    }
 }
 
 } // namespace

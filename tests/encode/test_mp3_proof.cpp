@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "EncodeMessages.h"
 #include "EncoderProcess.h"
 #include "LameModes.h"
 #include "Mp3Proof.h"
@@ -7,7 +8,12 @@
 #include "WavHeaderEdits.h"
 #include "WavWriter.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +22,36 @@
 #include <sndfile.h>
 #include <string>
 #include <vector>
+
+// Reads of one file fail from a given offset on, as a disk's bad sector or
+// a dropped network share fails them: this executable's fread stands in for
+// the C library's and hands every other read on.
+namespace {
+struct FailingReads {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t From = -1; // no failing reads while negative
+} g_failing;
+} // namespace
+
+extern "C" size_t fread(void* into, size_t size, size_t count, FILE* stream) {
+    using Fread = size_t (*)(void*, size_t, size_t, FILE*);
+    static const auto real = reinterpret_cast<Fread>(dlsym(RTLD_NEXT, "fread"));
+    struct stat st{};
+    if (g_failing.From >= 0 && fstat(fileno(stream), &st) == 0 && st.st_dev == g_failing.Device &&
+        st.st_ino == g_failing.Inode) {
+        const off_t at = ftello(stream);
+        const off_t room = at < g_failing.From ? g_failing.From - at : 0;
+        const size_t whole = size == 0 ? 0 : static_cast<size_t>(room) / size;
+        if (whole < count) {
+            const size_t got = whole == 0 ? 0 : real(into, size, whole, stream);
+            stream->_flags |= _IO_ERR_SEEN;
+            errno = EIO;
+            return got;
+        }
+    }
+    return real(into, size, count, stream);
+}
 
 namespace fs = std::filesystem;
 using vellomar::LengthOfRecording;
@@ -189,6 +225,18 @@ TEST_F(Mp3ProofTest, RecordingLengthIsWhatTheFileHoldsWhereBothReadersAgree) {
         {"two fmt chunks", made("a.wav", [](auto p) { return WriteFloatWithTwoFormats(p, 1.0); }), -1, 0,
          "the WAV's chunks and libsndfile read it differently: its chunks: it has two fmt chunks; "
          "libsndfile: "},
+        // A second data chunk that libsndfile passes over: its sound would be
+        // in no MP3. Our chunk walk's refusal stands even where libsndfile's
+        // reading agrees with the first chunk's.
+        {"two data chunks",
+         made("a.wav",
+              [](auto p) {
+                  return WriteRiff(p, {{"fmt ", FormatBody(1, 2, 44100, 16)},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)},
+                                       {"data", ToneSamples(1.0, 44100, 2, 16)}});
+              }),
+         -1, 0, "the WAV's chunks and libsndfile read it differently: its chunks: it has two data chunks; "
+                "libsndfile: "},
         {"cut short", made("a.wav", [](auto p) { return WriteCutShortWav(p, 3.0); }), -1, 0,
          "the header says 3.0 s, the file holds 1.5 s"},
         {"odd data without its pad byte, then an id3 chunk",
@@ -357,6 +405,43 @@ TEST_F(Mp3ProofTest, UnknownRecordingLengthIsNotWhole) {
     EXPECT_FALSE(proof.Whole);
     EXPECT_EQ(proof.Reason.rfind("the length of the recording could not be read (", 0), 0u) << proof.Reason;
     EXPECT_NE(proof.Reason.find(unreadable.Error), std::string::npos) << proof.Reason;
+}
+
+// A read that fails part way through a recording is no end of it: a length
+// taken from the bytes read before would prove an MP3 that holds only them,
+// from a lame that took the same failure for the end. An AIFF has no chunk
+// walk of ours to disagree, so only the failed read tells.
+TEST_F(Mp3ProofTest, AReadErrorInTheMiddleOfARecordingIsNoEnd) {
+    for (const char* name : {"a.aiff", "a.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string path = PathOf(name);
+        const int format = std::string(name).ends_with(".aiff") ? SF_FORMAT_AIFF : SF_FORMAT_WAV;
+        ASSERT_TRUE(WriteWithSndfile(path, format | SF_FORMAT_PCM_16, 44100, 2, 3.0));
+        ASSERT_TRUE(LengthOfRecording(path).Known);
+        struct stat st{};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        g_failing = {st.st_dev, st.st_ino, st.st_size / 2};
+        const RecordingLength length = LengthOfRecording(path);
+        g_failing = {};
+        EXPECT_FALSE(length.Known) << length.Frames << " frames";
+        EXPECT_NE(length.Error.find(std::strerror(EIO)), std::string::npos) << length.Error;
+    }
+}
+
+// Nor is it the end of an MP3: the proof fails with the system's reason.
+TEST_F(Mp3ProofTest, AReadErrorInTheMiddleOfAnMp3FailsTheProof) {
+    const std::string wav = ToneWav("a.wav", 3.0);
+    const std::string mp3 = PathOf("a.mp3");
+    ASSERT_TRUE(Encode(kLame, {"-b", "128"}, wav, mp3));
+    const RecordingLength recording = LengthOfRecording(wav);
+    ASSERT_TRUE(ProveMp3(mp3, recording).Whole);
+    struct stat st{};
+    ASSERT_EQ(stat(mp3.c_str(), &st), 0);
+    g_failing = {st.st_dev, st.st_ino, st.st_size / 2};
+    const vellomar::Mp3Proof proof = ProveMp3(mp3, recording);
+    g_failing = {};
+    EXPECT_FALSE(proof.Whole);
+    EXPECT_EQ(proof.Reason, vellomar::CannotDecodeMp3(std::strerror(EIO)));
 }
 
 // The MP3 may be longer than its recording by what lame adds (under 3.5
