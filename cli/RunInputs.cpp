@@ -180,9 +180,15 @@ RunSources CollectSources(const std::vector<std::string>& paths) {
             sources.Problems.push_back(given + ": " +
                                        (error ? error.message() : Tr("No such file or directory")));
         } else if (fs::is_directory(status)) {
+            // A folder named that cannot be read is a wrong request; one
+            // below it is named and the rest taken, as the window does.
+            if (fs::directory_iterator(path, error); error) {
+                sources.Problems.push_back(given + ": " + error.message());
+                continue;
+            }
             FolderContents contents = SourcesInFolder(given);
-            sources.Problems.insert(sources.Problems.end(), contents.Unreadable.begin(),
-                                    contents.Unreadable.end());
+            sources.Unreadable.insert(sources.Unreadable.end(), contents.Unreadable.begin(),
+                                      contents.Unreadable.end());
             if (contents.Sources.empty())
                 sources.EmptyFolders.push_back(given);
             sources.Files.insert(sources.Files.end(), contents.Sources.begin(), contents.Sources.end());

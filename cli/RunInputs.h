@@ -55,7 +55,8 @@ std::string OutputFolderProblem(const TEncodeSettings& settings, bool named);
 struct RunSources {
     std::vector<QueuedSource> Files;       // absolute paths, in the order named
     std::vector<std::string> Shown;        // how the lines name each of Files (see ShownSource)
-    std::vector<std::string> Problems;     // paths that name no recording, folders not read
+    std::vector<std::string> Problems;     // paths that name no recording, folders named that cannot be read
+    std::vector<std::string> Unreadable;   // folders below a folder named that could not be read, and why
     std::vector<std::string> EmptyFolders; // folders named that hold no recording
 };
 

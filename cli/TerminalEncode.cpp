@@ -128,10 +128,15 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
         }
     }
 
+    for (const std::string& folder : sources.Unreadable)
+        Complain(folder);
     for (const std::string& folder : sources.EmptyFolders)
         Complain(Format(Tr("%1: no WAV, FLAC, AIFF, Ogg or Opus file in this folder"), {folder}));
+    // A folder that could not be read leaves its recordings unencoded: the
+    // run ends as one in which a file failed.
+    const int throughStatus = sources.Unreadable.empty() ? kAllThrough : kSomeFailed;
     if (sources.Files.empty())
-        return kAllThrough; // nothing to do is no failure: a folder whose files all went earlier
+        return throughStatus; // nothing to do is no failure: a folder whose files all went earlier
 
     const StopSignals stop;
     Console console = ConsoleHere();
@@ -174,7 +179,7 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
         closing += '\n' + RunCountsNotice(summary.Encoded, summary.Deleted, summary.Kept, summary.AllWav);
     std::printf("%s\n", WithBold(closing, console.Colour).c_str());
     std::fflush(stdout);
-    return host.AnyFailed() ? kSomeFailed : kAllThrough;
+    return host.AnyFailed() ? kSomeFailed : throughStatus;
 }
 
 } // namespace vellomar::cli

@@ -20,6 +20,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -384,6 +385,54 @@ TEST_F(EncodeFromTerminalTest, AFolderWithNothingToEncodeIsNoFailure) {
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(result.Err,
               "vellomar: " + Path("done") + ": no WAV, FLAC, AIFF, Ogg or Opus file in this folder\n");
+}
+
+// A folder below the one named that cannot be read is named, and the rest
+// of the folder encoded; the run ends with exit status 1, as when a file
+// failed. Root reads every folder, so as root the program runs as nobody.
+TEST_F(EncodeFromTerminalTest, AnUnreadableSubFolderIsNamedAndTheRestEncoded) {
+    Args runAs;
+    if (::geteuid() == 0) {
+        if (!fs::exists("/usr/bin/setpriv"))
+            GTEST_SKIP() << "no setpriv to run the program as another user";
+        runAs = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const std::string a = Wav("lib/a.wav"), b = Wav("lib/Locked/b.wav"), z = Wav("lib/z.wav");
+    fs::create_directory(m_dir / "out");
+    fs::permissions(m_dir / "out", fs::perms::all);
+    const std::string settings = Settings(kRealLame);
+    ::chmod(Path("lib/Locked").c_str(), 0);
+    const auto run = [&](const std::string& program, const Args& arguments) {
+        if (runAs.empty())
+            return RunProgram(program, arguments);
+        Args all = runAs;
+        all.push_back(program);
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return RunProgram("/usr/bin/setpriv", all);
+    };
+    if (run("/bin/ls", {Path("lib/Locked")}).Status == 0) {
+        ::chmod(Path("lib/Locked").c_str(), 0755);
+        GTEST_SKIP() << "a folder of mode 0 can still be read here";
+    }
+    const ProgramResult result = run(ProgramUnderTest(), {"--encode", "--settings", settings, "--output-folder",
+                                                          Path("out"), Path("lib")});
+    ::chmod(Path("lib/Locked").c_str(), 0755);
+    ASSERT_TRUE(result.Exited);
+    EXPECT_EQ(result.Status, 1) << result.Out << result.Err;
+    EXPECT_NE(result.Err.find("vellomar: " + Path("lib/Locked") + ": "), std::string::npos) << result.Err;
+    ExpectProved(Path("out/a.mp3"), a);
+    ExpectProved(Path("out/z.mp3"), z);
+    EXPECT_FALSE(fs::exists(Path("out/b.mp3")));
+    EXPECT_TRUE(fs::exists(b));
+
+    // A folder named that cannot be read is a wrong request, as a missing one is.
+    ::chmod(Path("lib").c_str(), 0);
+    const ProgramResult named = run(ProgramUnderTest(), {"--encode", "--settings", settings, "--output-folder",
+                                                         Path("out"), Path("lib")});
+    ::chmod(Path("lib").c_str(), 0755);
+    ASSERT_TRUE(named.Exited);
+    EXPECT_EQ(named.Status, 2) << named.Out << named.Err;
+    EXPECT_EQ(named.Err.rfind("vellomar: " + Path("lib") + ": ", 0), 0U) << named.Err;
 }
 
 TEST_F(EncodeFromTerminalTest, ShowCommandsPrintsTheWindowsCommandTextsAndRunsNothing) {
