@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
 
 #ifdef _WIN32
@@ -113,14 +115,44 @@ std::unique_ptr<TemporaryPicture> TemporaryPicture::Write(std::string_view bytes
     return nullptr;
 }
 
+namespace {
+
+// Every temporary picture of the process, for the exit handler. Never
+// destroyed: an exit handler may run after static objects are gone.
+struct LivePictures {
+    std::mutex Lock;
+    std::set<std::filesystem::path> Paths;
+};
+
+LivePictures& AllPictures() {
+    static LivePictures* pictures = new LivePictures;
+    return *pictures;
+}
+
+} // namespace
+
 TemporaryPicture::TemporaryPicture(std::filesystem::path path) : m_path(std::move(path)) {
     const std::u8string utf8 = m_path.u8string();
     m_utf8.assign(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+    const std::lock_guard lock(AllPictures().Lock);
+    AllPictures().Paths.insert(m_path);
 }
 
 TemporaryPicture::~TemporaryPicture() {
+    {
+        const std::lock_guard lock(AllPictures().Lock);
+        AllPictures().Paths.erase(m_path);
+    }
     std::error_code ignored; // a temporary file someone removed already is no failure
     std::filesystem::remove(m_path, ignored);
+}
+
+void RemoveEveryTemporaryPicture() {
+    const std::lock_guard lock(AllPictures().Lock);
+    for (const std::filesystem::path& path : AllPictures().Paths) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
 }
 
 } // namespace vellomar

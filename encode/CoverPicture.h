@@ -42,4 +42,8 @@ private:
     std::string m_utf8;
 };
 
+// Removes every temporary picture still there, for an exit handler, where
+// the run's own stack never unwinds. Their owners' ends remove nothing more.
+void RemoveEveryTemporaryPicture();
+
 } // namespace vellomar

@@ -1,5 +1,6 @@
 #include "PassOwner.h"
 
+#include "CoverPicture.h"
 #include "OutputFile.h"
 
 #include <chrono>
@@ -81,6 +82,8 @@ void EndEveryPass() {
         owner->RequestStop();
     for (PassOwner* owner : owners.Alive)
         owner->End();
+    // The covers their encoders were given go too, once no encoder reads them.
+    RemoveEveryTemporaryPicture();
 }
 
 } // namespace vellomar

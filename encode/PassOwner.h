@@ -49,8 +49,9 @@ private:
     std::unique_ptr<EncoderProcess> m_process;
 };
 
-// Ends every pass still owned, as End() does; for an exit handler, where the
-// run's own stack never unwinds.
+// Ends every pass still owned, as End() does, and removes the covers given
+// to their encoders; for an exit handler, where the run's own stack never
+// unwinds.
 void EndEveryPass();
 
 } // namespace vellomar

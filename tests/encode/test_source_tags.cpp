@@ -769,6 +769,40 @@ TEST_P(SourceToMp3, EverythingTheSourceSaysArrives) {
 INSTANTIATE_TEST_SUITE_P(Rows, SourceToMp3, ::testing::ValuesIn(kMp3Rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// When the display goes away the run's stack never unwinds: the exit
+// handler that ends every pass removes the cover each encoder was given too.
+TEST_F(PictureRunTest, TheExitHandlerRemovesTheCoverOfEveryPass) {
+    // Notes the cover file each encoder is given, to see it after the exit handler.
+    class CoverWatchingHost : public vellomar::testing::RunHostDouble {
+    public:
+        std::unique_ptr<EncoderProcess> StartEncoder(const EncoderPass& pass,
+                                                     const std::vector<std::string>& arguments,
+                                                     bool showOutput) override {
+            const auto ti = std::find(arguments.begin(), arguments.end(), "--ti");
+            if (ti != arguments.end() && ti + 1 != arguments.end())
+                exitWatch.push_back(*(ti + 1));
+            return RunHostDouble::StartEncoder(pass, arguments, showOutput);
+        }
+    };
+    CoverWatchingHost watching;
+    watching.settings = host.settings;
+    const char* fake = std::getenv("VELLOMAR_FAKE_LAME");
+    ASSERT_NE(fake, nullptr);
+    watching.settings.Location = fake;
+    const std::string covered = Path("Band - Covered.flac");
+    ASSERT_TRUE(MakeSource("flac", covered, {{{"ALBUM", {"Src Album"}}}, {{true, kJpeg}}}));
+    watching.wavs = {covered};
+    watching.modeFor = {{covered, "hang"}};
+    watching.stopOnceWritten = {Mp3Beside(covered)};
+    watching.exitInsteadOfStop = true;
+    EXPECT_THROW(RunQueue(watching), std::runtime_error);
+
+    ASSERT_EQ(watching.exitWatch.size(), 1u) << "the encoder was given the cover";
+    ASSERT_EQ(watching.presentAtExit.size(), 1u);
+    EXPECT_FALSE(watching.presentAtExit[0]) << "the cover is gone once the exit handler has ended its pass";
+    EXPECT_TRUE(fs::exists(covered));
+}
+
 // "Switch LAME/Parameters" shows what the settings and the tags give: a
 // source's cover, which goes to the encoder as a temporary file, is not in
 // it, and no temporary file is written for it.
