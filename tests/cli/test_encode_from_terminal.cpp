@@ -588,6 +588,37 @@ TEST_F(EncodeFromTerminalTest, AKilledRunLeavesTheReportOfTheFilesThatFinished) 
     EXPECT_EQ(vellomar::testing::TemporarySize(Path("c.mp3")), 0u) << "a dead run's temporary stayed";
 }
 
+// A kill while the MP3 is proved (its encoder has ended, the temporary is
+// whole): nothing under the MP3's name but a whole MP3, the WAV kept, and
+// the next run takes the dead run's temporary away.
+TEST_F(EncodeFromTerminalTest, AKillDuringTheProofLeavesNoMp3ThatIsNotWhole) {
+    // Long enough that its proof takes a good part of a second.
+    const std::string wav = Wav("a.wav", 120.0);
+    const std::string other = Wav("b.wav", 0.3);
+    bool killed = false;
+    bool midProof = false;
+    ProgramRunOptions options;
+    options.WhileRunning = [&](pid_t program, const ProgramResult&) {
+        if (killed || vellomar::testing::TemporarySize(Path("a.mp3")) == 0 ||
+            !vellomar::testing::ChildrenOf(program).empty())
+            return;
+        midProof = !fs::exists(Path("a.mp3"));
+        ::kill(program, SIGKILL);
+        killed = true;
+    };
+    const ProgramResult result = Encode({"--settings", Settings(kRealLame), "--delete-wav", wav}, options);
+    ASSERT_TRUE(killed) << result.Out << result.Err;
+    EXPECT_TRUE(midProof) << "the MP3 was published before the kill";
+    EXPECT_TRUE(fs::exists(wav));
+    if (fs::exists(Path("a.mp3")))
+        ExpectProved(Path("a.mp3"), wav);
+    EXPECT_GT(vellomar::testing::TemporarySize(Path("a.mp3")), 0u);
+
+    ASSERT_EQ(Encode({"--settings", Settings(kRealLame), other}).Status, 0);
+    EXPECT_EQ(vellomar::testing::TemporarySize(Path("a.mp3")), 0u) << "a dead run's temporary stayed";
+    EXPECT_FALSE(fs::exists(Path("a.mp3")));
+}
+
 // A machine that never opened the window: no settings file anywhere, lame
 // only on the PATH.
 class FreshMachineTest : public EncodeFromTerminalTest {
