@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <locale.h>
+#include <wctype.h>
+#endif
+
 namespace vellomar {
 
 std::string_view TrimmedOf(std::string_view text, std::string_view blanks) {
@@ -77,6 +84,37 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
 std::string TextOf(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+std::string FoldCase(const std::string& utf8) {
+#ifdef _WIN32
+    const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                           static_cast<int>(utf8.size()), nullptr, 0);
+    if (size <= 0)
+        return LowerCaseAscii(utf8);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string folded(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, folded.data(), length, nullptr, nullptr);
+    return folded;
+#else
+    // The program's own locale may be "C"; case folding must not depend on it.
+    static const locale_t utf8Locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8Locale == static_cast<locale_t>(0))
+        return LowerCaseAscii(utf8);
+    std::string folded;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t at = i;
+        const char32_t c = NextCodePoint(utf8, i);
+        // Bytes that are no UTF-8: the name is folded as ASCII.
+        if (c == 0xFFFD && i == at + 1)
+            return LowerCaseAscii(utf8);
+        AppendUtf8(folded, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), utf8Locale)));
+    }
+    return folded;
+#endif
 }
 
 } // namespace vellomar

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small text helpers shared by the command line, the console screen and the
-// INI layer. Byte-wise on UTF-8: only ASCII letters change case, and a byte of
-// a longer sequence is never a blank.
+// INI layer. Byte-wise on UTF-8 (FoldCase aside): only ASCII letters change
+// case, and a byte of a longer sequence is never a blank.
 
 #include <filesystem>
 #include <string>
@@ -23,6 +23,9 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // The code point of the UTF-8 sequence at text[i], advancing i; U+FFFD and
 // one byte for anything that is no complete sequence.
 char32_t NextCodePoint(std::string_view text, std::size_t& i);
+
+// Lower-cases the whole of Unicode where the system can, else ASCII only.
+std::string FoldCase(const std::string& utf8);
 
 // A path's UTF-8 text, as the run names files.
 std::string TextOf(const std::filesystem::path& path);

@@ -1,6 +1,6 @@
 #include "QueueOrder.h"
 
-#include "OutputClaims.h"
+#include "FileIdentity.h"
 #include "Utf8Text.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ QueueOrder::QueueOrder(const QLocale& locale) : m_collator(CollationLocale(local
 namespace {
 
 QByteArray IdentityOfPath(const QString& path) {
-    return QByteArray::fromStdString(FileIdentity(Utf8FromQString(path)));
+    return QByteArray::fromStdString(FileIdentity::Of(Utf8FromQString(path)).Text());
 }
 
 // The files the queue holds: by identity, and by text (a file replaced since

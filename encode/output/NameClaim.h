@@ -9,6 +9,8 @@
 // claim never holds a name. The holder writes "pid@host" into the file,
 // for the reason a second run gives.
 
+#include "FileIdentity.h"
+
 #include <string>
 
 namespace vellomar {
@@ -34,7 +36,7 @@ public:
     const std::string& Error() const { return m_error; }
     // The claim file's identity as its disk knows it: one for all the names
     // a case-blind disk takes for one.
-    const std::string& Identity() const { return m_identity; }
+    const FileIdentity& Identity() const { return m_identity; }
 
     // Removes the claim file and gives the name back.
     void Release();
@@ -43,7 +45,7 @@ private:
     static constexpr long long kNone = -1;
     long long m_handle = kNone; // a descriptor, or a handle on Windows
     std::string m_path;
-    std::string m_identity;
+    FileIdentity m_identity;
     std::string m_heldBy;
     std::string m_error;
     bool m_heldElsewhere = false;

@@ -85,8 +85,8 @@ NameClaim NameClaim::Take(const std::string& mp3Path) {
                 claim.m_heldBy = HolderText(fd);
                 struct stat info {};
                 if (::fstat(fd, &info) == 0)
-                    claim.m_identity = std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
-                                       std::to_string(static_cast<unsigned long long>(info.st_ino));
+                    claim.m_identity = FileIdentity::OfNumbers(static_cast<std::uint64_t>(info.st_dev),
+                                                               static_cast<std::uint64_t>(info.st_ino));
             } else {
                 claim.m_error = std::strerror(error);
             }
@@ -104,8 +104,8 @@ NameClaim NameClaim::Take(const std::string& mp3Path) {
             // The claim holds without the holder's name in it.
         }
         claim.m_handle = fd;
-        claim.m_identity = std::to_string(static_cast<unsigned long long>(opened.st_dev)) + ":" +
-                           std::to_string(static_cast<unsigned long long>(opened.st_ino));
+        claim.m_identity = FileIdentity::OfNumbers(static_cast<std::uint64_t>(opened.st_dev),
+                                                   static_cast<std::uint64_t>(opened.st_ino));
         return claim;
     }
     claim.m_error = std::strerror(EAGAIN);

@@ -53,9 +53,8 @@ NameClaim NameClaim::Take(const std::string& mp3Path) {
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(handle, &info))
-        claim.m_identity = std::to_string(info.dwVolumeSerialNumber) + ":" +
-                           std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
-                                          info.nFileIndexLow);
+        claim.m_identity = FileIdentity::OfNumbers(
+            info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
     const std::string holder = std::to_string(::GetCurrentProcessId()) + "@" + ThisHost() + "\n";
     DWORD written = 0;
     ::WriteFile(handle, holder.data(), static_cast<DWORD>(holder.size()), &written, nullptr);

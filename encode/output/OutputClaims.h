@@ -7,30 +7,39 @@
 // link at the output path) meet on one claim, and two files a case-sensitive
 // disk keeps apart never do.
 
+#include "FileIdentity.h"
+#include "OutputFile.h"
+
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vellomar {
-
-// One file as the file system names it: device and inode where it exists,
-// else its normalised path.
-std::string FileIdentity(const std::string& path);
-
-// Lower-cases the whole of Unicode where the system can, else ASCII only.
-std::string FoldCase(const std::string& utf8);
 
 class OutputClaims {
 public:
     // The entry that holds this file, if any.
-    std::optional<std::string> Holder(const std::string& identity) const;
+    std::optional<std::string> Holder(const FileIdentity& identity) const;
     // Held while the file is there: a claim is given back only when its pass
     // removed the file (the disk may then give its identity to another).
-    void Claim(const std::string& identity, const std::string& byWav);
-    void Release(const std::string& identity);
+    void Claim(const FileIdentity& identity, const std::string& byWav);
+    void Release(const FileIdentity& identity);
+
+    // An MP3 the run published stays its own for the rest of the run, by the
+    // very file: its identity, size and time (a file that takes its identity
+    // later is another). A stamp of nothing is never held.
+    std::optional<std::string> PublishedHolder(const FileStamp& mp3) const;
+    void ClaimPublished(const FileStamp& mp3, const std::string& byWav);
 
 private:
-    std::map<std::string, std::string> m_claims; // looked up once per file: no scan of the whole queue
+    using Published = std::tuple<FileIdentity, std::uintmax_t, std::filesystem::file_time_type::rep>;
+    static Published PublishedOf(const FileStamp& mp3);
+
+    // Looked up once per file: no scan of the whole queue.
+    std::map<FileIdentity, std::string> m_claims;
+    std::map<Published, std::string> m_published;
 };
 
 } // namespace vellomar

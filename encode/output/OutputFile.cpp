@@ -118,10 +118,10 @@ FileStamp StampOf(const std::string& path) {
     return stamp;
 }
 
-std::string IdentityOf(const FileStamp& stamp) {
+FileIdentity IdentityOf(const FileStamp& stamp) {
     if (!stamp.Exists)
         return {};
-    return std::to_string(stamp.Device) + ":" + std::to_string(stamp.Inode);
+    return FileIdentity::OfNumbers(stamp.Device, stamp.Inode);
 }
 
 OpenedOutput OpenOutput(const std::string& path) {

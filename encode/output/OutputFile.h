@@ -4,6 +4,8 @@
 // trusts it with the only copy of a recording: whether this pass wrote it,
 // whether it holds MP3 data, and whether two paths name one file.
 
+#include "FileIdentity.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,9 +25,8 @@ struct FileStamp {
 
 FileStamp StampOf(const std::string& path);
 
-// The file's identity as its disk knows it ("device:inode"; volume serial and
-// file index on Windows), or "" for a stamp of nothing.
-std::string IdentityOf(const FileStamp& stamp);
+// The file's identity as its disk knows it, or none for a stamp of nothing.
+FileIdentity IdentityOf(const FileStamp& stamp);
 
 // A pass's output file, opened (created where missing) before its encoder
 // starts, so that the disk itself says which file the pass will write: two

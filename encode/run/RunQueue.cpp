@@ -223,7 +223,7 @@ public:
         // Nothing else changes the queue during a run: the entries are known now.
         m_entries.resize(static_cast<std::size_t>(count));
         const std::vector<QueuedSource> sources = QueuedSources(host, count, settings, true);
-        std::unordered_map<std::string, const Entry*> firstOfSource;
+        std::unordered_map<FileIdentity, const Entry*> firstOfSource;
         std::vector<std::optional<double>> lengths;
         for (int i = 0; i < count; ++i) {
             Entry& entry = m_entries[static_cast<std::size_t>(i)];
@@ -235,7 +235,7 @@ public:
             entry.Pass.Mp3Path = Mp3PathOf(entry.Source, settings,
                                            settings.OutputPattern.empty() ? SourceTags{}
                                                                           : ReadSourceTags(entry.Pass.WavPath));
-            const auto [first, isFirst] = firstOfSource.emplace(FileIdentity(entry.Pass.WavPath), &entry);
+            const auto [first, isFirst] = firstOfSource.emplace(FileIdentity::Of(entry.Pass.WavPath), &entry);
             m_sources.emplace(first->first, entry.Pass.WavPath);
             m_sourcePaths.insert(WhereOutputGoes(entry.Pass.WavPath));
             if (!isFirst)
@@ -366,7 +366,7 @@ private:
         // Whatever links lead there, an output path never opens a recording of the run.
         if (existing.Exists && LeadsToQueuedSource(mp3))
             return Tr(kLeadsToQueuedSourceReason);
-        if (const std::optional<std::string> holder = m_claims.Holder(PublishedKey(existing)))
+        if (const std::optional<std::string> holder = m_claims.PublishedHolder(existing))
             return NameUsedReason(*holder);
         // Claimed, written and published where the name leads.
         const std::string target = WhereOutputGoes(mp3);
@@ -472,8 +472,7 @@ private:
             } else if (entry.Result.Encoded) {
                 // The MP3 this run made stays its own for the rest of the run, by the
                 // very file (a file that takes its disk identity later is another).
-                if (const std::string key = PublishedKey(StampOf(entry.Pass.Mp3Path)); !key.empty())
-                    m_claims.Claim(key, entry.Pass.WavPath);
+                m_claims.ClaimPublished(StampOf(entry.Pass.Mp3Path), entry.Pass.WavPath);
             } else {
                 entry.Owner->End();
                 ReleaseClaim(entry); // its file in the folder goes with it
@@ -558,10 +557,10 @@ private:
     // a recording had at the start counts only while that recording still
     // has it (a deleted recording's number goes to the next new file).
     bool LeadsToQueuedSource(const std::string& path) const {
-        const std::string identity = FileIdentity(path);
+        const FileIdentity identity = FileIdentity::Of(path);
         const auto source = m_sources.find(identity);
         return source != m_sources.end() && StampOf(source->second).Exists &&
-               FileIdentity(source->second) == identity;
+               FileIdentity::Of(source->second) == identity;
     }
 
     void ReleaseClaim(Entry& entry) {
@@ -569,14 +568,6 @@ private:
             return;
         m_claims.Release(entry.Claim.Identity());
         entry.Claim.Release();
-    }
-
-    // An MP3 this run published, by its identity and its stamp.
-    static std::string PublishedKey(const FileStamp& stamp) {
-        if (!stamp.Exists)
-            return {};
-        return "published:" + IdentityOf(stamp) + ":" + std::to_string(stamp.Size) + ":" +
-               std::to_string(stamp.Modified.time_since_epoch().count());
     }
 
     // The bookkept file leaves the WAV queue.
@@ -779,7 +770,7 @@ private:
     std::vector<Entry*> m_running;
     BackgroundWork m_work; // after the entries: it is joined before they go
     OutputClaims m_claims;                     // names held by this run's passes, and the MP3s it made
-    std::unordered_map<std::string, std::string> m_sources; // the identities of the run's recordings, each's path
+    std::unordered_map<FileIdentity, std::string> m_sources; // the identities of the run's recordings, each's path
     std::set<std::string> m_sourcePaths;       // ... and where their names lead
     std::set<std::string> m_swept;             // folders cleared of dead runs' temporaries
     RunTally m_tally;

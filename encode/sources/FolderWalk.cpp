@@ -1,8 +1,8 @@
 #include "FolderWalk.h"
 
 #include "AudioFiles.h"
+#include "FileIdentity.h"
 #include "NameRules.h"
-#include "OutputClaims.h"
 #include "TextHelpers.h"
 
 #include <algorithm>
@@ -87,7 +87,7 @@ public:
             const std::string folder = std::move(from.back());
             from.pop_back();
             // A folder reached again (through a link, or a link loop) is not read again.
-            if (!m_seen.insert(FileIdentity(folder)).second)
+            if (!m_seen.insert(FileIdentity::Of(folder)).second)
                 continue;
             for (Found& entry : Read(folder)) {
                 std::string path = Join(folder, entry.Name);
@@ -135,7 +135,7 @@ private:
     const std::function<bool()>& m_stopRequested;
     FolderContents& m_contents;
     std::string m_root;
-    std::set<std::string> m_seen;
+    std::set<FileIdentity> m_seen;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "EncoderEnvironment.h"
 #include "OutputClaims.h"
 #include "OutputFile.h"
+#include "TextHelpers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,7 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
     std::string P(const std::string& name) const { return (m_dir / name).string(); }
     // The identity the run claims for a pass writing `name`.
-    std::string Claim(const std::string& name) const {
+    FileIdentity Claim(const std::string& name) const {
         const OpenedOutput opened = OpenOutput(P(name));
         EXPECT_EQ(opened.Error, "") << name;
         return IdentityOf(opened.Stamp);
@@ -83,8 +84,8 @@ TEST_F(OutputIdentityTest, NamesMeetOnOneClaimExactlyWhenTheDiskOpensOneFile) {
         if (c.linkTo)
             fs::create_symlink(c.linkTo, P(c.second));
         const bool linkFirst = std::string(c.first) == "Music/dangling.mp3";
-        const std::string second = linkFirst ? Claim(c.second) : std::string();
-        const std::string first = Claim(c.first);
+        const FileIdentity second = linkFirst ? Claim(c.second) : FileIdentity();
+        const FileIdentity first = Claim(c.first);
         EXPECT_EQ(first == (linkFirst ? second : Claim(c.second)), c.same);
         EXPECT_TRUE(fs::is_regular_file(P(c.first))) << "the first name is created, as the encoder would";
     }
@@ -109,7 +110,7 @@ TEST_F(OutputIdentityTest, AnExistingFileIsOpenedUnchangedAndOnlyAMissingOneIsCr
 
 TEST_F(OutputIdentityTest, AClaimHoldsUntilItsPassRemovedTheFile) {
     OutputClaims claims;
-    const std::string x = Claim("Music/x.mp3");
+    const FileIdentity x = Claim("Music/x.mp3");
     EXPECT_FALSE(claims.Holder(x));
     claims.Claim(x, P("Music/x.wav"));
     claims.Claim(x, P("Music/X.wav"));
