@@ -138,7 +138,9 @@ int EncodeFromTerminal(const std::vector<std::string>& arguments) {
     if (sources.Files.empty())
         return throughStatus; // nothing to do is no failure: a folder whose files all went earlier
 
-    const StopSignals stop;
+    // A closed output pipe no longer kills the program either: the run goes
+    // on and its exit status still tells.
+    const StopSignals stop({.HangUpStops = true, .SurviveClosedPipe = true});
     Console console = ConsoleHere();
     console.Quiet = options.Quiet;
     TerminalRunHost host(settings.Settings, sources.Files, sources.Shown, options.ShowCommands, stop,

@@ -1,6 +1,7 @@
 #include "UnchosenEnds.h"
 
 #include "RunController.h"
+#include "StopSignals.h"
 
 #include <QSocketNotifier>
 #include <atomic>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 
 #ifndef Q_OS_WIN
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -18,7 +18,7 @@ namespace vellomar {
 namespace {
 
 // What the exit handler and the signal handler reach: plain globals, as
-// neither can be given anything.
+// neither can be given anything (StopSignals writes into the pipe).
 std::atomic<RunController*> g_run{nullptr};
 
 void StopEncodersAtExit() {
@@ -27,16 +27,7 @@ void StopEncodersAtExit() {
 }
 
 #ifndef Q_OS_WIN
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int g_pipe[2] = {-1, -1};
-
-extern "C" void WriteSignalByte(int signal) {
-    const int saved = errno;
-    const char byte = static_cast<char>(signal);
-    // Nothing else is safe here; a full pipe already holds a wake-up.
-    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
-    errno = saved;
-}
 #endif
 
 } // namespace
@@ -50,12 +41,7 @@ UnchosenEnds::UnchosenEnds(RunController& run) : m_run(run) {
         return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &UnchosenEnds::SignalArrived);
-    struct sigaction action {};
-    action.sa_handler = WriteSignalByte;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : kSignals)
-        ::sigaction(signal, &action, nullptr);
+    m_signals = std::make_unique<StopSignals>(StopSignalRules{.HangUpStops = true, .WakeDescriptor = g_pipe[1]});
 #endif
 }
 
@@ -64,8 +50,7 @@ UnchosenEnds::~UnchosenEnds() {
 #ifndef Q_OS_WIN
     if (g_pipe[0] < 0)
         return;
-    for (const int signal : kSignals)
-        std::signal(signal, SIG_DFL);
+    m_signals.reset();
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

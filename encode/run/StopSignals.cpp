@@ -1,28 +1,44 @@
 #include "StopSignals.h"
 
+#include <cerrno>
 #include <csignal>
 
-namespace vellomar::cli {
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace vellomar {
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_wake = -1;
 
-extern "C" void NoteStop(int) {
+extern "C" void NoteStop(int signal) {
     g_stop = 1;
+#ifndef _WIN32
+    if (g_wake >= 0) {
+        const int saved = errno;
+        const char byte = static_cast<char>(signal);
+        // Nothing else is safe here; a full pipe already holds a wake-up.
+        [[maybe_unused]] const ssize_t written = ::write(g_wake, &byte, 1);
+        errno = saved;
+    }
+#else
+    (void)signal;
+#endif
 }
 
 #ifndef _WIN32
 // A handler, not SIG_IGN: an ignored signal would stay ignored in the encoders.
 extern "C" void IgnoreHere(int) {}
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 struct sigaction g_before[NSIG];
 bool g_installed[NSIG];
 
 void Handle(int signal, void (*handler)(int)) {
-    // A signal ignored from the start stays ignored: nohup, and a shell's
-    // background job, ask for that.
+    // A signal ignored from the start stays ignored.
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
         return;
@@ -45,15 +61,19 @@ void Restore(int signal) {
 
 } // namespace
 
-StopSignals::StopSignals() {
+StopSignals::StopSignals(const StopSignalRules& rules) {
     g_stop = 0;
+    g_wake = rules.WakeDescriptor;
 #ifdef _WIN32
     std::signal(SIGINT, NoteStop);
     std::signal(SIGTERM, NoteStop);
 #else
-    for (const int signal : kStopSignals)
-        Handle(signal, NoteStop);
-    Handle(SIGPIPE, IgnoreHere);
+    Handle(SIGINT, NoteStop);
+    Handle(SIGTERM, NoteStop);
+    if (rules.HangUpStops)
+        Handle(SIGHUP, NoteStop);
+    if (rules.SurviveClosedPipe)
+        Handle(SIGPIPE, IgnoreHere);
 #endif
 }
 
@@ -62,14 +82,14 @@ StopSignals::~StopSignals() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 #else
-    for (const int signal : kStopSignals)
+    for (const int signal : kHandled)
         Restore(signal);
-    Restore(SIGPIPE);
 #endif
+    g_wake = -1;
 }
 
 bool StopSignals::Arrived() const {
     return g_stop != 0;
 }
 
-} // namespace vellomar::cli
+} // namespace vellomar
