@@ -21,20 +21,6 @@ namespace {
 std::string LastErrorText() {
     return std::error_code(static_cast<int>(::GetLastError()), std::system_category()).message();
 }
-#else
-// Opens read-only and fsyncs: enough for a file's data and a folder's entries.
-std::string Fsync(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0)
-        return std::strerror(errno);
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    // A folder on a file system that cannot sync one (some network disks) is no fault.
-    if (result != 0 && !(flags & O_DIRECTORY && (error == EINVAL || error == EROFS)))
-        return std::strerror(error);
-    return {};
-}
 #endif
 
 class SystemDisk final : public IDisk {
@@ -77,6 +63,21 @@ public:
 };
 
 } // namespace
+
+#ifndef _WIN32
+std::string Fsync(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return std::strerror(errno);
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // A folder on a file system that cannot sync one (some network disks) is no fault.
+    if (result != 0 && !(flags & O_DIRECTORY && (error == EINVAL || error == EROFS)))
+        return std::strerror(error);
+    return {};
+}
+#endif
 
 IDisk& RealDisk() {
     static SystemDisk disk;

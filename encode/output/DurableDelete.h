@@ -21,6 +21,13 @@ public:
 
 IDisk& RealDisk();
 
+#ifndef _WIN32
+// Opens read-only and fsyncs (flags O_DIRECTORY for a folder): enough for a
+// file's data and a folder's entries; "" on success, else the system's text.
+// A folder on a file system that cannot sync one (some network disks) is no fault.
+std::string Fsync(const std::string& path, int flags);
+#endif
+
 // Flushes the MP3 and its folder, and the folder holding each of the
 // folders made for it (so that the new folders' own entries are on the disk
 // too), then removes the WAV; "" when the WAV is gone, else why it is still

@@ -1,5 +1,6 @@
 #include "OutputPublication.h"
 
+#include "DurableDelete.h"
 #include "Translation.h"
 
 #include <atomic>
@@ -41,18 +42,6 @@ bool FolderGone(const std::string& path) {
     return ::stat(FolderOf(path).c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-// Opens read-only and fsyncs: enough for a file's data and a folder's entries.
-std::string Fsync(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0)
-        return std::strerror(errno);
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0 && !(flags & O_DIRECTORY && (error == EINVAL || error == EROFS)))
-        return std::strerror(error);
-    return {};
-}
 
 // At most `most` bytes of the name, cut between characters.
 std::string CutName(const std::string& name, std::size_t most) {
