@@ -1,0 +1,24 @@
+# The window's Qt tests (tests/app), built for Windows by cross/AppTests.cmake,
+# run under Wine on Qt's offscreen platform, as on Linux. Included from
+# CMakeLists.txt where the Windows program is built.
+
+set(vellomar_windows_app_tests test_paced_list test_row_pictures)
+
+# The offscreen platform of a Qt for Windows draws with FreeType from a font
+# folder it is given: the DejaVu fonts the Linux tests draw with. Wine hands
+# a Windows program no QT_ variable of Linux's (Linux's Qt settings would
+# mislead it), but WINEQT_X as QT_X.
+find_path(VELLOMAR_DEJAVU_FONTS DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu REQUIRED NO_DEFAULT_PATH)
+
+foreach(program ${vellomar_windows_app_tests})
+    add_test(NAME windows_${program}
+        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_qttest.sh ${VELLOMAR_WINE64}
+                ${vellomar_windows_bin}/${program}.exe)
+endforeach()
+list(TRANSFORM vellomar_windows_app_tests PREPEND windows_)
+set_tests_properties(${vellomar_windows_app_tests} PROPERTIES
+    LABELS windows
+    FIXTURES_REQUIRED vellomar_wine
+    ENVIRONMENT "${vellomar_wine_env};WINEQT_QPA_PLATFORM=offscreen;WINEQT_QPA_FONTDIR=Z:${VELLOMAR_DEJAVU_FONTS};VELLOMAR_FAKE_LAME=Z:${vellomar_windows_bin}/fake-lame.exe"
+    ENVIRONMENT_MODIFICATION "${vellomar_wine_env_changes}"
+    TIMEOUT 600)

@@ -1,0 +1,258 @@
+// fake-lame.exe: the window tests' stand-in for the LAME encoder on Windows,
+// the counterpart of tests/support/fake_lame.cpp with the modes and the
+// command-line reading of that program (see there). Wide arguments, so
+// names beyond ASCII arrive whole; text it writes is UTF-8.
+//
+// Environment: FAKE_LAME_LOG, FAKE_LAME_GATE and FAKE_LAME_MODE as there,
+// with the modes write, half, fail, kill, empty, nowrite, junk, part, crash,
+// reject, hang, flood, gate, echo and sleep. "kill" and "crash" end the
+// process as an unhandled access violation ends it. The modes and variables
+// that name POSIX signals or descriptors have no meaning here: an unknown
+// mode exits 2.
+
+#include "WideText.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+// What an access violation ends a process with.
+constexpr UINT kCrashCode = 0xC0000005u;
+
+std::wstring Variable(const wchar_t* name) {
+    std::vector<wchar_t> buffer(32768);
+    const DWORD length = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return length > 0 && length < buffer.size() ? std::wstring(buffer.data(), length) : std::wstring();
+}
+
+bool WriteWhole(const std::wstring& path, const std::string& bytes, bool append) {
+    const HANDLE file = CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = bytes.empty() ||
+                    (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                     written == bytes.size());
+    return CloseHandle(file) && ok;
+}
+
+std::uint32_t Le(const unsigned char* b, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | b[i];
+    return value;
+}
+
+struct WavClaim {
+    std::uint64_t Frames = 0;
+    std::uint32_t SampleRate = 0;
+};
+
+// What a WAV header claims, as lame takes it: the data chunk's size in blocks.
+bool ReadWavClaim(const std::wstring& path, WavClaim& claim) {
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr)
+        return false;
+    unsigned char riff[12];
+    bool wave = std::fread(riff, 1, 12, file) == 12 && std::memcmp(riff, "RIFF", 4) == 0 &&
+                std::memcmp(riff + 8, "WAVE", 4) == 0;
+    std::uint32_t blockAlign = 0;
+    unsigned char chunk[8];
+    while (wave && std::fread(chunk, 1, 8, file) == 8) {
+        const std::uint32_t size = Le(chunk + 4, 4);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            claim.Frames = blockAlign > 0 ? size / blockAlign : 0;
+            std::fclose(file);
+            return blockAlign > 0 && claim.SampleRate > 0;
+        }
+        long skip = static_cast<long>(size + (size & 1));
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+            unsigned char format[16];
+            wave = std::fread(format, 1, 16, file) == 16;
+            claim.SampleRate = Le(format + 4, 4);
+            blockAlign = Le(format + 12, 2);
+            skip -= 16;
+        }
+        wave = wave && std::fseek(file, skip, SEEK_CUR) == 0;
+    }
+    std::fclose(file);
+    return false;
+}
+
+// Silent MPEG-1 layer III frames covering `seconds` plus lame's delay.
+std::string SilentMp3(double seconds, std::uint32_t sourceRate) {
+    struct Rate {
+        std::uint32_t Hertz;
+        unsigned char Index;
+    };
+    const Rate rates[] = {{44100, 0}, {48000, 1}, {32000, 2}};
+    Rate rate = rates[0];
+    for (const Rate& candidate : rates)
+        if (candidate.Hertz == sourceRate)
+            rate = candidate;
+    const std::size_t frameBytes = 144 * 128000 / rate.Hertz;
+    const double samples = seconds * rate.Hertz + 576 + 529;
+    const auto frames = static_cast<std::size_t>(std::ceil(samples / 1152));
+    std::string frame(frameBytes, '\0');
+    frame[0] = '\xFF';
+    frame[1] = '\xFB';
+    frame[2] = static_cast<char>(0x90 | rate.Index << 2);
+    frame[3] = '\x64';
+    std::string mp3;
+    mp3.reserve(frames * frameBytes);
+    for (std::size_t i = 0; i < frames; ++i)
+        mp3 += frame;
+    return mp3;
+}
+
+std::string FakeMp3For(const std::wstring& input, bool half) {
+    WavClaim claim;
+    if (!ReadWavClaim(input, claim))
+        return SilentMp3(0.0, 0);
+    const double seconds = static_cast<double>(claim.Frames) / claim.SampleRate;
+    return SilentMp3(half ? seconds / 2 : seconds, claim.SampleRate);
+}
+
+void DrawProgress() {
+    std::fputs("Encoding as 44.1 kHz j-stereo MPEG-1 Layer III (11x) 128 kbps qval=3\n"
+               "\r    Frame          |  CPU time/estim | REAL time/estim | play/CPU |    ETA \n"
+               "     3/21     (14%)|    0:00/    0:00|    0:00/    0:00|   9.0000x|    0:00 \n"
+               "00:00-----------\x1b[K\n"
+               "    0.0           \x1b[K\x1b[A\x1b[A\x1b[A\r"
+               "     6/21     (28%)|    0:00/    0:00|    0:00/    0:00|   9.0000x|    0:00 \n"
+               "00:00---------------------\x1b[K\n"
+               "    0.0           \x1b[K\n",
+               stderr);
+    std::fflush(stderr);
+}
+
+bool TakesValue(const std::wstring& argument) {
+    static const wchar_t* const kValued[] = {L"-m",   L"-b",   L"-B",   L"-V",   L"--tt",
+                                             L"--ta", L"--tl", L"--ty", L"--tc", L"--tg"};
+    for (const wchar_t* valued : kValued)
+        if (argument == valued)
+            return true;
+    return false;
+}
+
+DWORD FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return data.nFileSizeHigh != 0 ? MAXDWORD : data.nFileSizeLow;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    // No crash box of Windows' own when this program ends as crashed.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+
+    if (const std::wstring log = Variable(L"FAKE_LAME_LOG"); !log.empty()) {
+        std::string line;
+        for (int i = 1; i < argc; ++i) {
+            if (i > 1)
+                line += '\x1F';
+            line += Utf8FromWide(argv[i]);
+        }
+        // One write per run, so runs never interleave within a line.
+        WriteWhole(log, line + "\n", true);
+    }
+
+    std::vector<std::wstring> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring argument = argv[i];
+        if (TakesValue(argument))
+            ++i;
+        else if (argument.size() < 2 || argument[0] != L'-')
+            positional.push_back(argument);
+    }
+
+    const std::wstring modeText = Variable(L"FAKE_LAME_MODE");
+    const std::wstring mode = modeText.empty() ? L"write" : modeText;
+    if (mode == L"fail")
+        return 1;
+    if (mode == L"kill")
+        TerminateProcess(GetCurrentProcess(), kCrashCode);
+    if (mode == L"nowrite")
+        return 0;
+    if (mode == L"reject") {
+        std::string rejected;
+        for (int i = 1; i < argc; ++i) {
+            const std::wstring argument = argv[i];
+            if (argument == L"--voice" || (rejected.empty() && argument.size() > 1 && argument[0] == L'-'))
+                rejected = Utf8FromWide(argument);
+        }
+        std::fprintf(stderr, "fake-lame: unrecognized option %s\n", rejected.c_str());
+        return 1;
+    }
+    static const wchar_t* const kModes[] = {L"write", L"half", L"empty", L"echo", L"sleep", L"junk",
+                                            L"part",  L"crash", L"hang", L"flood", L"gate"};
+    bool known = false;
+    for (const wchar_t* name : kModes)
+        known = known || mode == name;
+    if (!known) {
+        std::fprintf(stderr, "fake-lame: unknown FAKE_LAME_MODE \"%s\"\n", Utf8FromWide(mode).c_str());
+        return 2;
+    }
+    if (positional.size() < 2) {
+        std::fprintf(stderr, "fake-lame: no output path on the command line\n");
+        return 2;
+    }
+    const std::wstring& input = positional[0];
+    const std::wstring& output = positional[1];
+
+    if (mode == L"echo") {
+        std::printf("fake-lame: encoding %s\n", Utf8FromWide(input).c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "fake-lame: writing %s\n", Utf8FromWide(output).c_str());
+    }
+    if (mode == L"sleep")
+        Sleep(300);
+    if (mode == L"gate") {
+        const std::wstring gate = Variable(L"FAKE_LAME_GATE");
+        for (int i = 0; i < 6000 && !gate.empty() && FileSize(gate) == 0; ++i)
+            Sleep(10);
+    }
+    if (mode == L"flood") {
+        const std::string block(64 * 1024, 'x');
+        for (int i = 0; i < 128; ++i)
+            if (std::fwrite(block.data(), 1, block.size(), stderr) != block.size())
+                return 2;
+    }
+
+    if (mode == L"part" || mode == L"crash" || mode == L"hang") {
+        if (!WriteWhole(output, std::string("\xFF\xFB\x90\x64", 4) + std::string(1000, '\0'), false))
+            return 2;
+        DrawProgress();
+        if (mode == L"crash")
+            TerminateProcess(GetCurrentProcess(), kCrashCode);
+        if (mode == L"hang") {
+            for (int i = 0; i < 600; ++i)
+                Sleep(100);
+            return 1;
+        }
+        std::fputs("fake-lame: Error writing the output file\n", stderr);
+        return 1;
+    }
+
+    const std::string content = mode == L"empty"  ? std::string()
+                                : mode == L"junk" ? std::string("RIFF this is no MP3 data\n")
+                                                  : FakeMp3For(input, mode == L"half");
+    if (!WriteWhole(output, content, false)) {
+        std::fprintf(stderr, "fake-lame: cannot write %s\n", Utf8FromWide(output).c_str());
+        return 2;
+    }
+    return 0;
+}
