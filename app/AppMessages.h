@@ -8,6 +8,7 @@
 #include "AppTranslation.h"
 #include "AudioFiles.h"
 #include "EncodeMessages.h"
+#include "RunQueue.h"
 #include "Utf8Text.h"
 
 #include <QString>
@@ -95,6 +96,21 @@ inline QString NotAddedError(const QStringList& refused) {
 inline QString FoldersNotReadError(const QStringList& unreadable) {
     return QTr("These folders could not be read; the files in them were not added:\n%1")
         .arg(unreadable.join(u'\n'));
+}
+
+// A file that did not go through, as the queue and the report table name
+// it: where its recording went to another run, the terminal's words for it.
+inline constexpr const char* kFailedStatus = Translatable("failed");
+inline QString FailedText(BookedFile::FailedSource source) {
+    switch (source) {
+    case BookedFile::FailedSource::Kept:
+        break;
+    case BookedFile::FailedSource::LeftToAnotherRun:
+        return QTr(kFailedLeftStatus);
+    case BookedFile::FailedSource::Gone:
+        return QTr(kFailedGoneStatus);
+    }
+    return QTr(kFailedStatus);
 }
 
 // The closing box's buttons beside OK, and the report they lead to.

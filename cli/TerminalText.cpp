@@ -160,9 +160,17 @@ std::string FileLine(const BookedFile& file, std::string_view source, bool colou
         break;
     case BookedFile::Result::Failed:
         // Another run may delete the WAV it was left to: "kept" is not promised then.
-        status = file.SourceGone         ? Tr("failed, gone")
-                 : file.LeftToAnotherRun ? Tr("failed, left to another run")
-                                         : Tr("failed, kept");
+        switch (file.SourceAfterFailure()) {
+        case BookedFile::FailedSource::Kept:
+            status = Tr(kFailedKeptStatus);
+            break;
+        case BookedFile::FailedSource::LeftToAnotherRun:
+            status = Tr(kFailedLeftStatus);
+            break;
+        case BookedFile::FailedSource::Gone:
+            status = Tr(kFailedGoneStatus);
+            break;
+        }
         paint = kRed;
         rest += ": " + Printable(file.Reason);
         break;

@@ -1,6 +1,7 @@
 #include "ReportWindow.h"
 
 #include "AppMessages.h"
+#include "JsonLinesReport.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -22,9 +23,15 @@ QString Number(const QJsonValue& value, int decimals, const QString& unit) {
     return unit.arg(QLocale().toString(value.toDouble(), 'f', decimals));
 }
 
-// The report's result words (a program's to read), shown in the user's language.
-QString ResultShown(const QString& result) {
-    static const char* const kResults[] = {Translatable("encoded"), Translatable("failed"),
+// The report's result words (a program's to read), shown in the user's
+// language; a failed file by what became of its recording, where the
+// report's outcome tells (a report of an older version does not).
+QString ResultShown(const QString& result, const QString& outcome) {
+    if (outcome == QLatin1String(kLeftToAnotherRunOutcome))
+        return FailedText(BookedFile::FailedSource::LeftToAnotherRun);
+    if (outcome == QLatin1String(kGoneOutcome))
+        return FailedText(BookedFile::FailedSource::Gone);
+    static const char* const kResults[] = {Translatable("encoded"), kFailedStatus,
                                            Translatable("queued twice"), Translatable("already encoded")};
     for (const char* known : kResults)
         if (result == QLatin1String(known))
@@ -35,7 +42,8 @@ QString ResultShown(const QString& result) {
 ReportRow RowOf(const QJsonObject& line) {
     ReportRow row;
     row.File = line.value(QStringLiteral("source")).toString();
-    row.Result = ResultShown(line.value(QStringLiteral("result")).toString());
+    row.Result = ResultShown(line.value(QStringLiteral("result")).toString(),
+                             line.value(QStringLiteral("outcome")).toString());
     row.Reason = line.value(QStringLiteral("reason")).toString();
     if (const QJsonValue length = line.value(QStringLiteral("audio_seconds")); length.isDouble())
         row.Length = PlayingTime(length.toDouble());

@@ -10,6 +10,7 @@
 #include "FolderIntake.h"
 #include "QueueKeys.h"
 #include "QueueOrder.h"
+#include "QueueRowLook.h"
 #include "NamePattern.h"
 #include "QueueSummary.h"
 #include "QualityPresets.h"
@@ -355,7 +356,7 @@ void TFormMain::Button_LAMEemClick() {
     // However the run ended (a window failing mid-run included), no row is being encoded now.
     QListWidget* list = m_ui->ListBox_WAVFiles;
     for (int row = 0; row < list->count(); ++row)
-        if (list->item(row)->data(Qt::FontRole).isValid())
+        if (RowLookOf(*list->item(row)) == QueueRowLook::Encoding)
             MarkWavEncoding(row, false);
 }
 
@@ -386,22 +387,22 @@ void TFormMain::RemoveWavAt(int index) {
     delete list->takeItem(index);
 }
 
-// Rows being encoded are set in bold and described so to a screen reader.
-// The entry's text stays its path: the run reads it.
+// Rows being encoded are set in bold and described so to a screen reader;
+// a row that stays after a failure says what became of its recording.
 void TFormMain::MarkWavEncoding(int index, bool encoding) {
     QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
     if (!item)
         return;
     m_pacer->Changing();
-    if (encoding) {
-        QFont bold = m_ui->ListBox_WAVFiles->font();
-        bold.setBold(true);
-        item->setData(Qt::FontRole, bold);
-        item->setData(Qt::AccessibleDescriptionRole, QTr(kBeingEncodedDescription));
-    } else {
-        item->setData(Qt::FontRole, QVariant());
-        item->setData(Qt::AccessibleDescriptionRole, QVariant());
-    }
+    SetRowLook(*item, encoding ? QueueRowLook::Encoding : QueueRowLook::Waiting);
+}
+
+void TFormMain::MarkWavFailed(int index, const BookedFile& file) {
+    QListWidgetItem* item = m_ui->ListBox_WAVFiles->item(index);
+    if (!item)
+        return;
+    m_pacer->Changing();
+    SetRowLook(*item, FailedRowLook(file.SourceAfterFailure()), QStringFromUtf8(file.Reason));
 }
 
 void TFormMain::AppendMp3(const std::string& name) {

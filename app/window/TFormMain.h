@@ -125,6 +125,7 @@ private:
     std::string AddedFolderAt(int index) const override;
     void RemoveWavAt(int index) override;
     void MarkWavEncoding(int index, bool encoding) override;
+    void MarkWavFailed(int index, const BookedFile& file) override;
     void AppendMp3(const std::string& name) override;
     void SetGauge(int progress, int maximum) override;
     void RunProgressed(const RunProgressReport& report) override;

@@ -129,6 +129,20 @@ std::string_view ReportResultName(BookedFile::Result result) {
     return "failed";
 }
 
+std::string_view ReportOutcomeName(const BookedFile& file) {
+    if (file.Outcome != BookedFile::Result::Failed)
+        return ReportResultName(file.Outcome);
+    switch (file.SourceAfterFailure()) {
+    case BookedFile::FailedSource::Kept:
+        break;
+    case BookedFile::FailedSource::LeftToAnotherRun:
+        return kLeftToAnotherRunOutcome;
+    case BookedFile::FailedSource::Gone:
+        return kGoneOutcome;
+    }
+    return "failed";
+}
+
 double AverageKbps(std::uint64_t mp3Bytes, double audioSeconds) {
     if (mp3Bytes == 0 || !(audioSeconds > 0))
         return 0;
@@ -143,6 +157,7 @@ std::string ReportLine(const BookedFile& file) {
     if (!IsWellFormedUtf8(file.Mp3Path))
         line += ",\"mp3_hex\":\"" + Hex(file.Mp3Path) + "\"";
     line += ",\"result\":" + JsonString(ReportResultName(file.Outcome));
+    line += ",\"outcome\":" + JsonString(ReportOutcomeName(file));
     line += ",\"reason\":" + (file.Reason.empty() ? std::string("null") : JsonString(file.Reason));
     line += std::string(",\"deleted\":") + (file.Deleted ? "true" : "false");
     line += ",\"audio_seconds\":" + JsonNumber(file.AudioSeconds, 3);

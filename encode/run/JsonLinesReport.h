@@ -27,12 +27,19 @@ bool IsWellFormedUtf8(std::string_view text);
 // "already encoded".
 std::string_view ReportResultName(BookedFile::Result result);
 
+// The result with a failed file told apart by what became of its source:
+// "failed" (kept), "left to another run" (the live run holding its MP3 name
+// may still take it), "gone" (another run took it); else the result's name.
+std::string_view ReportOutcomeName(const BookedFile& file);
+inline constexpr const char* kLeftToAnotherRunOutcome = "left to another run";
+inline constexpr const char* kGoneOutcome = "gone";
+
 // Average bitrate in kbit/s of an MP3 of that many bytes holding that many
 // seconds of audio; 0 when either is unknown or zero.
 double AverageKbps(std::uint64_t mp3Bytes, double audioSeconds);
 
 // One report line for the file, "\n" included. Keys: "source", "mp3",
-// "result", "reason", "deleted", "audio_seconds", "seconds_taken",
+// "result", "outcome", "reason", "deleted", "audio_seconds", "seconds_taken",
 // "mp3_bytes", "bitrate_kbps" (null where unknown); a path that is not
 // well-formed UTF-8 also gets its exact bytes in hex ("source_hex",
 // "mp3_hex"), since its text had to change.

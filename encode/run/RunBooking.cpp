@@ -59,6 +59,8 @@ void BatchRun::Book(RunEntry& entry) {
     booked.AudioSeconds = entry.AudioSeconds;
     booked.SecondsTaken = entry.SecondsTaken;
     BookFile(entry, booked);
+    if (booked.Outcome == BookedFile::Result::Failed)
+        m_host.MarkWavFailed(m_rows.RowOf(IndexOf(entry)), booked);
     if (booked.Outcome == BookedFile::Result::Encoded || booked.Outcome == BookedFile::Result::AlreadyEncoded)
         if (const FileStamp mp3 = StampOf(entry.Pass.Mp3Path); mp3.Exists)
             booked.Mp3Bytes = mp3.Size;

@@ -50,6 +50,16 @@ struct BookedFile {
     std::optional<std::uint64_t> Mp3Bytes; // its MP3's size, where it is encoded or already was
     bool SourceGone = false;               // failed, and its source is no longer there (another run took it)
     bool LeftToAnotherRun = false;         // failed: another live run holds its MP3 name
+
+    // What became of the source of a file that failed, as every front end
+    // tells it: gone (another run took it) before left to another run (which
+    // may still take it), else kept.
+    enum class FailedSource { Kept, LeftToAnotherRun, Gone };
+    FailedSource SourceAfterFailure() const {
+        return SourceGone         ? FailedSource::Gone
+               : LeftToAnotherRun ? FailedSource::LeftToAnotherRun
+                                  : FailedSource::Kept;
+    }
 };
 
 struct RunSummary;
@@ -75,6 +85,12 @@ public:
     virtual void MarkWavEncoding(int index, bool encoding) {
         (void)index;
         (void)encoding;
+    }
+    // The entry at this row did not go through and stays queued; `file`
+    // says why and what became of its source. Told before FileBooked.
+    virtual void MarkWavFailed(int index, const BookedFile& file) {
+        (void)index;
+        (void)file;
     }
     virtual void AppendMp3(const std::string& name) = 0;
     virtual void SetGauge(int progress, int maximum) = 0;

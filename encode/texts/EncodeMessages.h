@@ -145,6 +145,11 @@ inline std::string HeldByAnotherRunReason(const std::string& holder) {
     // TRANSLATORS: %1 "process 123 on host x".
     return Format(Tr("its MP3 name is held by another run (%1); this file was left to it"), {holder});
 }
+// A file that failed, by what became of its source, as the terminal's
+// lines and the window's queue and report name it.
+inline constexpr const char* kFailedKeptStatus = Translatable("failed, kept");
+inline constexpr const char* kFailedLeftStatus = Translatable("failed, left to another run");
+inline constexpr const char* kFailedGoneStatus = Translatable("failed, gone");
 inline constexpr const char* kSourceGoneNote =
     Translatable("the WAV is no longer there (another run or program took it)");
 inline constexpr const char* kLeadsToQueuedSourceReason =

@@ -451,6 +451,13 @@ TEST(TerminalTextTest, EachFileLineSaysWhatBecameOfIt) {
          "denied"},
         {figures({R::Failed, "/m/b.wav", "/o/b.mp3", "the encoder ended with exit status 1", false}),
          "failed, kept: cd1/a.wav: the encoder ended with exit status 1"},
+        // Another run holds its MP3 name; another run took the WAV (also after it was left to one).
+        {{R::Failed, "/m/b.wav", "/o/b.mp3", "held (process 7 on h)", false, {}, 0, {}, false, true},
+         "failed, left to another run: cd1/a.wav: held (process 7 on h)"},
+        {{R::Failed, "/m/b.wav", "/o/b.mp3", "no MP3; taken", false, {}, 0, {}, true, false},
+         "failed, gone: cd1/a.wav: no MP3; taken"},
+        {{R::Failed, "/m/b.wav", "/o/b.mp3", "held; taken", false, {}, 0, {}, true, true},
+         "failed, gone: cd1/a.wav: held; taken"},
         {figures({R::AlreadyEncoded, "/m/a.wav", "/o/a.mp3", "", false}),
          "already encoded, kept: cd1/a.wav -> /o/a.mp3 (1.4 MB, 192 kbit/s)"},
         {{R::QueuedTwice, "/m/a.wav", "/o/a.mp3", "", false},

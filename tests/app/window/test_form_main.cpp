@@ -3,8 +3,10 @@
 #include "CaptionSpace.h"
 #include "EncoderOutputWindow.h"
 #include "FormControls.h"
+#include "NameClaim.h"
 #include "OutputTemporaries.h"
 #include "QtTestMain.h"
+#include "QueueRowLook.h"
 #include "ReportWindow.h"
 #include "RunController.h"
 #include "RunInputGuard.h"
@@ -22,9 +24,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
@@ -234,6 +240,7 @@ private slots:
     void closeAnsweredAfterTheEncoderEnded();
     void failedFileStaysQueued_data();
     void failedFileStaysQueued();
+    void failedRowsSayWhatBecameOfTheirRecordings();
     void closingBoxShowsTheReport();
     void closingBoxOpensTheMp3Folder();
     void closingBoxOffersNoFolderWithoutMp3s();
@@ -1206,6 +1213,97 @@ void TestFormMain::failedFileStaysQueued() {
              QStringLiteral("The encoding of 1 of 3 WAV files did not succeed!"));
     QVERIFY2(m_dialogs->boxes[0].details.startsWith(wavs[1] + QStringLiteral(": ")),
              qPrintable(m_dialogs->boxes[0].details));
+}
+
+// The "outcome" of each line of a run's report, by source.
+static QMap<QString, QString> OutcomesOf(const QString& report) {
+    QMap<QString, QString> outcomes;
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly))
+        return outcomes;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (!object.isEmpty())
+            outcomes.insert(object.value(QStringLiteral("source")).toString(),
+                            object.value(QStringLiteral("outcome")).toString());
+    }
+    return outcomes;
+}
+
+// A file that stays queued says what became of its recording, in the queue
+// (icon, tooltip, a screen reader's description, struck through when gone)
+// and in the report: left to the run that holds its MP3 name, gone, or
+// failed and kept. The next run that takes a row marks it anew.
+void TestFormMain::failedRowsSayWhatBecameOfTheirRecordings() {
+    using vellomar::QueueRowLook;
+    TFormMain& form = ShownForm();
+    const QTemporaryDir reports;
+    form.SetReportsFolder(reports.path());
+    const QStringList wavs =
+        QueueToneWavs({QStringLiteral("held.wav"), QStringLiteral("cut.wav"), QStringLiteral("good.wav")});
+    QVERIFY(!wavs.isEmpty());
+    const QString& held = wavs[0];
+    const QString& cut = wavs[1];
+    QVERIFY(vellomar::testing::SetWavDataSize(cut.toStdString(), 0)); // its MP3 falls short: failed, kept
+    const QString gone = m_dir->filePath(QStringLiteral("gone.wav")); // as if another run had taken it
+    SetQueue({held, gone, cut, wavs[2]});
+    // To the window's run, a claim of another owner is another run's, whatever process holds it.
+    vellomar::NameClaim other = vellomar::NameClaim::Take(Mp3sOf({held})[0].toStdString());
+    QVERIFY(other.Held());
+    Press();
+
+    const struct {
+        const QString& wav;
+        QueueRowLook look;
+        QString status;
+        QString reasonPart;
+        QString outcome;
+    } rows[] = {
+        {held, QueueRowLook::LeftToAnotherRun, QStringLiteral("failed, left to another run"),
+         QStringLiteral("its MP3 name is held by another run"), QStringLiteral("left to another run")},
+        {gone, QueueRowLook::Gone, QStringLiteral("failed, gone"), QStringLiteral("is no longer there"),
+         QStringLiteral("gone")},
+        {cut, QueueRowLook::Failed, QStringLiteral("failed"), QString(), QStringLiteral("failed")},
+    };
+    QListWidget* queue = Control<QListWidget>(form, "ListBox_WAVFiles");
+    QCOMPARE(Items(queue), (QStringList{held, gone, cut}));
+    const QMap<QString, QString> outcomes = OutcomesOf(form.LastReport());
+    QMap<QString, QString> shown; // the report table's result, by file
+    for (const vellomar::ReportRow& row : vellomar::ReadReport(form.LastReport()))
+        shown.insert(row.File, row.Result);
+    for (int i = 0; i < 3; ++i) {
+        const QListWidgetItem* item = queue->item(i);
+        QCOMPARE(vellomar::RowLookOf(*item), rows[i].look);
+        QCOMPARE(item->data(Qt::AccessibleDescriptionRole).toString(), rows[i].status);
+        const QString tip = item->data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(rows[i].status + QStringLiteral(": ")) && tip.contains(rows[i].reasonPart),
+                 qPrintable(tip));
+        // Struck through, no icon, where there is no file any more; an icon where there is one.
+        QCOMPARE(item->font().strikeOut(), rows[i].look == QueueRowLook::Gone);
+        QVERIFY(!item->font().bold());
+        QCOMPARE(item->data(Qt::DecorationRole).isValid(), rows[i].look != QueueRowLook::Gone);
+        QCOMPARE(outcomes.value(rows[i].wav), rows[i].outcome);
+        QCOMPARE(shown.value(rows[i].wav), rows[i].status);
+    }
+    QCOMPARE(outcomes.value(wavs[2]), QStringLiteral("encoded"));
+    QCOMPARE(shown.value(wavs[2]), QStringLiteral("encoded"));
+    // A warning only where the recording failed: a file left to another run is no fault.
+    const auto iconOf = [queue](int row) { return queue->item(row)->icon().pixmap(16).toImage(); };
+    const auto standard = [queue](QStyle::StandardPixmap which) {
+        return queue->style()->standardIcon(which).pixmap(16).toImage();
+    };
+    QCOMPARE(iconOf(2), standard(QStyle::SP_MessageBoxWarning));
+    QCOMPARE(iconOf(0), standard(QStyle::SP_MessageBoxInformation));
+    QVERIFY(iconOf(0) != iconOf(2));
+
+    // The other run has let go of the name: the file goes through, the others are marked again.
+    other.Release();
+    Press();
+    QCOMPARE(Items(queue), (QStringList{gone, cut}));
+    QCOMPARE(vellomar::RowLookOf(*queue->item(0)), QueueRowLook::Gone);
+    QVERIFY(queue->item(0)->font().strikeOut());
+    QCOMPARE(vellomar::RowLookOf(*queue->item(1)), QueueRowLook::Failed);
+    QCOMPARE(OutcomesOf(form.LastReport()).value(held), QStringLiteral("encoded"));
 }
 
 // A run with a failure writes its report into the reports folder; "Show

@@ -89,8 +89,8 @@ BookedFile EncodedFile() {
 TEST(ReportLine, AnEncodedFileWithEveryField) {
     EXPECT_EQ(ReportLine(EncodedFile()),
               R"({"source":"/music/Band - Song.wav","mp3":"/mp3/Band - Song.mp3","result":"encoded",)"
-              R"("reason":null,"deleted":true,"audio_seconds":180.000,"seconds_taken":12.346,)"
-              R"("mp3_bytes":2880000,"bitrate_kbps":128.0})"
+              R"("outcome":"encoded","reason":null,"deleted":true,"audio_seconds":180.000,)"
+              R"("seconds_taken":12.346,"mp3_bytes":2880000,"bitrate_kbps":128.0})"
               "\n");
 }
 
@@ -104,8 +104,8 @@ TEST(ReportLine, AFailedFileHasItsReasonAndNoMp3Figures) {
     file.SecondsTaken = 0.5;
     EXPECT_EQ(ReportLine(file),
               R"({"source":"/music/Band - Song.wav","mp3":"/mp3/Band - Song.mp3","result":"failed",)"
-              R"("reason":"lame: \"disk full\"","deleted":false,"audio_seconds":null,"seconds_taken":0.500,)"
-              R"("mp3_bytes":null,"bitrate_kbps":null})"
+              R"("outcome":"failed","reason":"lame: \"disk full\"","deleted":false,"audio_seconds":null,)"
+              R"("seconds_taken":0.500,"mp3_bytes":null,"bitrate_kbps":null})"
               "\n");
 }
 
@@ -114,6 +114,40 @@ TEST(ReportLine, EveryResultHasItsName) {
     EXPECT_EQ(ReportResultName(BookedFile::Result::Failed), "failed");
     EXPECT_EQ(ReportResultName(BookedFile::Result::QueuedTwice), "queued twice");
     EXPECT_EQ(ReportResultName(BookedFile::Result::AlreadyEncoded), "already encoded");
+}
+
+// A failed file's outcome says what became of its recording, as the
+// terminal's line does; every other outcome is its result.
+TEST(ReportLine, TheOutcomeTellsAFailedFileLeftToAnotherRunOrGone) {
+    struct Case {
+        BookedFile::Result result;
+        bool leftToAnotherRun;
+        bool sourceGone;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {BookedFile::Result::Failed, false, false, "failed"},
+        {BookedFile::Result::Failed, true, false, "left to another run"},
+        {BookedFile::Result::Failed, false, true, "gone"},
+        // Taken by another run after it was left to one: gone is what holds now.
+        {BookedFile::Result::Failed, true, true, "gone"},
+        {BookedFile::Result::Encoded, false, false, "encoded"},
+        {BookedFile::Result::AlreadyEncoded, false, false, "already encoded"},
+        {BookedFile::Result::QueuedTwice, false, false, "queued twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        BookedFile file = EncodedFile();
+        file.Outcome = c.result;
+        file.LeftToAnotherRun = c.leftToAnotherRun;
+        file.SourceGone = c.sourceGone;
+        EXPECT_EQ(ReportOutcomeName(file), c.outcome);
+        const std::string line = ReportLine(file);
+        EXPECT_NE(line.find(R"(","outcome":")" + c.outcome + R"(",)"), std::string::npos) << line;
+        EXPECT_NE(line.find(R"("result":")" + std::string(ReportResultName(c.result)) + "\""),
+                  std::string::npos)
+            << "the result stays what it was: " << line;
+    }
 }
 
 // The text had to change, so the exact bytes go beside it: a script can
