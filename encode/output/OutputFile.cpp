@@ -21,14 +21,6 @@ std::filesystem::path PathOf(const std::string& text) {
     return std::filesystem::u8path(text);
 }
 
-std::filesystem::path Normalised(const std::string& text) {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(PathOf(text), error);
-    if (error)
-        path = PathOf(text);
-    return path.lexically_normal();
-}
-
 // ID3v2: "ID3", a major version 2 to 4, a revision byte, flags, and a size of
 // four bytes of seven bits each.
 bool Id3v2Header(const unsigned char* b, std::size_t size) {
@@ -193,31 +185,13 @@ bool BeginsLikeMp3(const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    const bool aExists = std::filesystem::exists(PathOf(a), error);
-    const bool bExists = std::filesystem::exists(PathOf(b), error);
-    if (aExists && bExists) {
-        const bool same = std::filesystem::equivalent(PathOf(a), PathOf(b), error);
-        if (!error)
-            return same;
-    } else if (aExists != bExists) {
-        return false; // one file cannot be there and missing at once
-    }
-    return Normalised(a) == Normalised(b);
+    return FileIdentity::Of(a) == FileIdentity::Of(b);
 }
 
 bool RemoveFile(const std::string& path) {
     std::error_code error;
     std::filesystem::remove(PathOf(path), error);
     return !error && !std::filesystem::exists(PathOf(path), error);
-}
-
-bool RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& sourcePath,
-                            const FileStamp& before, bool created) {
-    const FileStamp now = StampOf(mp3Path);
-    if (!now.Exists || !(created || WrittenBetween(before, now)) || SameFile(mp3Path, sourcePath))
-        return false;
-    return RemoveFile(mp3Path);
 }
 
 } // namespace vellomar

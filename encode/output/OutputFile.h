@@ -46,18 +46,13 @@ bool WrittenBetween(const FileStamp& before, const FileStamp& after);
 bool BeginsLikeMp3(const std::string& path);
 bool BeginsLikeMp3Bytes(const unsigned char* bytes, std::size_t size);
 
-// One file as the file system sees it: files that exist are compared by
-// device and inode (so links and case-insensitive names are caught), paths
-// of which one is missing by their normalised absolute text.
+// One file as the file system sees it, by FileIdentity: files that are there
+// by their disk's identity (so links and case-blind names are caught), two
+// paths with no file behind them by where they lead; a file and a path with
+// none never match.
 bool SameFile(const std::string& a, const std::string& b);
 
 // Removes the file, quietly; true when it is gone.
 bool RemoveFile(const std::string& path);
-
-// Removes what a failed or stopped pass wrote at its output path: a file it
-// created, or one it found and changed; an MP3 it found there and did not
-// touch stays, and the source itself is never touched. True when removed.
-bool RemoveWhatThePassWrote(const std::string& mp3Path, const std::string& sourcePath,
-                            const FileStamp& before, bool created);
 
 } // namespace vellomar

@@ -61,6 +61,7 @@ TEST_F(OutputFileTest, SameFileAsTheFileSystemSeesIt) {
     File("x.MP3");
     fs::create_directory(m_dir / "out");
     fs::create_symlink(m_dir / "x.mp3", m_dir / "link.mp3");
+    fs::create_directory_symlink(m_dir / "out", m_dir / "linked");
     const struct {
         std::string a, b;
         bool same;
@@ -72,6 +73,7 @@ TEST_F(OutputFileTest, SameFileAsTheFileSystemSeesIt) {
         {Path("out//a.mp3"), Path("out/a.mp3"), true}, // an output folder ending in a separator
         {Path("out/./a.mp3"), Path("out/../out/a.mp3"), true}, // neither there yet: the normalised text
         {Path("out/a.mp3"), Path("out/A.mp3"), false},
+        {Path("linked/a.mp3"), Path("out/a.mp3"), true}, // neither there, one place through a linked folder
     };
     for (const auto& c : cases)
         EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
