@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -108,6 +110,21 @@ DragResult DragOnto(QWidget* target, const QMimeData& mime, Qt::DropActions offe
     return result;
 }
 
+// Hands every event its object gets to `seen` first, and lets it pass on.
+class EventWatch : public QObject {
+public:
+    explicit EventWatch(std::function<void(QEvent*)> seen) : m_seen(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_seen(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> m_seen;
+};
+
 } // namespace
 
 class TestQueueEditing : public vellomar::testing::ShownFormTest {
@@ -150,6 +167,7 @@ private slots:
     void drag_data();
     void drag();
     void dropRefusedWhileNotAccepting();
+    void queueTeardownReachesNoDropFilter();
 
     // Files named on the command line, as a file manager starts the program.
     void commandLine_data();
@@ -658,6 +676,31 @@ void TestQueueEditing::dropRefusedWhileNotAccepting() {
     accepting = true;
     QVERIFY(DragOnto(queue.viewport(), mime, Qt::CopyAction).dropped);
     QCOMPARE(Items(&queue), QStringList{Temp("z.wav")});
+}
+
+// The drop filter asks its queue for the viewport of every event it sees: an
+// event the viewport gets once the window has begun destroying the queue (its
+// list part already gone) must not reach it. Qt sends the viewport one while
+// it destroys it.
+void TestQueueEditing::queueTeardownReachesNoDropFilter() {
+    SetQueue({Temp("a.wav"), Temp("b.wav")}, {0}, 1);
+    QListWidget* queue = Queue();
+    const QPointer<vellomar::WavDropFilter> dropFilter = queue->findChild<vellomar::WavDropFilter*>();
+    QVERIFY(dropFilter);
+    bool queueGoing = false;
+    QObject::connect(queue, &QObject::destroyed, [&queueGoing] { queueGoing = true; });
+    QStringList reachingTheFilter;
+    // Installed after the drop filter, so it sees each event just before it.
+    EventWatch watch([&](QEvent* event) {
+        if (queueGoing && dropFilter)
+            reachingTheFilter << QString::fromLatin1(
+                QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type()));
+    });
+    queue->viewport()->installEventFilter(&watch);
+
+    DestroyForm();
+    QVERIFY2(queueGoing, "the queue went with the window");
+    QVERIFY2(reachingTheFilter.isEmpty(), qPrintable(reachingTheFilter.join(QLatin1Char(' '))));
 }
 
 void TestQueueEditing::commandLine_data() {
