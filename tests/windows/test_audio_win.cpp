@@ -2,7 +2,7 @@
 // and TagLib built from Debian's sources), run under Wine: a recording's
 // length, the proof of an MP3 the real encoder wrote, and a source's tags,
 // all by names beyond ASCII. The encoder is lame.exe beside this program,
-// which hands the work to /usr/bin/lame.
+// cross-built from Debian's lame source with the same libsndfile.
 
 #include "EncoderProcess.h"
 #include "Mp3Proof.h"
@@ -128,23 +128,36 @@ TEST_F(WindowsAudioTest, RecordingLengthIsWhatTheFileHolds) {
     }
 }
 
-// The Windows libsndfile is built without FLAC and Ogg: the length of such a
-// recording is unknown there, with the reason, so the proof refuses every MP3
-// made from one and the recording is kept. Never a weaker check.
-TEST_F(WindowsAudioTest, FlacAndOggRecordingsHaveNoKnownLength) {
+// The Windows libsndfile reads FLAC, Ogg Vorbis and Opus as Linux's does:
+// recordings made by Linux's sox and opusenc (1 s at 48 kHz, with sox's
+// comment tag), by a name beyond ASCII, have their whole length, and the MP3
+// lame.exe makes of each is proved, or refused once it is cut.
+TEST_F(WindowsAudioTest, FlacOggAndOpusRecordingsAreReadAndTheirMp3sProved) {
     wchar_t samples[4096];
     const DWORD length = GetEnvironmentVariableW(L"VELLOMAR_LINUX_SAMPLES", samples, 4096);
     ASSERT_TRUE(length > 0 && length < 4096) << "VELLOMAR_LINUX_SAMPLES names no folder";
-    for (const char* name : {"tone.flac", "tone.ogg"}) {
-        SCOPED_TRACE(name);
-        const fs::path sample = fs::path(std::wstring(samples, length)) / name;
+    for (const char* extension : {".flac", ".ogg", ".opus"}) {
+        SCOPED_TRACE(extension);
+        const fs::path sample = fs::path(std::wstring(samples, length)) / (std::string("tone") + extension);
         ASSERT_TRUE(fs::exists(sample)) << Utf8(sample);
-        const RecordingLength recording = LengthOfRecording(Utf8(sample));
-        EXPECT_FALSE(recording.Known);
-        EXPECT_FALSE(recording.Error.empty());
-        const vellomar::Mp3Proof proof = ProveMp3(Utf8(sample), recording);
-        EXPECT_FALSE(proof.Whole);
-        EXPECT_NE(proof.Reason.find(recording.Error), std::string::npos) << proof.Reason;
+        fs::path source = m_dir / fs::path(u8"Flöte – Лебедь");
+        source += extension;
+        fs::copy_file(sample, source, fs::copy_options::overwrite_existing);
+
+        const RecordingLength recording = LengthOfRecording(Utf8(source));
+        ASSERT_TRUE(recording.Known) << recording.Error;
+        EXPECT_EQ(recording.SampleRate, 48000);
+        EXPECT_EQ(recording.Frames, 48000);
+
+        const fs::path mp3 = m_dir / fs::path(u8"Flöte – Лебедь.mp3");
+        ASSERT_TRUE(Encode({"-b", "128"}, source, mp3));
+        const vellomar::Mp3Proof whole = ProveMp3(Utf8(mp3), recording);
+        EXPECT_TRUE(whole.Whole) << whole.Reason;
+        fs::resize_file(mp3, fs::file_size(mp3) / 2);
+        const vellomar::Mp3Proof cut = ProveMp3(Utf8(mp3), recording);
+        EXPECT_FALSE(cut.Whole);
+        EXPECT_NE(cut.Reason.find("of a 1.0 s recording"), std::string::npos) << cut.Reason;
+        fs::remove(mp3);
     }
 }
 
@@ -162,6 +175,8 @@ TEST_F(WindowsAudioTest, TheRealEncodersMp3IsProvedOrRefused) {
         {"CBR", {"-b", "128"}, -1, {}, true, ""},
         {"VBR without LAME tag", {"-V", "4", "-t"}, -1, {}, true, ""},
         {"mono, resampled", {"-m", "m", "-b", "32"}, -1, {}, true, ""},
+        // An ID3 comment frame once sent the Windows libmpg123 into an endless loop.
+        {"with an ID3 comment", {"-b", "128", "--tc", "Processed by SoX"}, -1, {}, true, ""},
         {"WAV claiming 1 s of 3 s",
          {"-b", "128"},
          kBytesPerSecond,

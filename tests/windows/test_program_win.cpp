@@ -127,11 +127,10 @@ protected:
     int m_references = 0;
 };
 
-// Two WAVs, so that two encoders run side by side when two may, and a FLAC.
-// The Windows core reads no FLAC (its libsndfile is built without the Xiph
-// libraries): the FLAC's length is unknown, so it is refused before its
-// encode, kept, and counted as failed.
-TEST_F(ProgramTest, WavsAreEncodedProvedAndDeletedOneAndTwoAtOnceAndTheFlacIsKept) {
+// Two WAVs, so that two encoders run side by side when two may, and a FLAC
+// (sox's, with its comment tag): every MP3 is proved whole, the WAVs are
+// deleted, and the FLAC is kept, as "Delete WAV File" deletes WAVs only.
+TEST_F(ProgramTest, WavsAndAFlacAreEncodedAndProvedOneAndTwoAtOnceAndOnlyTheWavsDeleted) {
     for (const int atOnce : {1, 2}) {
         SCOPED_TRACE("encodes at once: " + std::to_string(atOnce));
         WriteSettings(atOnce);
@@ -148,7 +147,7 @@ TEST_F(ProgramTest, WavsAreEncodedProvedAndDeletedOneAndTwoAtOnceAndTheFlacIsKep
         const Finished run = Run({L"--encode", wavs[0].wstring(), flac.wstring(), wavs[1].wstring()});
 
         ASSERT_TRUE(run.Started) << run.Output;
-        EXPECT_EQ(run.ExitCode, 1u) << "the FLAC counts as failed\n" << run.Output;
+        EXPECT_EQ(run.ExitCode, 0u) << run.Output;
         for (std::size_t i = 0; i < wavs.size(); ++i) {
             const fs::path mp3 = folder / fs::path(names[i] + u8".mp3");
             ASSERT_TRUE(fs::exists(mp3)) << Utf8(mp3) << "\n" << run.Output;
@@ -157,9 +156,12 @@ TEST_F(ProgramTest, WavsAreEncodedProvedAndDeletedOneAndTwoAtOnceAndTheFlacIsKep
             EXPECT_TRUE(proof.Whole) << Utf8(mp3) << ": " << proof.Reason;
             EXPECT_FALSE(fs::exists(wavs[i])) << "the WAV stays although its MP3 is whole: " << Utf8(wavs[i]);
         }
+        const fs::path flacMp3 = folder / fs::path(u8"Flöte.mp3");
+        ASSERT_TRUE(fs::exists(flacMp3)) << run.Output;
+        const vellomar::Mp3Proof proof = vellomar::ProveMp3(Utf8(flacMp3), vellomar::LengthOfRecording(Utf8(flac)));
+        EXPECT_TRUE(proof.Whole) << proof.Reason;
         EXPECT_TRUE(fs::exists(flac)) << "a FLAC recording must never be deleted";
-        EXPECT_FALSE(fs::exists(folder / fs::path(u8"Flöte.mp3"))) << run.Output;
-        EXPECT_NE(run.Output.find("failed, kept: " + Utf8(flac)), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find("encoded, kept: " + Utf8(flac)), std::string::npos) << run.Output;
     }
 }
 
