@@ -64,35 +64,42 @@ bool InitialiseLibrary() {
     return ok;
 }
 
+Handle NewDecoder(int& error) {
+    Handle made(InitialiseLibrary() ? mpg123_new(nullptr, &error) : nullptr);
+    if (!made) {
+        if (error == MPG123_OK)
+            error = MPG123_ERR;
+        return made;
+    }
+    mpg123_handle* mh = made.get();
+    // Every frame is decoded, so a damaged one is found, and a frame the
+    // decoder would have to skip to find its way again ends the decode
+    // with an error instead of leaving a gap; only the output is
+    // made cheaper (one channel, 16 bits: a tenth less time), since nothing
+    // listens to it. Down-sampling would save a little more, but a quarter of
+    // the low rates has no output format and the MP3 would not decode.
+    mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_MONO_MIX | MPG123_NO_RESYNC,
+                 0.0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i)
+        mpg123_format(mh, rates[i], MPG123_MONO, MPG123_ENC_SIGNED_16);
+    return made;
+}
+
+#ifndef _WIN32
 // Setting a decoder up costs about a millisecond, more than decoding a
 // one-second MP3 does: each thread keeps one and only opens and closes
 // streams on it.
 mpg123_handle* ThreadDecoder(int& error) {
-    thread_local const Handle decoder = [&error] {
-        Handle made(InitialiseLibrary() ? mpg123_new(nullptr, &error) : nullptr);
-        if (!made)
-            return made;
-        mpg123_handle* mh = made.get();
-        // Every frame is decoded, so a damaged one is found, and a frame the
-        // decoder would have to skip to find its way again ends the decode
-        // with an error instead of leaving a gap; only the output is
-        // made cheaper (one channel, 16 bits: a tenth less time), since nothing
-        // listens to it. Down-sampling would save a little more, but a quarter of
-        // the low rates has no output format and the MP3 would not decode.
-        mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_MONO_MIX | MPG123_NO_RESYNC,
-                     0.0);
-        mpg123_format_none(mh);
-        const long* rates = nullptr;
-        std::size_t rateCount = 0;
-        mpg123_rates(&rates, &rateCount);
-        for (std::size_t i = 0; i < rateCount; ++i)
-            mpg123_format(mh, rates[i], MPG123_MONO, MPG123_ENC_SIGNED_16);
-        return made;
-    }();
+    thread_local const Handle decoder = NewDecoder(error);
     if (!decoder && error == MPG123_OK)
         error = MPG123_ERR;
     return decoder.get();
 }
+#endif
 
 struct Decoded {
     bool Ok = false;
@@ -114,7 +121,16 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
         return decoded;
     }
     int error = MPG123_OK;
+#ifdef _WIN32
+    // mingw-w64's emulated thread-local storage frees a thread's objects
+    // before their destructors run at the thread's end (the decoder closed
+    // from freed memory, a crash as a run's proof thread ends): there each
+    // MP3 gets a decoder, and a buffer, of its own.
+    const Handle own = NewDecoder(error);
+    mpg123_handle* mh = own.get();
+#else
     mpg123_handle* mh = ThreadDecoder(error);
+#endif
     if (!mh) {
         decoded.Error = CannotDecodeMp3(mpg123_plain_strerror(error));
         return decoded;
@@ -125,9 +141,13 @@ Decoded DecodeToEnd(const std::string& mp3Path) {
         decoded.Error = CannotDecodeMp3(mpg123_strerror(mh));
         return decoded;
     }
+#ifdef _WIN32
+    std::vector<unsigned char> buffer(64 * 1024);
+#else
     // Kept by each thread like its decoder: a fresh one per MP3 would be
     // allocated and cleared again for every short file.
     thread_local std::vector<unsigned char> buffer(64 * 1024);
+#endif
     long rate = 0;
     std::int64_t samples = 0; // at `rate`
     // The stream's format: asked for at once, since a reused decoder tells of
