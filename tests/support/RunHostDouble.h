@@ -9,6 +9,7 @@
 
 #include "PassOwner.h"
 #include "RunQueue.h"
+#include "TestVariables.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -309,11 +310,11 @@ private:
         } else if (const auto named = modeFor.find(wav); named != modeFor.end()) {
             mode = named->second;
         }
-        setenv("FAKE_LAME_MODE", mode.c_str(), 1);
+        SetTestVariable("FAKE_LAME_MODE", mode.c_str());
         if (const auto gate = gateFor.find(wav); gate != gateFor.end())
-            setenv("FAKE_LAME_GATE", gate->second.c_str(), 1);
+            SetTestVariable("FAKE_LAME_GATE", gate->second.c_str());
         else
-            unsetenv("FAKE_LAME_GATE");
+            ClearTestVariable("FAKE_LAME_GATE");
     }
 
     int m_running = 0;

@@ -2,7 +2,8 @@
 # run under Wine on Qt's offscreen platform, as on Linux. Included from
 # CMakeLists.txt where the Windows program is built.
 
-set(vellomar_windows_app_tests test_paced_list test_row_pictures)
+set(vellomar_windows_app_tests test_paced_list test_row_pictures test_output_window test_run_controller
+    test_option_rules test_colours test_stop_win)
 
 # The offscreen platform of a Qt for Windows draws with FreeType from a font
 # folder it is given: the DejaVu fonts the Linux tests draw with. Wine hands
@@ -19,6 +20,6 @@ list(TRANSFORM vellomar_windows_app_tests PREPEND windows_)
 set_tests_properties(${vellomar_windows_app_tests} PROPERTIES
     LABELS windows
     FIXTURES_REQUIRED vellomar_wine
-    ENVIRONMENT "${vellomar_wine_env};WINEQT_QPA_PLATFORM=offscreen;WINEQT_QPA_FONTDIR=Z:${VELLOMAR_DEJAVU_FONTS};VELLOMAR_FAKE_LAME=Z:${vellomar_windows_bin}/fake-lame.exe"
+    ENVIRONMENT "${vellomar_wine_env};WINEQT_QPA_PLATFORM=offscreen;WINEQT_QPA_FONTDIR=Z:${VELLOMAR_DEJAVU_FONTS};VELLOMAR_FAKE_LAME=Z:${vellomar_windows_bin}/fake-lame.exe;VELLOMAR_WINDOWS_LAME=Z:${vellomar_windows_bin}/lame.exe"
     ENVIRONMENT_MODIFICATION "${vellomar_wine_env_changes}"
     TIMEOUT 600)

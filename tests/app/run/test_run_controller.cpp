@@ -1,4 +1,5 @@
 #include "BesidePlacement.h"
+#include "ChildProcesses.h"
 #include "FakeUserDialogs.h"
 #include "OutputTemporaries.h"
 #include "QtTestMain.h"
@@ -16,11 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
-#include <sys/wait.h>
 
 using vellomar::RunController;
 using vellomar::testing::FakeUserDialogs;
@@ -201,7 +200,7 @@ void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle() {
     std::vector<QString> mp3s;
     for (const char* name : {"a", "b", "c"})
         mp3s.push_back(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".mp3")));
-    setenv("FAKE_LAME_MODE", "hang", 1);
+    qputenv("FAKE_LAME_MODE", "hang");
     QTimer user;
     connect(&user, &QTimer::timeout, [&] {
         for (int i = 0; i < atOnce; ++i)
@@ -212,7 +211,7 @@ void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle() {
     user.start(5);
     run->Run(host);
     user.stop();
-    unsetenv("FAKE_LAME_MODE");
+    qunsetenv("FAKE_LAME_MODE");
 
     QCOMPARE(run->CurrentState(), RunController::State::Idle);
     QVERIFY(!QApplication::overrideCursor());
@@ -222,8 +221,8 @@ void TestRunController::stopWhoseCleanUpThrowsLeavesTheWindowIdle() {
                                 {FakeUserDialogs::Kind::Error, QStringLiteral("the window failed")}}));
     QVERIFY(run->TakeClose()); // closes without asking: nothing runs
     QCOMPARE(dialogs.boxes.size(), 1);
-    errno = 0;
-    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+    const QString encoderLeft = vellomar::testing::ChildProcessLeft();
+    QVERIFY2(encoderLeft.isEmpty(), qPrintable(QStringLiteral("an encoder is left running: ") + encoderLeft));
 }
 
 void TestRunController::windowStaysBusyBetweenFiles_data() {
@@ -409,7 +408,7 @@ void TestRunController::titleChangesAtMostFourTimesASecondAndKeepsUp() {
     TitleWatch titles;
     w.window.installEventFilter(&titles);
     titles.clock.start();
-    setenv("FAKE_LAME_MODE", "hang", 1);
+    qputenv("FAKE_LAME_MODE", "hang");
     QString heldBack;
     qint64 burstAfter = 0;     // since the first title
     qsizetype burstChange = 0; // the index the change after the burst gets
@@ -434,7 +433,7 @@ void TestRunController::titleChangesAtMostFourTimesASecondAndKeepsUp() {
     QTimer::singleShot(20000, w.run, [&] { w.run->RequestStop(); });
     w.run->Run(host);
     user.stop();
-    unsetenv("FAKE_LAME_MODE");
+    qunsetenv("FAKE_LAME_MODE");
 
     QVERIFY2(!giveUp.hasExpired(), "the run was never stopped");
     QCOMPARE(step, 2);

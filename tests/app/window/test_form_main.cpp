@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "CaptionFit.h"
 #include "CaptionSpace.h"
+#include "ChildProcesses.h"
 #include "EncoderOutputWindow.h"
 #include "FormControls.h"
 #include "NameClaim.h"
@@ -38,10 +39,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <cerrno>
 #include <csignal>
 #include <memory>
-#include <sys/wait.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using vellomar::TFormMain;
 using vellomar::testing::FakeUserDialogs;
@@ -928,8 +930,8 @@ void TestFormMain::closeWhileTheEncoderRuns() {
     QCOMPARE(m_dialogs->boxes.value(0),
              (FakeUserDialogs::Box{Kind::Question,
                                    QStringLiteral("Encoding is still running. Stop it and quit?")}));
-    errno = 0;
-    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+    const QString encoderLeft = vellomar::testing::ChildProcessLeft();
+    QVERIFY2(encoderLeft.isEmpty(), qPrintable(QStringLiteral("an encoder is left running: ") + encoderLeft));
     if (stop) {
         QCOMPARE(m_dialogs->boxes.size(), 1); // no closing notice
         QVERIFY(!form.isVisible());
@@ -1098,8 +1100,8 @@ void TestFormMain::stopMidRun() {
     QCOMPARE(form.windowTitle(), title);
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(form.isVisible());
-    errno = 0;
-    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+    const QString encoderLeft = vellomar::testing::ChildProcessLeft();
+    QVERIFY2(encoderLeft.isEmpty(), qPrintable(QStringLiteral("an encoder is left running: ") + encoderLeft));
     // The first files end side by side and are bookkept in the order they end.
     QStringList listed = Items(Control<QListWidget>(form, "ListBox_MP3Files"));
     listed.sort();
@@ -1389,6 +1391,9 @@ void TestFormMain::closingBoxOffersNoFolderWithoutMp3s() {
 // SIGTERM during a run, as at a logout: the run stops as the user's stop
 // does, without a question or a box, and the window closes.
 void TestFormMain::signalToTheProgramStopsTheRun() {
+#ifdef _WIN32
+    QSKIP("Windows has no SIGTERM to send to a window program");
+#else
     TFormMain& form = ShownForm();
     const vellomar::UnchosenEnds ends(form.Run());
     const QStringList wavs = QueueToneWavs({QStringLiteral("a.wav"), QStringLiteral("b.wav")});
@@ -1412,13 +1417,14 @@ void TestFormMain::signalToTheProgramStopsTheRun() {
     QVERIFY(signalled);
     QVERIFY(!form.isVisible());
     QVERIFY(m_dialogs->boxes.isEmpty());
-    errno = 0;
-    QVERIFY2(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, "no encoder is left running");
+    const QString encoderLeft = vellomar::testing::ChildProcessLeft();
+    QVERIFY2(encoderLeft.isEmpty(), qPrintable(QStringLiteral("an encoder is left running: ") + encoderLeft));
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_WAVFiles")), wavs);
     for (int i = 0; i < wavs.size(); ++i) {
         QVERIFY(QFile::exists(wavs[i]));
         QVERIFY2(!QFile::exists(mp3s[i]), qPrintable(mp3s[i]));
     }
+#endif
 }
 
 void TestFormMain::accessibleNames_data() {
