@@ -64,8 +64,10 @@ QString VersionText() {
         .arg(QStringFromUtf8(kApplicationTitle), QStringFromUtf8(kAuthor), QStringFromUtf8(kLicence));
 }
 
+// UTF-8, as the terminal run writes: on Windows the ANSI code page would
+// give the help other bytes than the run's lines (and lose letters).
 void Write(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }

@@ -1,13 +1,17 @@
 ; The Windows installer: Vellomar.exe with lame.exe beside it in
 ; "Program Files", a Start-menu entry, and an uninstaller that removes all of
 ; it again but the users' own settings (%APPDATA%\Vellomar\SETTINGS.INI).
-; makensis -DVERSION=1.2.3 -DFILES=<folder with the files> -DOUTFILE=<setup.exe> Vellomar.nsi
+; makensis -DVERSION=1.2.3 -DFILES=<folder with the files> -DCATALOGUES=<catalogues.nsh>
+;          -DOUTFILE=<setup.exe> Vellomar.nsi
+; (catalogues.nsh, made by the build, installs and removes each language's
+; locale\<language>\LC_MESSAGES\vellomar.mo beside Vellomar.exe.)
 ; A 64-bit installer, as the program is: it runs only where the program does.
 Target amd64-unicode
 
-!ifndef VERSION | FILES | OUTFILE
-!error "VERSION, FILES and OUTFILE must be defined"
+!ifndef VERSION | FILES | OUTFILE | CATALOGUES
+!error "VERSION, FILES, CATALOGUES and OUTFILE must be defined"
 !endif
+!include "${CATALOGUES}"
 
 !define KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vellomar"
 
@@ -48,6 +52,7 @@ Section "Vellomar"
     WriteRegStr HKLM "${KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
     WriteRegDWORD HKLM "${KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${KEY}" "NoRepair" 1
+    !insertmacro InstallCatalogues
 SectionEnd
 
 Section "Uninstall"
@@ -57,6 +62,7 @@ Section "Uninstall"
     Delete "$INSTDIR\COPYING.txt"
     Delete "$INSTDIR\COPYING.lame.txt"
     Delete "$INSTDIR\Uninstall.exe"
+    !insertmacro UninstallCatalogues
     ; Only if empty: a file the user put there stays, and so does the folder.
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${KEY}"

@@ -102,10 +102,12 @@ LanguageEnvironment LanguageEnvironmentNow() {
     LanguageEnvironment environment{Variable("LANGUAGE"), Variable("LC_ALL"), Variable("LC_MESSAGES"),
                                     Variable("LANG")};
 #ifdef _WIN32
-    // Windows tells the language through its own settings, not the environment.
+    // Windows tells the language through its own settings, not the
+    // environment: the language of its menus and boxes, not the one its
+    // number and date formats follow (an English Windows may count in German).
     if (environment.LcAll.empty() && environment.LcMessages.empty() && environment.Lang.empty()) {
         wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
-        if (GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0)
+        if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) > 0)
             for (const wchar_t* c = name; *c && *c < 0x80; ++c)
                 environment.Lang += *c == L'-' ? '_' : static_cast<char>(*c);
     }

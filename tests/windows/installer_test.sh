@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, as a user has it: installed silently into
-# "Program Files" with lame.exe beside Vellomar.exe and a Start-menu entry,
-# the installed program answers --version, and the uninstaller takes all of
-# it away again but the user's own settings.
+# "Program Files" with lame.exe and the German catalogue beside Vellomar.exe
+# and a Start-menu entry, the installed program answers --version (and
+# --help in German when asked), and the uninstaller takes all of it away
+# again but the user's own settings.
 # Usage: installer_test.sh WINE64 SETUP_EXE VERSION   (WINEPREFIX set by CTest)
 set -euo pipefail
 wine=$1 setup=$2 version=$3
@@ -19,7 +20,7 @@ fail() {
 
 rm -rf "$target" "$entry"
 "$wine" "$setup" /S </dev/null || fail "the installer failed (exit $?)"
-for file in Vellomar.exe lame.exe Uninstall.exe; do
+for file in Vellomar.exe lame.exe Uninstall.exe locale/de/LC_MESSAGES/vellomar.mo; do
     [ -f "$target/$file" ] || fail "no $file in Program Files\\Vellomar after installing"
 done
 [ -f "$entry" ] || fail "no Start-menu entry after installing"
@@ -28,6 +29,10 @@ done
 
 shown=$("$wine" "$target/Vellomar.exe" --version </dev/null 2>&1) || fail "Vellomar.exe --version failed: $shown"
 grep -q "$version" <<<"$shown" || fail "Vellomar.exe --version says \"$shown\", not $version"
+# The installed program finds its German catalogue (LC_ALL as the program reads it).
+shown=$(LC_ALL=de_DE.UTF-8 "$wine" "$target/Vellomar.exe" --help </dev/null 2>&1) ||
+    fail "Vellomar.exe --help failed: $shown"
+grep -q "Aufnahmen für die Warteschlange." <<<"$shown" || fail "the installed Vellomar.exe speaks no German: $shown"
 
 # The user's own settings, as "Save Settings" leaves them under "Program Files".
 user_settings=$(find "$drive_c/users" -maxdepth 4 -type d -path '*/AppData/Roaming' | head -n 1)

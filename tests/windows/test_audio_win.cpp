@@ -4,6 +4,7 @@
 // all by names beyond ASCII. The encoder is lame.exe beside this program,
 // cross-built from Debian's lame source with the same libsndfile.
 
+#include "CommandLine.h"
 #include "EncoderProcess.h"
 #include "Mp3Proof.h"
 #include "RecordingLength.h"
@@ -199,6 +200,31 @@ TEST_F(WindowsAudioTest, TheRealEncodersMp3IsProvedOrRefused) {
         EXPECT_NE(proof.Reason.find(c.reasonPart), std::string::npos) << proof.Reason;
         fs::remove(mp3);
     }
+}
+
+// The command the run builds for a WAV, started by the process layer:
+// lame.exe's UTF-16 entry point gets each argument as typed (quotes, letters
+// beyond the ANSI code page) and writes the MP3 beside the WAV with its tags.
+TEST_F(WindowsAudioTest, LameExeTakesTheBuiltCommandAsTyped) {
+    const fs::path wav = ToneWav(0.5);
+    vellomar::TEncodeSettings settings;
+    settings.Location = Utf8(m_lame);
+    settings.ID3TitleByFileName = false;
+    settings.ID3ArtistByFileName = false;
+    settings.ID3Title = "a\" --tb \"x Лебедь";
+    settings.ID3Artist = "Öresund";
+    const vellomar::EncoderCommand command =
+        vellomar::BuildFileCommand(vellomar::BuildBaseCommand(settings), Utf8(wav), settings);
+
+    const vellomar::EncoderOutcome outcome = RunEncoderDespiteWine(command.Arguments());
+
+    ASSERT_TRUE(outcome.Succeeded()) << outcome.StartError << " exit " << outcome.ExitCode;
+    const fs::path mp3 = m_dir / fs::path(u8"Sängerin - Лебедь.mp3");
+    ASSERT_TRUE(fs::exists(mp3));
+    TagLib::FileRef file(mp3.c_str());
+    ASSERT_FALSE(file.isNull());
+    EXPECT_EQ(file.tag()->title().to8Bit(true), "a\" --tb \"x Лебедь");
+    EXPECT_EQ(file.tag()->artist().to8Bit(true), "Öresund");
 }
 
 TEST_F(WindowsAudioTest, ASourcesTagsAreReadByItsWideName) {

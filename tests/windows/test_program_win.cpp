@@ -14,6 +14,7 @@
 #define NOMINMAX
 #endif
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -39,6 +40,26 @@ struct Finished {
     std::string Output; // standard output and error together
 };
 
+// This process's environment block without the variables named in `unset`
+// (names compare without case, as Windows compares them), with `set` added.
+std::wstring EnvironmentBlock(const std::vector<std::wstring>& unset, const std::vector<std::wstring>& set) {
+    std::wstring block;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* entry = strings; *entry; entry += std::wcslen(entry) + 1) {
+        const std::wstring variable = entry;
+        const std::wstring name = variable.substr(0, variable.find(L'=', 1));
+        bool dropped = false;
+        for (const std::wstring& gone : unset)
+            dropped = dropped || CompareStringOrdinal(name.c_str(), -1, gone.c_str(), -1, TRUE) == CSTR_EQUAL;
+        if (!dropped)
+            block += variable + L'\0';
+    }
+    FreeEnvironmentStringsW(strings);
+    for (const std::wstring& variable : set)
+        block += variable + L'\0';
+    return block + L'\0';
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,6 +75,7 @@ protected:
         fs::create_directories(m_app);
         for (const char* name : {"Vellomar.exe", "lame.exe"})
             fs::copy_file(fs::path(WideFromUtf8(program)) / name, m_app / name);
+        fs::copy(fs::path(WideFromUtf8(program)) / "locale", m_app / "locale", fs::copy_options::recursive);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -80,8 +102,9 @@ protected:
         return wav;
     }
 
-    // Vellomar.exe with these arguments, waited for; its output goes to a file.
-    Finished Run(const std::vector<std::wstring>& arguments) {
+    // Vellomar.exe with these arguments, waited for; its output goes to a
+    // file. `environment`: its environment block, else this process's.
+    Finished Run(const std::vector<std::wstring>& arguments, const std::wstring* environment = nullptr) {
         const fs::path program = m_app / "Vellomar.exe";
         std::wstring line = Quoted(program.wstring());
         for (const std::wstring& argument : arguments)
@@ -103,8 +126,10 @@ protected:
                 startup.hStdInput = nullptr;
                 startup.hStdOutput = output;
                 startup.hStdError = output;
-                return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      m_dir.c_str(), &startup, &info);
+                std::wstring block = environment ? *environment : std::wstring();
+                return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                      environment ? CREATE_UNICODE_ENVIRONMENT : 0,
+                                      environment ? block.data() : nullptr, m_dir.c_str(), &startup, &info);
             },
             [](BOOL ok) { return !ok && GetLastError() == ERROR_INTERNAL_ERROR; });
         CloseHandle(output);
@@ -188,6 +213,52 @@ TEST_F(ProgramTest, ExitStatusTellsHowTheRunWent) {
         const Finished run = Run(c.arguments);
         ASSERT_TRUE(run.Started) << run.Output;
         EXPECT_EQ(run.ExitCode, c.exitCode) << run.Output;
+    }
+}
+
+// Run under a German Windows (the test set-up makes Wine's user language
+// German): Vellomar.exe speaks the language of Windows where the environment
+// names none, the environment's where it names one (as gettext's programs
+// do), and English where no catalogue lies beside it. The window's texts
+// (the help, through Qt) and the terminal run's (the core) alike.
+class ProgramLanguageTest : public ProgramTest {};
+
+TEST_F(ProgramLanguageTest, SpeaksWindowsLanguageUnlessTheEnvironmentNamesOne) {
+    wchar_t language[LOCALE_NAME_MAX_LENGTH] = {};
+    ASSERT_GT(LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), language, LOCALE_NAME_MAX_LENGTH, 0), 0);
+    ASSERT_EQ(std::wstring(language).substr(0, 2), L"de") << "the test set-up gives Wine no German user language";
+    WriteSettings(1);
+    const std::vector<std::wstring> languageVariables = {L"LANGUAGE", L"LC_ALL", L"LC_MESSAGES", L"LANG"};
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> set;
+        bool catalogue;
+        bool german;
+    };
+    const Case cases[] = {
+        {"Windows' language", {}, true, true},
+        {"LANG=C in the environment", {L"LANG=C"}, true, false},
+        {"LC_ALL=en_GB in the environment", {L"LC_ALL=en_GB"}, true, false},
+        {"no catalogue beside the program", {}, false, false},
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.catalogue)
+            fs::remove_all(m_app / "locale");
+        const std::wstring environment = EnvironmentBlock(languageVariables, c.set);
+
+        const Finished help = Run({L"--help"}, &environment);
+        const fs::path wav = ToneWav(m_dir / ("Aufnahmen " + std::to_string(++folder)), u8"Stück.wav");
+        const Finished encode = Run({L"--encode", wav.wstring()}, &environment);
+
+        ASSERT_TRUE(help.Started && encode.Started);
+        EXPECT_EQ(help.ExitCode, 0u) << help.Output;
+        EXPECT_EQ(encode.ExitCode, 0u) << encode.Output;
+        const std::string helpLine = c.german ? "Aufnahmen für die Warteschlange." : "Recordings to add to the queue.";
+        const std::string fileLine = (c.german ? "kodiert, gelöscht: " : "encoded, deleted: ") + Utf8(wav);
+        EXPECT_NE(help.Output.find(helpLine), std::string::npos) << help.Output;
+        EXPECT_NE(encode.Output.find(fileLine), std::string::npos) << encode.Output;
     }
 }
 
