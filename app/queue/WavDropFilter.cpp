@@ -46,6 +46,10 @@ WavDropFilter::WavDropFilter(QListWidget* queue, std::function<bool()> accepting
     : QObject(queue), m_queue(queue), m_accepting(std::move(accepting)), m_addFolders(std::move(addFolders)) {
     queue->viewport()->setAcceptDrops(true);
     queue->viewport()->installEventFilter(this);
+    // By the time a widget says it is destroyed its list part is gone, and Qt
+    // still sends the viewport an event as it deletes it: from then on the
+    // filter calls nothing of the queue (nor of whoever gave `accepting`).
+    connect(queue, &QObject::destroyed, this, [this] { m_queue = nullptr; });
 }
 
 QStringList WavDropFilter::WavPaths(const QMimeData* mime) {
@@ -61,7 +65,7 @@ bool WavDropFilter::Usable(const QMimeData* mime) const {
 }
 
 bool WavDropFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_queue->viewport())
+    if (!m_queue || watched != m_queue->viewport())
         return false;
     switch (event->type()) {
     case QEvent::DragEnter: {

@@ -35,7 +35,7 @@ private:
     bool Accepting() const { return !m_accepting || m_accepting(); }
     bool Usable(const QMimeData* mime) const;
 
-    QListWidget* m_queue;
+    QListWidget* m_queue; // null once the queue is being destroyed
     std::function<bool()> m_accepting;
     std::function<void(const QStringList&)> m_addFolders;
     bool m_usable = false; // the drag under way carries at least one usable file

@@ -167,7 +167,8 @@ private slots:
     void drag_data();
     void drag();
     void dropRefusedWhileNotAccepting();
-    void queueTeardownReachesNoDropFilter();
+    void windowTeardownReachesNoDropFilter();
+    void dropFilterLeavesAGoingQueueAlone();
 
     // Files named on the command line, as a file manager starts the program.
     void commandLine_data();
@@ -678,29 +679,53 @@ void TestQueueEditing::dropRefusedWhileNotAccepting() {
     QCOMPARE(Items(&queue), QStringList{Temp("z.wav")});
 }
 
-// The drop filter asks its queue for the viewport of every event it sees: an
-// event the viewport gets once the window has begun destroying the queue (its
-// list part already gone) must not reach it. Qt sends the viewport one while
-// it destroys it.
-void TestQueueEditing::queueTeardownReachesNoDropFilter() {
+// The drop filter's callbacks call into the window: once the window's own
+// part is gone (its children still there), no event the queue's viewport gets
+// may reach the filter. Qt sends the viewport one as it deletes it.
+void TestQueueEditing::windowTeardownReachesNoDropFilter() {
     SetQueue({Temp("a.wav"), Temp("b.wav")}, {0}, 1);
     QListWidget* queue = Queue();
     const QPointer<vellomar::WavDropFilter> dropFilter = queue->findChild<vellomar::WavDropFilter*>();
     QVERIFY(dropFilter);
-    bool queueGoing = false;
-    QObject::connect(queue, &QObject::destroyed, [&queueGoing] { queueGoing = true; });
+    bool windowGoing = false;
+    QObject::connect(m_form.get(), &QObject::destroyed, [&windowGoing] { windowGoing = true; });
     QStringList reachingTheFilter;
     // Installed after the drop filter, so it sees each event just before it.
     EventWatch watch([&](QEvent* event) {
-        if (queueGoing && dropFilter)
+        if (windowGoing && dropFilter)
             reachingTheFilter << QString::fromLatin1(
                 QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type()));
     });
     queue->viewport()->installEventFilter(&watch);
 
     DestroyForm();
-    QVERIFY2(queueGoing, "the queue went with the window");
+    QVERIFY2(windowGoing, "the window said it went");
     QVERIFY2(reachingTheFilter.isEmpty(), qPrintable(reachingTheFilter.join(QLatin1Char(' '))));
+}
+
+// Once its queue is going, the filter takes no drag: it would call into a
+// queue whose list part is gone, and into whoever says whether drops are taken.
+void TestQueueEditing::dropFilterLeavesAGoingQueueAlone() {
+    QVERIFY(WriteFile(Temp("z.wav")));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(Temp("z.wav"))});
+    auto* queue = new QListWidget;
+    int asked = 0;
+    new vellomar::WavDropFilter(queue, [&asked] {
+        ++asked;
+        return true;
+    });
+    QVERIFY(DragOnto(queue->viewport(), mime, Qt::CopyAction).entered);
+    QVERIFY(asked > 0);
+
+    asked = 0;
+    bool entered = true;
+    QWidget* viewport = queue->viewport();
+    QObject::connect(queue, &QObject::destroyed,
+                     [&] { entered = DragOnto(viewport, mime, Qt::CopyAction).entered; });
+    delete queue;
+    QCOMPARE(asked, 0);
+    QVERIFY(!entered);
 }
 
 void TestQueueEditing::commandLine_data() {
