@@ -96,7 +96,7 @@ HANDLE CatchEncoderMidFile(DWORD parent, const QString& mp3) {
     const DWORD lame = ChildNamed(parent, L"lame.exe");
     if (lame == 0)
         return nullptr;
-    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, lame);
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, lame);
     if (process == nullptr)
         return nullptr;
     if (!Suspend(lame)) {
@@ -104,6 +104,17 @@ HANDLE CatchEncoderMidFile(DWORD parent, const QString& mp3) {
         return nullptr;
     }
     return process;
+}
+
+// Whether the caught encoder has ended (at once, or a moment later, as a
+// process ended through its job does); one left running is ended here, so
+// that nothing outlives the test.
+bool Ended(HANDLE encoder) {
+    const bool ended = WaitForSingleObject(encoder, kEndingMilliseconds) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(encoder, 1);
+    CloseHandle(encoder);
+    return ended;
 }
 
 } // namespace
@@ -217,9 +228,7 @@ void TestStopWin::stopInTheWindowEndsLameAndLeavesNoCutMp3() {
     user.stop();
 
     QVERIFY2(lame != nullptr, "lame.exe was caught writing the long file");
-    const bool ended = WaitForSingleObject(lame, kEndingMilliseconds) == WAIT_OBJECT_0;
-    CloseHandle(lame);
-    QVERIFY2(ended, "lame.exe ends with the Stop");
+    QVERIFY2(Ended(lame), "lame.exe ends with the Stop");
     QVERIFY(!form.Running());
     VerifyTheDisk(folder, wavs);
     QVERIFY2(vellomar::testing::TemporariesOf(Utf8Of(stoppedMp3)).empty(), "the stopped file's part is removed");
@@ -273,9 +282,7 @@ void TestStopWin::endedTerminalRunEndsLameAndLeavesNoCutMp3() {
     CloseHandle(info.hProcess);
 
     QVERIFY2(caught && lame != nullptr, "lame.exe was caught writing the long file");
-    const bool ended = WaitForSingleObject(lame, kEndingMilliseconds) == WAIT_OBJECT_0;
-    CloseHandle(lame);
-    QVERIFY2(ended, "lame.exe ends with the program");
+    QVERIFY2(Ended(lame), "lame.exe ends with the program");
     VerifyTheDisk(folder, wavs);
 }
 
