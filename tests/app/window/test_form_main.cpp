@@ -283,12 +283,13 @@ void TestFormMain::SetQueue(const QStringList& paths) {
     Control<QListWidget>(*m_form, "ListBox_WAVFiles")->addItems(paths);
 }
 
-// Short tone WAVs of these names in the test's folder, queued in this order,
-// with the fake encoder as the encoder. Empty when a WAV cannot be written.
+// Short tone WAVs of these names in the test's folder, queued in this order
+// by the system's own names, as the queue holds them, with the fake encoder
+// as the encoder. Empty when a WAV cannot be written.
 QStringList TestFormMain::QueueToneWavs(const QStringList& names) {
     QStringList wavs;
     for (const QString& name : names) {
-        wavs << m_dir->filePath(name);
+        wavs << QDir::toNativeSeparators(m_dir->filePath(name));
         if (!vellomar::testing::WriteSilentWav(wavs.constLast().toStdString(), 0.1))
             return {};
     }
@@ -455,6 +456,9 @@ void TestFormMain::windowHasFixedOuterSize() {
 }
 
 void TestFormMain::captionsWhole() {
+#ifdef _WIN32
+    QSKIP("the captions are measured with the Linux desktop's fonts; a Windows program's are the system's");
+#endif
     TFormMain& form = ShownForm();
     QHash<QString, QRect> described;
     for (const ControlRow& row : kControls)
@@ -656,8 +660,7 @@ void TestFormMain::runMovesQueueIntoMp3List() {
 
     QCOMPARE(Control<QListWidget>(form, "ListBox_WAVFiles")->count(), 0);
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_MP3Files")),
-             (QStringList{QStringLiteral("/earlier/run.mp3"), m_dir->filePath(QStringLiteral("b song.mp3")),
-                          m_dir->filePath(QStringLiteral("a song.mp3"))}));
+             QStringList{QStringLiteral("/earlier/run.mp3")} + Mp3sOf(wavs));
     QCOMPARE(Control<QProgressBar>(form, "Gauge")->value(), Control<QProgressBar>(form, "Gauge")->maximum());
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kFinished}}));
     QVERIFY(QFile::exists(wavs[0]) && QFile::exists(wavs[1])); // not asked to delete
@@ -823,8 +826,9 @@ void TestFormMain::severalAtOnceShowEachFilesOutputApart() {
         const QFileInfo mp3(wavs[i].chopped(4) + QStringLiteral(".mp3"));
         const QString block = QStringLiteral("==== File %1 of 3: ").arg(i + 1) + wavs[i] +
                               QStringLiteral("\nfake-lame: encoding ") + wavs[i] +
-                              QStringLiteral("\nfake-lame: writing ") + mp3.path() + QStringLiteral("/.") +
-                              mp3.fileName() + QStringLiteral(".vellomar-");
+                              QStringLiteral("\nfake-lame: writing ") +
+                              QDir::toNativeSeparators(mp3.path() + QStringLiteral("/.") + mp3.fileName()) +
+                              QStringLiteral(".vellomar-");
         QVERIFY2(text.contains(block), qPrintable(text));
     }
     QCOMPARE(Control<QListWidget>(form, "ListBox_MP3Files")->count(), 3);
@@ -1131,6 +1135,9 @@ void TestFormMain::closeAnsweredAfterTheEncoderEnded_data() {
 // While the close question is up the running encoders finish; Yes then
 // stops nothing that has finished: those files are bookkept as usual.
 void TestFormMain::closeAnsweredAfterTheEncoderEnded() {
+#ifdef _WIN32
+    QSKIP("only /proc shows an encoder that has ended before it was waited for");
+#endif
     QFETCH(int, atOnce);
     TFormMain& form = ShownForm();
     const QStringList wavs = QueueToneWavs(
@@ -1509,12 +1516,16 @@ void TestFormMain::runInputGuardDropsInputOutsideTheOutputWindow() {
 }
 
 void TestFormMain::showLameWindowShowsEncoderOutput() {
+#ifdef _WIN32
+    const QString lame = qEnvironmentVariable("VELLOMAR_WINDOWS_LAME");
+#else
     const QString lame = QStringLiteral("/usr/bin/lame");
+#endif
     if (!QFile::exists(lame))
-        QSKIP("no /usr/bin/lame");
+        QSKIP("no lame");
     TFormMain& form = ShownForm();
     const QWidget& ui = form;
-    const QString wav = m_dir->filePath(QStringLiteral("tone.wav"));
+    const QString wav = QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("tone.wav")));
     QVERIFY(vellomar::testing::WriteToneWav(wav.toStdString(), 0.2));
     Control<QLabel>(ui, "Label_Location")->setText(lame);
     Control<QComboBox>(ui, "ComboBox_Bitrate")->setCurrentIndex(8);
