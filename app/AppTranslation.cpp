@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStringList>
 #include <QTranslator>
+#include <algorithm>
 #include <memory>
 
 namespace vellomar {
@@ -46,10 +48,18 @@ void UseLanguageInQt() {
         return;
     }
     QLocale::setDefault(QLocale(language));
-    // Qt's own texts (the boxes' buttons, the file dialogs), from Debian's qt6-translations-l10n.
+    // Qt's own texts (the boxes' buttons, the file dialogs, the help's
+    // headings), from Debian's qt6-translations-l10n. The Windows program has
+    // Qt linked in and its translations beside it, in translations\.
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+#ifdef Q_OS_WIN
+    folders.prepend(QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+#endif
     qts = std::make_unique<QTranslator>();
-    if (qts->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const auto loaded = [&](const QString& folder) {
+        return qts->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    };
+    if (std::any_of(folders.cbegin(), folders.cend(), loaded))
         QCoreApplication::installTranslator(qts.get());
     else
         qts.reset();

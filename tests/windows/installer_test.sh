@@ -20,7 +20,7 @@ fail() {
 
 rm -rf "$target" "$entry"
 "$wine" "$setup" /S </dev/null || fail "the installer failed (exit $?)"
-for file in Vellomar.exe lame.exe Uninstall.exe locale/de/LC_MESSAGES/vellomar.mo; do
+for file in Vellomar.exe lame.exe Uninstall.exe locale/de/LC_MESSAGES/vellomar.mo translations/qtbase_de.qm; do
     [ -f "$target/$file" ] || fail "no $file in Program Files\\Vellomar after installing"
 done
 [ -f "$entry" ] || fail "no Start-menu entry after installing"

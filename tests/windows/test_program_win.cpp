@@ -75,7 +75,8 @@ protected:
         fs::create_directories(m_app);
         for (const char* name : {"Vellomar.exe", "lame.exe"})
             fs::copy_file(fs::path(WideFromUtf8(program)) / name, m_app / name);
-        fs::copy(fs::path(WideFromUtf8(program)) / "locale", m_app / "locale", fs::copy_options::recursive);
+        for (const char* folder : {"locale", "translations"})
+            fs::copy(fs::path(WideFromUtf8(program)) / folder, m_app / folder, fs::copy_options::recursive);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -220,7 +221,8 @@ TEST_F(ProgramTest, ExitStatusTellsHowTheRunWent) {
 // German): Vellomar.exe speaks the language of Windows where the environment
 // names none, the environment's where it names one (as gettext's programs
 // do), and English where no catalogue lies beside it. The window's texts
-// (the help, through Qt) and the terminal run's (the core) alike.
+// (the help, through Qt, Qt's own headings among them) and the terminal
+// run's (the core) alike.
 class ProgramLanguageTest : public ProgramTest {};
 
 TEST_F(ProgramLanguageTest, SpeaksWindowsLanguageUnlessTheEnvironmentNamesOne) {
@@ -244,8 +246,10 @@ TEST_F(ProgramLanguageTest, SpeaksWindowsLanguageUnlessTheEnvironmentNamesOne) {
     int folder = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.catalogue)
+        if (!c.catalogue) {
             fs::remove_all(m_app / "locale");
+            fs::remove_all(m_app / "translations");
+        }
         const std::wstring environment = EnvironmentBlock(languageVariables, c.set);
 
         const Finished help = Run({L"--help"}, &environment);
@@ -255,9 +259,12 @@ TEST_F(ProgramLanguageTest, SpeaksWindowsLanguageUnlessTheEnvironmentNamesOne) {
         ASSERT_TRUE(help.Started && encode.Started);
         EXPECT_EQ(help.ExitCode, 0u) << help.Output;
         EXPECT_EQ(encode.ExitCode, 0u) << encode.Output;
+        // The help's own line, and a heading of Qt's (its translations beside the program).
         const std::string helpLine = c.german ? "Aufnahmen für die Warteschlange." : "Recordings to add to the queue.";
+        const std::string qtHeading = c.german ? "Optionen:" : "Options:";
         const std::string fileLine = (c.german ? "kodiert, gelöscht: " : "encoded, deleted: ") + Utf8(wav);
         EXPECT_NE(help.Output.find(helpLine), std::string::npos) << help.Output;
+        EXPECT_NE(help.Output.find(qtHeading), std::string::npos) << help.Output;
         EXPECT_NE(encode.Output.find(fileLine), std::string::npos) << encode.Output;
     }
 }
