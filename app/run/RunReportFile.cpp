@@ -23,8 +23,10 @@ void RemoveOldReports(QDir& folder) {
 
 QString ReportsFolder() {
 #ifdef _WIN32
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-           QStringLiteral("/reports");
+    // %LOCALAPPDATA%\Vellomar: the application's name carries its version,
+    // and each version would keep its reports apart from the last one's.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Vellomar/reports");
 #else
     // The state folder: what a program keeps of its past that is not worth a backup.
     QString state = qEnvironmentVariable("XDG_STATE_HOME");

@@ -18,6 +18,13 @@ private slots:
 };
 
 void TestRunReport::theStateFolderIsTheUsers() {
+#ifdef _WIN32
+    // The user's local application data, whatever the program's version.
+    const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+    QVERIFY(!local.isEmpty());
+    QCOMPARE(vellomar::ReportsFolder(), local + QStringLiteral("/Vellomar/reports"));
+    return;
+#endif
     const QByteArray saved = qgetenv("XDG_STATE_HOME");
     qputenv("XDG_STATE_HOME", "/srv/state");
     QCOMPARE(vellomar::ReportsFolder(), QStringLiteral("/srv/state/vellomar/reports"));
