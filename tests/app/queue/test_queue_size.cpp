@@ -10,6 +10,7 @@
 #include "ShownFormTest.h"
 #include "WavWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -101,7 +102,8 @@ void TestQueueSize::countAndLengthFollowAddRemoveAndARun() {
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_AddWAV"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(SizeText(), QStringLiteral("4 files, 1:04 (1 of unknown length)"), 30000);
 
-    Queue()->findItems(a, Qt::MatchExactly).first()->setSelected(true);
+    // Queued by the system's own name, whatever the dialog gave.
+    Queue()->findItems(QDir::toNativeSeparators(a), Qt::MatchExactly).first()->setSelected(true);
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
     QCOMPARE(SettledSizeText(), QStringLiteral("3 files, 0:03 (1 of unknown length)"));
 

@@ -34,7 +34,11 @@ using Kind = FakeUserDialogs::Kind;
 
 namespace {
 
+#ifdef _WIN32
+const QString kLame = qEnvironmentVariable("VELLOMAR_WINDOWS_LAME");
+#else
 const QString kLame = QStringLiteral("/usr/bin/lame");
+#endif
 
 // 22.05 kHz mono, encoded with VBR: lame redraws its progress and bitrate
 // histogram every 100 frames of 26 ms, some 600 bytes each time, so a
@@ -111,7 +115,7 @@ private:
 
 void TestRunProgress::initTestCase() {
     if (!QFile::exists(kLame))
-        QSKIP("no /usr/bin/lame");
+        QSKIP("no lame");
     QVERIFY(m_audio.isValid());
     m_long = m_audio.filePath(QStringLiteral("long.wav"));
     m_short = m_audio.filePath(QStringLiteral("short.wav"));
@@ -131,14 +135,16 @@ void TestRunProgress::cleanup() {
 void TestRunProgress::UseRealLame(const QStringList& wavs, int atOnce) {
     QWidget& ui = *m_form;
     Control<QLabel>(ui, "Label_Location")->setText(kLame);
-    Control<QLabel>(ui, "Label_MP3Dir")->setText(m_dir->path());
+    Control<QLabel>(ui, "Label_MP3Dir")->setText(QDir::toNativeSeparators(m_dir->path()));
     Control<QCheckBox>(ui, "CheckBox_VBR")->setChecked(true);
     Control<QRadioButton>(ui, "RadioButton_QualitySwitch")->setChecked(true);
     Control<QComboBox>(ui, "ComboBox_VBRQuality")->setCurrentIndex(2);
     Control<QSpinBox>(ui, "SpinEdit_EncodesAtOnce")->setMaximum(atOnce);
     Control<QSpinBox>(ui, "SpinEdit_EncodesAtOnce")->setValue(atOnce);
     Control<QListWidget>(ui, "ListBox_WAVFiles")->clear();
-    Control<QListWidget>(ui, "ListBox_WAVFiles")->addItems(wavs);
+    // By the system's own names, as the queue holds them.
+    for (const QString& wav : wavs)
+        Control<QListWidget>(ui, "ListBox_WAVFiles")->addItem(QDir::toNativeSeparators(wav));
 }
 
 void TestRunProgress::Press() {
@@ -244,6 +250,9 @@ void TestRunProgress::twoAtOnceNeverGoBack() {
 // encode needs: nothing in the run's own wait reads the encoder meanwhile,
 // yet it must not stop on a full pipe. Answered No, the run ends at once.
 void TestRunProgress::encoderGoesOnWhileTheCloseQuestionIsUp() {
+#ifdef _WIN32
+    QSKIP("only /proc shows an encoder that has ended before it was waited for");
+#endif
     TFormMain& form = ShownForm();
     UseRealLame({m_long});
     bool endedWhileAsked = false;
