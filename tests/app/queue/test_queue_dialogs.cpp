@@ -114,6 +114,9 @@ void TestQueueDialogs::AddFiles(TFormMain& form, const QStringList& answer, cons
 }
 
 void TestQueueDialogs::firstStartOpensInTheMusicFolderElseHome() {
+#ifdef _WIN32
+    QSKIP("the home and music folders move with HOME and XDG_CONFIG_HOME, which only Linux reads");
+#endif
     TFormMain& form = Start();
     AddFiles(form, {});
     form.AddFolderClick();
@@ -157,6 +160,9 @@ void TestQueueDialogs::fileDialogRemembersItsFolderAndFilterAcrossAStart() {
 }
 
 void TestQueueDialogs::folderDialogRemembersWhereItWasAcrossAStart() {
+#ifdef _WIN32
+    QSKIP("the home and music folders move with HOME and XDG_CONFIG_HOME, which only Linux reads");
+#endif
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Library/Artist/Album")));
     {
         TFormMain& form = Start();
@@ -174,6 +180,9 @@ void TestQueueDialogs::folderDialogRemembersWhereItWasAcrossAStart() {
 }
 
 void TestQueueDialogs::aRememberedFolderThatIsGoneIsNotUsed() {
+#ifdef _WIN32
+    QSKIP("the home and music folders move with HOME and XDG_CONFIG_HOME, which only Linux reads");
+#endif
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Stick/Album")));
     QVERIFY(Touch(Home("Stick/Album/a.flac")));
     {

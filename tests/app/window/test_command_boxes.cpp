@@ -30,7 +30,12 @@ private:
 
 void TestCommandBoxes::ShowCommandsOfFive() {
     TFormMain& form = ShownForm();
+#ifdef _WIN32
+    // Named lame.exe, as the encoder must be there.
+    Control<QLabel>(form, "Label_Location")->setText(qEnvironmentVariable("VELLOMAR_FAKE_LAME"));
+#else
     Control<QLabel>(form, "Label_Location")->setText(QStringLiteral("/usr/bin/lame"));
+#endif
     auto* queue = Control<QListWidget>(form, "ListBox_WAVFiles");
     for (const char* name : {"a", "b", "c", "d", "e"})
         queue->addItem(QStringLiteral("/music/%1.wav").arg(QLatin1String(name)));

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "FakeUserDialogs.h"
 #include "FormControls.h"
+#include "LineEnds.h"
 #include "QtTestMain.h"
 #include "SettingsFile.h"
 #include "SettingsTable.h"
@@ -292,7 +293,7 @@ void TestSettingsWindow::genreIsSaved() {
     Control<QPushButton>(form, "Button_SaveSettings")->click();
 
     QCOMPARE(m_dialogs->boxes, (QList<FakeUserDialogs::Box>{{Kind::Information, kSaved}}));
-    const QList<QByteArray> lines = ReadBytes(m_path).split('\n');
+    const QList<QByteArray> lines = vellomar::testing::WithNewlineEnds(ReadBytes(m_path)).split('\n');
     QVERIFY2(lines.contains(line), ReadBytes(m_path).constData());
     QCOMPARE(lines.count(line), 1);
 }
