@@ -1,5 +1,7 @@
 #include "RecordingEstimate.h"
 
+#include "SndfileOpenLock.h"
+
 #include <filesystem>
 
 #ifdef _WIN32
@@ -12,11 +14,13 @@ namespace vellomar {
 
 std::optional<double> EstimatedSeconds(const std::string& path) {
     SF_INFO info{};
+    std::unique_lock lock(SndfileOpenLock()); // a failed open writes libsndfile's globals
 #ifdef _WIN32
     SNDFILE* file = sf_wchar_open(std::filesystem::u8path(path).wstring().c_str(), SFM_READ, &info);
 #else
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
 #endif
+    lock.unlock();
     if (!file)
         return std::nullopt;
     sf_close(file);

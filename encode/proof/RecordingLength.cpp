@@ -2,6 +2,7 @@
 
 #include "BufferedFile.h"
 #include "EncodeMessages.h"
+#include "SndfileOpenLock.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -135,9 +136,15 @@ RecordingLength LengthOfRecording(const std::string& path) {
         return length;
     }
     SF_INFO info{};
-    const Sndfile file = opened.IsOpen() ? OpenSndfile(opened, info) : OpenSndfile(path, info);
+    Sndfile file;
+    std::string error;
+    {
+        const std::lock_guard lock(SndfileOpenLock());
+        file = opened.IsOpen() ? OpenSndfile(opened, info) : OpenSndfile(path, info);
+        if (!file)
+            error = sf_strerror(nullptr);
+    }
     if (!file) {
-        const std::string error = sf_strerror(nullptr);
         if (!wav.IsRiffWave) {
             std::error_code ignored;
             length.Error =

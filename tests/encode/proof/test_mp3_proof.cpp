@@ -4,10 +4,12 @@
 #include "LameModes.h"
 #include "Mp3Proof.h"
 #include "OddRecordings.h"
+#include "RecordingEstimate.h"
 #include "RecordingLength.h"
 #include "WavHeaderEdits.h"
 #include "WavWriter.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <random>
 #include <sndfile.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Reads of one file fail from a given offset on, as a disk's bad sector or
@@ -393,6 +396,30 @@ TEST_F(Mp3ProofTest, DamagedOrMissingMp3IsNotWhole) {
         EXPECT_FALSE(proof.Whole);
         EXPECT_NE(proof.Reason.find(c.reasonPart), std::string::npos) << proof.Reason;
     }
+}
+
+// libsndfile keeps why an open failed for the whole process: the window's
+// queue summary measures recordings while a run's proof reads one, and a
+// failed open on the one thread must not lend its reason to the other.
+TEST_F(Mp3ProofTest, AFailedOpenOnAnotherThreadLendsNoReason) {
+    const std::string text = PathOf("text.wav");
+    std::ofstream(text) << "not audio at all\n";
+    const std::string alone = LengthOfRecording(text).Error;
+    ASSERT_NE(alone.find("not audio"), std::string::npos) << alone;
+
+    std::atomic<bool> done{false};
+    std::thread measuring([&] {
+        do
+            vellomar::EstimatedSeconds(PathOf("missing.wav")); // fails with a system error
+        while (!done);
+    });
+    std::vector<std::string> lent;
+    for (int i = 0; i < 300; ++i)
+        if (std::string error = LengthOfRecording(text).Error; error != alone)
+            lent.push_back(std::move(error));
+    done = true;
+    measuring.join();
+    EXPECT_TRUE(lent.empty()) << lent.size() << " reasons lent, the first: " << lent.front();
 }
 
 TEST_F(Mp3ProofTest, UnknownRecordingLengthIsNotWhole) {
