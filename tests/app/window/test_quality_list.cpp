@@ -3,6 +3,7 @@
 
 #include "FakeUserDialogs.h"
 #include "FormControls.h"
+#include "LineEnds.h"
 #include "QtTestMain.h"
 #include "TFormMain.h"
 
@@ -38,8 +39,16 @@ void Choose(const QWidget& form, const QString& preset) {
 
 QByteArray ReadBytes(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? vellomar::testing::WithNewlineEnds(file.readAll()) : QByteArray();
 }
+
+// Where the encoder is taken to be, as the system names it.
+#ifdef _WIN32
+const QString kEncoder = QStringLiteral("C:\\LAME\\lame.exe");
+#else
+const QString kEncoder = QStringLiteral("/usr/bin/lame");
+#endif
+const QString kEncoderShown = kEncoder + u' ';
 
 } // namespace
 
@@ -96,7 +105,7 @@ TFormMain& TestQualityList::OpenWindow() {
 
 // The command "Switch LAME/Parameters" shows for one queued file.
 QString TestQualityList::ShownCommand(TFormMain& form) {
-    Control<QLabel>(form, "Label_Location")->setText(QStringLiteral("/usr/bin/lame"));
+    Control<QLabel>(form, "Label_Location")->setText(kEncoder);
     auto* queue = Control<QListWidget>(form, "ListBox_WAVFiles");
     queue->clear();
     queue->addItem(QStringLiteral("/music/Band - Song.wav"));
@@ -125,16 +134,16 @@ void TestQualityList::aPresetSetsTheControlsAndTheShownCommand_data() {
     QTest::addColumn<bool>("vbr");
     QTest::addColumn<QString>("bitrate");
     QTest::addColumn<QString>("quality");
-    QTest::newRow("Default") << kDefault << "/usr/bin/lame -h -p -m m -b 128 " << false << "128 kbit/s"
+    QTest::newRow("Default") << kDefault << kEncoderShown + "-h -p -m m -b 128 " << false << "128 kbit/s"
                              << "5";
     QTest::newRow("Small") << "Small (VBR V5, about 130 kbit/s)"
-                           << "/usr/bin/lame -h -p -m m -v -V 5 " << true << "48 kbit/s"
+                           << kEncoderShown + "-h -p -m m -v -V 5 " << true << "48 kbit/s"
                            << "5";
-    QTest::newRow("Standard") << kStandard << "/usr/bin/lame -h -p -m m -v -V 2 " << true << "48 kbit/s"
+    QTest::newRow("Standard") << kStandard << kEncoderShown + "-h -p -m m -v -V 2 " << true << "48 kbit/s"
                               << "2";
-    QTest::newRow("High") << kHigh << "/usr/bin/lame -h -p -m m -v -V 0 " << true << "48 kbit/s"
+    QTest::newRow("High") << kHigh << kEncoderShown + "-h -p -m m -v -V 0 " << true << "48 kbit/s"
                           << "0";
-    QTest::newRow("Highest") << kHighest << "/usr/bin/lame -h -p -m m -b 320 " << false << "320 kbit/s"
+    QTest::newRow("Highest") << kHighest << kEncoderShown + "-h -p -m m -b 320 " << false << "320 kbit/s"
                              << "5";
 }
 
