@@ -40,3 +40,8 @@ target_compile_definitions(test_output_window PRIVATE LAME_FIXTURES="Z:${velloma
 # A stop while the real lame.exe writes, in the window and in the terminal run.
 vellomar_add_windows_qttest(test_stop_win SOURCES ${vellomar_tests}/windows/test_stop_win.cpp)
 add_dependencies(test_stop_win vellomar_setup vellomar_test_lame)
+
+# The window in German, with the catalogues laid out for the program folder.
+vellomar_add_windows_qttest(test_form_german SOURCES ${vellomar_app_tests}/window/test_form_german.cpp)
+target_compile_definitions(test_form_german PRIVATE VELLOMAR_LOCALE_DIR="Z:${vellomar_catalogue_root}/locale")
+add_dependencies(test_form_german vellomar_setup)
