@@ -53,6 +53,8 @@
 //   An unknown mode, or a command line without an output path, prints a
 //   message to stderr and exits 2.
 
+#include "SilentMp3.h"
+
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -110,85 +112,6 @@ std::string OpenDescriptors() {
 
 // An MPEG-1 layer III frame header (128 kbit/s, 44.1 kHz), as an MP3 begins.
 const std::string kFrameHeader = "\xFF\xFB\x90\x64";
-
-std::uint32_t Le(const unsigned char* b, int bytes) {
-    std::uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | b[i];
-    return value;
-}
-
-struct WavClaim {
-    std::uint64_t Frames = 0;
-    std::uint32_t SampleRate = 0;
-};
-
-// What a WAV header claims, as lame takes it: the data chunk's size in blocks.
-bool ReadWavClaim(const std::string& path, WavClaim& claim) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    unsigned char riff[12];
-    bool wave = std::fread(riff, 1, 12, file) == 12 && std::memcmp(riff, "RIFF", 4) == 0 &&
-                std::memcmp(riff + 8, "WAVE", 4) == 0;
-    std::uint32_t blockAlign = 0;
-    unsigned char chunk[8];
-    while (wave && std::fread(chunk, 1, 8, file) == 8) {
-        const std::uint32_t size = Le(chunk + 4, 4);
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            claim.Frames = blockAlign > 0 ? size / blockAlign : 0;
-            std::fclose(file);
-            return blockAlign > 0 && claim.SampleRate > 0;
-        }
-        long skip = static_cast<long>(size + (size & 1));
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
-            unsigned char format[16];
-            wave = std::fread(format, 1, 16, file) == 16;
-            claim.SampleRate = Le(format + 4, 4);
-            blockAlign = Le(format + 12, 2);
-            skip -= 16;
-        }
-        wave = wave && std::fseek(file, skip, SEEK_CUR) == 0;
-    }
-    std::fclose(file);
-    return false;
-}
-
-// Silent MPEG-1 layer III frames (joint stereo, 128 kbit/s): header, zero
-// side information, zero main data. Enough of them to cover `seconds` plus
-// lame's encoder and decoder delay, as lame without a LAME tag writes.
-std::string SilentMp3(double seconds, std::uint32_t sourceRate) {
-    struct Rate {
-        std::uint32_t Hertz;
-        unsigned char Index;
-    };
-    const Rate rates[] = {{44100, 0}, {48000, 1}, {32000, 2}};
-    Rate rate = rates[0];
-    for (const Rate& candidate : rates)
-        if (candidate.Hertz == sourceRate)
-            rate = candidate;
-    const std::size_t frameBytes = 144 * 128000 / rate.Hertz;
-    const double samples = seconds * rate.Hertz + 576 + 529;
-    const auto frames = static_cast<std::size_t>(std::ceil(samples / 1152));
-    std::string frame(frameBytes, '\0');
-    frame[0] = '\xFF';
-    frame[1] = '\xFB';
-    frame[2] = static_cast<char>(0x90 | rate.Index << 2);
-    frame[3] = '\x64';
-    std::string mp3;
-    mp3.reserve(frames * frameBytes);
-    for (std::size_t i = 0; i < frames; ++i)
-        mp3 += frame;
-    return mp3;
-}
-
-std::string FakeMp3For(const std::string& input, bool half) {
-    WavClaim claim;
-    if (!ReadWavClaim(input, claim))
-        return SilentMp3(0.0, 0); // the delay alone: one frame
-    const double seconds = static_cast<double>(claim.Frames) / claim.SampleRate;
-    return SilentMp3(half ? seconds / 2 : seconds, claim.SampleRate);
-}
 
 // lame's progress display on stderr: a header, then three lines redrawn in
 // place with carriage returns and escape sequences; it ends below them.
@@ -276,8 +199,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake-lame: unrecognized option %s\n", rejected.c_str());
         return 1;
     }
-    static const char* const kModes[] = {"write", "half",  "empty", "echo",  "sleep", "junk",
-                                         "part",  "crash", "hang",  "flood", "gate",  "interrupt", "touch"};
+    static const char* const kModes[] = {"write", "half", "empty", "echo", "sleep",     "junk", "part",
+                                         "crash", "hang", "flood", "gate", "interrupt", "touch"};
     bool known = false;
     for (const char* name : kModes)
         known = known || mode == name;
@@ -336,9 +259,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::string content = mode == "empty"  ? ""
-                                : mode == "junk" ? "RIFF this is no MP3 data\n"
-                                                 : FakeMp3For(input, mode == "half");
+    const std::string content = mode == "empty" ? ""
+                                : mode == "junk"
+                                    ? "RIFF this is no MP3 data\n"
+                                    : fake_lame::FakeMp3For(std::fopen(input.c_str(), "rb"), mode == "half");
     if (!WriteFile(output.c_str(), content, O_TRUNC)) {
         std::fprintf(stderr, "fake-lame: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
         return 2;

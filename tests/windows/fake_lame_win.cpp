@@ -10,6 +10,7 @@
 // that name POSIX signals or descriptors have no meaning here: an unknown
 // mode exits 2.
 
+#include "SilentMp3.h"
 #include "WideText.h"
 
 #ifndef NOMINMAX
@@ -45,83 +46,6 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes, bool append)
                     (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                      written == bytes.size());
     return CloseHandle(file) && ok;
-}
-
-std::uint32_t Le(const unsigned char* b, int bytes) {
-    std::uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | b[i];
-    return value;
-}
-
-struct WavClaim {
-    std::uint64_t Frames = 0;
-    std::uint32_t SampleRate = 0;
-};
-
-// What a WAV header claims, as lame takes it: the data chunk's size in blocks.
-bool ReadWavClaim(const std::wstring& path, WavClaim& claim) {
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr)
-        return false;
-    unsigned char riff[12];
-    bool wave = std::fread(riff, 1, 12, file) == 12 && std::memcmp(riff, "RIFF", 4) == 0 &&
-                std::memcmp(riff + 8, "WAVE", 4) == 0;
-    std::uint32_t blockAlign = 0;
-    unsigned char chunk[8];
-    while (wave && std::fread(chunk, 1, 8, file) == 8) {
-        const std::uint32_t size = Le(chunk + 4, 4);
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            claim.Frames = blockAlign > 0 ? size / blockAlign : 0;
-            std::fclose(file);
-            return blockAlign > 0 && claim.SampleRate > 0;
-        }
-        long skip = static_cast<long>(size + (size & 1));
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
-            unsigned char format[16];
-            wave = std::fread(format, 1, 16, file) == 16;
-            claim.SampleRate = Le(format + 4, 4);
-            blockAlign = Le(format + 12, 2);
-            skip -= 16;
-        }
-        wave = wave && std::fseek(file, skip, SEEK_CUR) == 0;
-    }
-    std::fclose(file);
-    return false;
-}
-
-// Silent MPEG-1 layer III frames covering `seconds` plus lame's delay.
-std::string SilentMp3(double seconds, std::uint32_t sourceRate) {
-    struct Rate {
-        std::uint32_t Hertz;
-        unsigned char Index;
-    };
-    const Rate rates[] = {{44100, 0}, {48000, 1}, {32000, 2}};
-    Rate rate = rates[0];
-    for (const Rate& candidate : rates)
-        if (candidate.Hertz == sourceRate)
-            rate = candidate;
-    const std::size_t frameBytes = 144 * 128000 / rate.Hertz;
-    const double samples = seconds * rate.Hertz + 576 + 529;
-    const auto frames = static_cast<std::size_t>(std::ceil(samples / 1152));
-    std::string frame(frameBytes, '\0');
-    frame[0] = '\xFF';
-    frame[1] = '\xFB';
-    frame[2] = static_cast<char>(0x90 | rate.Index << 2);
-    frame[3] = '\x64';
-    std::string mp3;
-    mp3.reserve(frames * frameBytes);
-    for (std::size_t i = 0; i < frames; ++i)
-        mp3 += frame;
-    return mp3;
-}
-
-std::string FakeMp3For(const std::wstring& input, bool half) {
-    WavClaim claim;
-    if (!ReadWavClaim(input, claim))
-        return SilentMp3(0.0, 0);
-    const double seconds = static_cast<double>(claim.Frames) / claim.SampleRate;
-    return SilentMp3(half ? seconds / 2 : seconds, claim.SampleRate);
 }
 
 void DrawProgress() {
@@ -197,8 +121,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "fake-lame: unrecognized option %s\n", rejected.c_str());
         return 1;
     }
-    static const wchar_t* const kModes[] = {L"write", L"half", L"empty", L"echo", L"sleep", L"junk",
-                                            L"part",  L"crash", L"hang", L"flood", L"gate"};
+    static const wchar_t* const kModes[] = {L"write", L"half",  L"empty", L"echo",  L"sleep", L"junk",
+                                            L"part",  L"crash", L"hang",  L"flood", L"gate"};
     bool known = false;
     for (const wchar_t* name : kModes)
         known = known || mode == name;
@@ -247,9 +171,10 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    const std::string content = mode == L"empty"  ? std::string()
-                                : mode == L"junk" ? std::string("RIFF this is no MP3 data\n")
-                                                  : FakeMp3For(input, mode == L"half");
+    const std::string content = mode == L"empty" ? std::string()
+                                : mode == L"junk"
+                                    ? std::string("RIFF this is no MP3 data\n")
+                                    : fake_lame::FakeMp3For(_wfopen(input.c_str(), L"rb"), mode == L"half");
     if (!WriteWhole(output, content, false)) {
         std::fprintf(stderr, "fake-lame: cannot write %s\n", Utf8FromWide(output).c_str());
         return 2;

@@ -9,6 +9,7 @@ target_link_libraries(vellomar_test_support PRIVATE vellomar_warnings)
 # The encoder the window's tests start where any encoder will do: the
 # Windows fake encoder (its name holds "lame", as the encoder's must).
 add_executable(fake-lame ${vellomar_tests}/windows/fake_lame_win.cpp)
+target_include_directories(fake-lame PRIVATE ${vellomar_tests}/support)
 target_link_options(fake-lame PRIVATE -municode)
 target_link_libraries(fake-lame PRIVATE vellomar_warnings)
 
