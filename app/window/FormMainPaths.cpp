@@ -129,7 +129,10 @@ void TFormMain::Button_UsageClick() {
         m_dialogs->ErrorBox(QTr(kNoLocationForUsageError));
         return;
     }
-    QString document = QStringFromUtf8(FolderOf(Utf8FromQString(location))) + QStringLiteral("usage.txt");
+    // The folder rule splits at the system's separator; a location picked in
+    // Qt's dialog has "/" on Windows too.
+    QString document = QStringFromUtf8(FolderOf(Utf8FromQString(QDir::toNativeSeparators(location)))) +
+                       QStringLiteral("usage.txt");
     if (QFileInfo(document).isRelative())
         document = QDir::current().absoluteFilePath(document);
     if (!QFileInfo::exists(document)) {

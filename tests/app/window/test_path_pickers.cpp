@@ -59,7 +59,85 @@ QAbstractButton* AcceptButton(QFileDialog& dialog) {
     return nullptr;
 }
 
+// The names a user meets on each system. Windows shows and stores the paths
+// a user picks lower-cased and its encoder is lame.exe; elsewhere case is
+// kept, since a lower-cased path would name another file.
+struct SystemNames {
+    const char* encoder;      // the encoder's file name
+    const char* upperChosen;  // an encoder picked in capitals ...
+    const char* upperShown;   // ... and as it is shown
+    const char* spaceChosen;  // an encoder in a folder with capitals and a space ...
+    const char* spaceShown;   // ... and as it is shown
+    const char* otherChosen;  // another program picked ...
+    const char* otherShown;   // ... and as the dialog proposes it next
+    const char* shownBefore;  // the encoder shown before a pick
+    const char* savedEncoder; // an encoder in a folder of its own ...
+    const char* savedFolder;  // ... and that folder
+};
+#ifdef _WIN32
+constexpr SystemNames kNames{"lame.exe",
+                             "C:/Tools/LAME.EXE",
+                             "c:/tools/lame.exe",
+                             "C:/Users/Ann Lee/bin/lame.exe",
+                             "c:/users/ann lee/bin/lame.exe",
+                             "C:/Tools/encoder.exe",
+                             "c:/tools/encoder.exe",
+                             "c:/program files/lame/lame.exe",
+                             "C:/Tools/lame.exe",
+                             "C:/Tools"};
+#else
+constexpr SystemNames kNames{"lame",
+                             "/opt/Tools/LAME",
+                             "/opt/Tools/LAME",
+                             "/home/Ann Lee/bin/lame",
+                             "/home/Ann Lee/bin/lame",
+                             "/opt/tools/encoder",
+                             "/opt/tools/encoder",
+                             "/usr/bin/lame",
+                             "/opt/Tools/lame",
+                             "/opt/Tools"};
+#endif
+
+// A picked folder as the window shows it.
+QString Shown(QString path) {
+#ifdef _WIN32
+    for (QChar& c : path)
+        if (c >= u'A' && c <= u'Z')
+            c = c.toLower();
+#endif
+    return path;
+}
+
+// What stands at the encoder's location in the usage rows.
+enum class Encoder {
+    None,    // nothing
+    Silent,  // a program that prints nothing and succeeds
+    Tracing, // a program that leaves "<location>.ran" when it runs
+};
+
+// Puts a program that behaves as `encoder` says at `location`: a shell
+// script here, the Windows fake encoder there.
+bool PlaceEncoder(Encoder encoder, const QString& location) {
+    if (encoder == Encoder::None)
+        return true;
+#ifdef _WIN32
+    if (!QFile::copy(qEnvironmentVariable("VELLOMAR_FAKE_LAME"), location))
+        return false;
+    if (encoder == Encoder::Silent)
+        qputenv("FAKE_LAME_MODE", "nowrite");
+    else
+        qputenv("FAKE_LAME_LOG", (location + QStringLiteral(".ran")).toUtf8());
+    return true;
+#else
+    const QByteArray script = encoder == Encoder::Silent ? "exit 0" : "touch \"$0.ran\"";
+    return WriteText(location, "#!/bin/sh\n" + script + "\n") &&
+           QFile::setPermissions(location, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Encoder)
 
 class TestPathPickers : public vellomar::testing::ShownFormTest {
     Q_OBJECT
@@ -101,6 +179,10 @@ void TestPathPickers::init() {
 
 void TestPathPickers::cleanup() {
     DestroyForm();
+#ifdef _WIN32
+    qunsetenv("FAKE_LAME_MODE");
+    qunsetenv("FAKE_LAME_LOG");
+#endif
 }
 
 void TestPathPickers::ShowPage(QWidget* page) {
@@ -113,15 +195,12 @@ void TestPathPickers::browseLame_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("location");
     QTest::addColumn<QList<Box>>("boxes");
-    // Case is kept: on this file system a lower-cased path names another file.
-    QTest::newRow("upper-case encoder name") << "/opt/Tools/LAME"
-                                             << "/opt/Tools/LAME" << QList<Box>{};
-    QTest::newRow("encoder in a folder with capitals") << "/home/Ann Lee/bin/lame"
-                                                       << "/home/Ann Lee/bin/lame" << QList<Box>{};
-    QTest::newRow("another program") << "/opt/tools/encoder"
-                                     << "/usr/bin/lame" << QList<Box>{{Kind::Error, kNotTheEncoder}};
-    QTest::newRow("cancelled") << ""
-                               << "/usr/bin/lame" << QList<Box>{};
+    QTest::newRow("upper-case encoder name") << kNames.upperChosen << kNames.upperShown << QList<Box>{};
+    QTest::newRow("encoder in a folder with capitals")
+        << kNames.spaceChosen << kNames.spaceShown << QList<Box>{};
+    QTest::newRow("another program") << kNames.otherChosen << kNames.shownBefore
+                                     << QList<Box>{{Kind::Error, kNotTheEncoder}};
+    QTest::newRow("cancelled") << "" << kNames.shownBefore << QList<Box>{};
 }
 
 void TestPathPickers::browseLame() {
@@ -129,7 +208,7 @@ void TestPathPickers::browseLame() {
     QFETCH(QString, location);
     QFETCH(QList<Box>, boxes);
 
-    Control<QLabel>(*m_form, "Label_Location")->setText(QStringLiteral("/usr/bin/lame"));
+    Control<QLabel>(*m_form, "Label_Location")->setText(QString::fromUtf8(kNames.shownBefore));
     m_dialogs->openFileAnswers << chosen;
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_BrowseLAME"), Qt::LeftButton);
 
@@ -139,18 +218,18 @@ void TestPathPickers::browseLame() {
 }
 
 void TestPathPickers::lameDialogProposesLastChoice() {
-    m_dialogs->openFileAnswers << QStringLiteral("/opt/Tools/LAME") << QStringLiteral("/opt/tools/encoder")
-                               << QString() << QString();
+    m_dialogs->openFileAnswers << QString::fromUtf8(kNames.upperChosen)
+                               << QString::fromUtf8(kNames.otherChosen) << QString() << QString();
     for (int i = 0; i < 4; ++i)
         QTest::mouseClick(Control<QPushButton>(*m_form, "Button_BrowseLAME"), Qt::LeftButton);
 
     QCOMPARE(m_dialogs->fileRequests.size(), 4);
-    QCOMPARE(m_dialogs->fileRequests[0].proposedName, QStringLiteral("lame"));
-    QCOMPARE(m_dialogs->fileRequests[1].proposedName, QStringLiteral("/opt/Tools/LAME"));
+    QCOMPARE(m_dialogs->fileRequests[0].proposedName, QString::fromUtf8(kNames.encoder));
+    QCOMPARE(m_dialogs->fileRequests[1].proposedName, QString::fromUtf8(kNames.upperShown));
     // A rejected choice is still where the user was; a cancel changes nothing.
-    QCOMPARE(m_dialogs->fileRequests[2].proposedName, QStringLiteral("/opt/tools/encoder"));
-    QCOMPARE(m_dialogs->fileRequests[3].proposedName, QStringLiteral("/opt/tools/encoder"));
-    QCOMPARE(Control<QLabel>(*m_form, "Label_Location")->text(), QStringLiteral("/opt/Tools/LAME"));
+    QCOMPARE(m_dialogs->fileRequests[2].proposedName, QString::fromUtf8(kNames.otherShown));
+    QCOMPARE(m_dialogs->fileRequests[3].proposedName, QString::fromUtf8(kNames.otherShown));
+    QCOMPARE(Control<QLabel>(*m_form, "Label_Location")->text(), QString::fromUtf8(kNames.upperShown));
 }
 
 void TestPathPickers::encoderFoundOnThePath_data() {
@@ -158,7 +237,7 @@ void TestPathPickers::encoderFoundOnThePath_data() {
     QTest::addColumn<bool>("lameOnPath");  // an executable lame on the PATH
     QTest::addColumn<QString>("expected"); // "found": the one on the PATH
     QTest::newRow("found on the PATH") << QString() << true << "found";
-    QTest::newRow("a saved location stays") << "/opt/Tools/lame" << true << "/opt/Tools/lame";
+    QTest::newRow("a saved location stays") << kNames.savedEncoder << true << kNames.savedEncoder;
     QTest::newRow("none on the PATH") << QString() << false << QString();
 }
 
@@ -173,9 +252,15 @@ void TestPathPickers::encoderFoundOnThePath() {
     const QString bin = m_dir->filePath(QStringLiteral("bin"));
     const QString other = m_dir->filePath(QStringLiteral("other"));
     QVERIFY(QDir().mkpath(bin) && QDir().mkpath(other));
+    const QString encoderName = QString::fromUtf8(kNames.encoder);
+#ifdef _WIN32
+    // Windows runs any file named so: a folder of that name is no encoder.
+    QVERIFY(QDir().mkpath(other + u'/' + encoderName));
+#else
     // A file that is not executable is no encoder.
-    QVERIFY(WriteText(other + QStringLiteral("/lame"), "not a program"));
-    const QString lame = bin + QStringLiteral("/lame");
+    QVERIFY(WriteText(other + u'/' + encoderName, "not a program"));
+#endif
+    const QString lame = bin + u'/' + encoderName;
     if (lameOnPath) {
         QVERIFY(WriteText(lame, "#!/bin/sh\n"));
         QVERIFY(QFile::setPermissions(lame, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -184,7 +269,7 @@ void TestPathPickers::encoderFoundOnThePath() {
         QVERIFY(
             WriteText(SettingsPath(), "[Primary Settings]\nLocation of LAME.EXE=" + saved.toUtf8() + "\n"));
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", (other + u':' + bin).toUtf8());
+    qputenv("PATH", (other + QDir::listSeparator() + bin).toUtf8());
     const bool shown = ShowForm();
     qputenv("PATH", path);
     QVERIFY(shown);
@@ -203,8 +288,7 @@ void TestPathPickers::encoderFoundOnThePath() {
 void TestPathPickers::lameDialogStartsInTheEncodersFolder_data() {
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("startDir"); // empty: the current folder
-    QTest::newRow("an encoder shown") << "/opt/Tools/lame"
-                                      << "/opt/Tools";
+    QTest::newRow("an encoder shown") << kNames.savedEncoder << kNames.savedFolder;
     QTest::newRow("none") << QString() << QString();
 }
 
@@ -272,7 +356,7 @@ void TestPathPickers::browseFolder() {
     QTest::mouseClick(button, Qt::LeftButton);
 
     QCOMPARE(m_dialogs->folderRequests, QStringList{QDir::currentPath()});
-    QCOMPARE(label->text(), shown ? path : QStringLiteral("/previous"));
+    QCOMPARE(label->text(), shown ? Shown(path) : QStringLiteral("/previous"));
     QList<Box> expected;
     if (asked)
         expected << Box{Kind::Question,
@@ -287,34 +371,40 @@ void TestPathPickers::browseFolder() {
 void TestPathPickers::usage_data() {
     QTest::addColumn<QString>("location"); // "<dir>" stands for the test's folder
     QTest::addColumn<bool>("usageExists");
-    QTest::addColumn<QString>("script"); // when not empty: the encoder is this shell script
+    QTest::addColumn<Encoder>("encoder");
     QTest::addColumn<QString>("opened"); // empty: nothing opened
     QTest::addColumn<QString>("error");  // the start of the one error box; empty: none
-    QTest::newRow("no location") << "" << true << ""
-                                 << "" << kNoLocation;
-    QTest::newRow("usage.txt beside the encoder") << "<dir>/lame" << true << ""
-                                                  << "<dir>/usage.txt"
+    // "<usage.txt>": the one in the test's folder, named in the system's form
+    const QString lame = QStringLiteral("<dir>/") + QString::fromUtf8(kNames.encoder);
+#ifdef _WIN32
+    const QString other = QStringLiteral("<dir>/encoder.exe");
+#else
+    const QString other = QStringLiteral("<dir>/encoder");
+#endif
+    QTest::newRow("no location") << "" << true << Encoder::None << "" << kNoLocation;
+    QTest::newRow("usage.txt beside the encoder") << lame << true << Encoder::None << "<dir>/usage.txt"
                                                   << "";
     // Without usage.txt the encoder is asked for its help; see usageShowsEncoderHelp.
-    QTest::newRow("encoder missing as well") << "<dir>/lame" << false << ""
-                                             << ""
-                                             << "\"<dir>/lame --longhelp\" could not be started: ";
-    QTest::newRow("encoder without help") << "<dir>/lame" << false << "exit 0"
-                                          << ""
-                                          << "\"<dir>/lame --longhelp\" printed no help text.";
+    QTest::newRow("encoder missing as well")
+        << lame << false << Encoder::None << ""
+        << QStringLiteral("\"%1 --longhelp\" could not be started: ").arg(lame);
+    QTest::newRow("encoder without help")
+        << lame << false << Encoder::Silent << ""
+        << QStringLiteral("\"%1 --longhelp\" printed no help text.").arg(lame);
     // Only the encoder is run: another program named here is not started.
-    QTest::newRow("not the encoder") << "<dir>/encoder" << false << "touch \"$0.ran\""
-                                     << ""
-                                     << "The file \"<dir>/usage.txt\" does not exist!";
+    QTest::newRow("not the encoder") << other << false << Encoder::Tracing << ""
+                                     << "The file \"<usage.txt>\" does not exist!";
 }
 
 void TestPathPickers::usage() {
     QFETCH(QString, location);
     QFETCH(bool, usageExists);
-    QFETCH(QString, script);
+    QFETCH(Encoder, encoder);
     QFETCH(QString, opened);
     QFETCH(QString, error);
     const auto resolve = [this](QString text) {
+        text.replace(QStringLiteral("<usage.txt>"),
+                     QDir::toNativeSeparators(TempPath(QStringLiteral("usage.txt"))));
         return text.replace(QStringLiteral("<dir>"), m_dir->path());
     };
 
@@ -322,13 +412,7 @@ void TestPathPickers::usage() {
         QFile usage(TempPath(QStringLiteral("usage.txt")));
         QVERIFY(usage.open(QIODevice::WriteOnly));
     }
-    if (!script.isEmpty()) {
-        QFile encoder(resolve(location));
-        QVERIFY(encoder.open(QIODevice::WriteOnly));
-        encoder.write(("#!/bin/sh\n" + script + "\n").toUtf8());
-        encoder.close();
-        QVERIFY(encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
+    QVERIFY(PlaceEncoder(encoder, resolve(location)));
     Control<QLabel>(*m_form, "Label_Location")->setText(resolve(location));
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_Usage"), Qt::LeftButton);
 
@@ -349,11 +433,18 @@ void TestPathPickers::usage() {
 
 // Debian's lame has no usage.txt beside it: its own help is shown instead.
 void TestPathPickers::usageShowsEncoderHelp() {
+#ifdef _WIN32
+    // The real lame.exe, built without a usage.txt beside it.
+    const QString lame = qEnvironmentVariable("VELLOMAR_WINDOWS_LAME");
+    if (!QFileInfo(lame).isExecutable())
+        QSKIP("needs the lame.exe named by VELLOMAR_WINDOWS_LAME");
+#else
     const QString lame = QStringLiteral("/usr/bin/lame");
     if (!QFileInfo(lame).isExecutable())
         QSKIP("needs Debian's lame at /usr/bin/lame");
-    if (QFile::exists(QStringLiteral("/usr/bin/usage.txt")))
-        QSKIP("/usr/bin/usage.txt exists, so it would be opened instead");
+#endif
+    if (QFile::exists(QFileInfo(lame).absolutePath() + QStringLiteral("/usage.txt")))
+        QSKIP("a usage.txt beside the encoder would be opened instead");
     Control<QLabel>(*m_form, "Label_Location")->setText(lame);
 
     for (int press = 0; press < 2; ++press) {
@@ -366,9 +457,9 @@ void TestPathPickers::usageShowsEncoderHelp() {
         vellomar::TextWindow* window = windows.first();
         QVERIFY(window->isVisible());
         QVERIFY(window->isWindow());
-        QCOMPARE(window->windowTitle(), QStringLiteral("lame"));
+        QCOMPARE(window->windowTitle(), QString::fromUtf8(kNames.encoder));
         // lame names itself by the path it was started with.
-        QVERIFY2(window->Text().contains(QStringLiteral("usage: /usr/bin/lame [options] <infile> [outfile]")),
+        QVERIFY2(window->Text().contains(QStringLiteral("usage: %1 [options] <infile> [outfile]").arg(lame)),
                  qPrintable(window->Text().left(300)));
         // --longhelp, not the short help: the long one lists the ID3 options.
         QVERIFY(window->Text().contains(QStringLiteral("--tt <title>")));
