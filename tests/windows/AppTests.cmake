@@ -5,7 +5,7 @@
 set(vellomar_windows_app_tests test_paced_list test_row_pictures test_output_window test_run_controller
     test_option_rules test_colours test_form_main test_run_report test_run_progress test_queue_size
     test_command_boxes test_settings_window test_queue_dialogs test_quality_list test_form_german
-    test_stop_win test_path_pickers)
+    test_stop_win test_path_pickers test_queue_editing)
 
 # The offscreen platform of a Qt for Windows draws with FreeType from a font
 # folder it is given: the DejaVu fonts the Linux tests draw with. Wine hands

@@ -53,6 +53,25 @@ QString MisfitAt(const QStringList& queue, int row) {
     return {};
 }
 
+// Whether names that differ only in case name one file, as on Windows' disks:
+// the queue then holds one of them.
+#ifdef _WIN32
+constexpr bool kCaseBlindNames = true;
+#else
+constexpr bool kCaseBlindNames = false;
+#endif
+
+// Paths as the queue holds them: in the system's own form ("\\" on Windows).
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QStringList Native(QStringList paths) {
+    for (QString& path : paths)
+        path = Native(path);
+    return paths;
+}
+
 QList<int> SelectedRows(const QListWidget* list) {
     QList<int> rows;
     for (int i = 0; i < list->count(); ++i)
@@ -209,7 +228,7 @@ void TestQueueEditing::cleanup() {
 void TestQueueEditing::SetQueue(const QStringList& paths, const QList<int>& selected, int current) {
     QListWidget* queue = Queue();
     queue->clear();
-    queue->addItems(paths);
+    queue->addItems(Native(paths));
     queue->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     for (int row : selected)
         queue->item(row)->setSelected(true);
@@ -275,7 +294,8 @@ void TestQueueEditing::localeOrder_data() {
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("accents beside their letters")
         << "en_US" << QStringList{"zebra", "über", "apple", "éclair", "Apple"}
-        << QStringList{"apple", "Apple", "éclair", "über", "zebra"};
+        << (kCaseBlindNames ? QStringList{"apple", "éclair", "über", "zebra"}
+                            : QStringList{"apple", "Apple", "éclair", "über", "zebra"});
     QTest::newRow("capitals among small letters")
         << "en_GB" << QStringList{"Zoo", "apple", "Banana", "cherry"}
         << QStringList{"apple", "Banana", "cherry", "Zoo"};
@@ -318,7 +338,7 @@ void TestQueueEditing::add_data() {
         << QStringList{"/m/a.wav", "/m/b.wav"};
     QTest::newRow("case variant after its equal")
         << QStringList() << QList<QStringList>{{"/m/a.wav", "/m/A.wav"}}
-        << QStringList{"/m/a.wav", "/m/A.wav"};
+        << (kCaseBlindNames ? QStringList{"/m/a.wav"} : QStringList{"/m/a.wav", "/m/A.wav"});
     QTest::newRow("cancel") << QStringList{"/m/a.wav"} << QList<QStringList>{{}} << QStringList{"/m/a.wav"};
 }
 
@@ -329,7 +349,7 @@ void TestQueueEditing::add() {
     SetQueue(start);
     for (const QStringList& answer : answers)
         Add(answer);
-    QCOMPARE(Items(Queue()), expected);
+    QCOMPARE(Items(Queue()), Native(expected));
     QCOMPARE(m_dialogs->fileRequests.size(), answers.size());
     QCOMPARE(m_dialogs->fileRequests.first().filter, kWavFilter + ";;" + kAudioFilter);
     QCOMPARE(m_dialogs->fileRequests.first().defaultSuffix, QStringLiteral("wav"));
@@ -390,7 +410,8 @@ void TestQueueEditing::addStartsInWavDir_data() {
                                    << "/data/wav in";
     // Without one, and with nothing remembered, the home folder (here the
     // test's own, which has no music folder).
-    QTest::newRow("blank at start: the home folder") << " " << "home";
+    QTest::newRow("blank at start: the home folder") << " "
+                                                     << "home";
     QTest::newRow("empty") << ""
                            << "home";
 }
@@ -398,6 +419,10 @@ void TestQueueEditing::addStartsInWavDir_data() {
 void TestQueueEditing::addStartsInWavDir() {
     QFETCH(QString, wavDir);
     QFETCH(QString, startDir);
+#ifdef _WIN32
+    if (startDir == QLatin1String("home"))
+        QSKIP("the home folder moves with HOME and XDG_CONFIG_HOME, which only Linux reads");
+#endif
     const QByteArray home = qgetenv("HOME");
     const QByteArray config = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", m_dir->path().toLocal8Bit());
@@ -417,7 +442,7 @@ void TestQueueEditing::addKeepsManualOrder() {
     Add({"/m/a.wav", "/m/b.wav", "/m/c.wav"});
     Queue()->setCurrentRow(2, QItemSelectionModel::NoUpdate);
     Control<vellomar::TSpinButton>(*m_form, "SpinButton")->UpButton()->click();
-    QCOMPARE(Items(Queue()), (QStringList{"/m/a.wav", "/m/c.wav", "/m/b.wav"}));
+    QCOMPARE(Items(Queue()), Native(QStringList{"/m/a.wav", "/m/c.wav", "/m/b.wav"}));
 
     // Each new path joins between neighbours it orders between; the entries
     // already there keep their order (sorting would put b before c).
@@ -425,8 +450,8 @@ void TestQueueEditing::addKeepsManualOrder() {
         const QStringList before = Items(Queue());
         Add({path});
         QStringList after = Items(Queue());
-        QCOMPARE(after.count(path), 1);
-        const qsizetype row = after.indexOf(path);
+        QCOMPARE(after.count(Native(path)), 1);
+        const qsizetype row = after.indexOf(Native(path));
         const QString misfit = MisfitAt(after, int(row));
         QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
         after.removeAt(row);
@@ -469,7 +494,7 @@ void TestQueueEditing::remove() {
     } else {
         QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
     }
-    QCOMPARE(Items(Queue()), expected);
+    QCOMPARE(Items(Queue()), Native(expected));
     QVERIFY(SelectedRows(Queue()).isEmpty());
     QVERIFY(m_dialogs->boxes.isEmpty());
 }
@@ -489,7 +514,7 @@ void TestQueueEditing::removeAfterClicks() {
     QCOMPARE(SelectedRows(queue), QList<int>{1});
     QCOMPARE(queue->currentRow(), 3);
     QTest::mouseClick(Control<QPushButton>(*m_form, "Button_RemoveWAV"), Qt::LeftButton);
-    QCOMPARE(Items(queue), (QStringList{"a", "c", "d"}));
+    QCOMPARE(Items(queue), Native(QStringList{"a", "c", "d"}));
 }
 
 void TestQueueEditing::move_data() {
@@ -536,7 +561,7 @@ void TestQueueEditing::move() {
     const vellomar::TSpinButton* spin = Control<vellomar::TSpinButton>(*m_form, "SpinButton");
     QTest::mouseClick(down ? spin->DownButton() : spin->UpButton(), Qt::LeftButton);
 
-    QCOMPARE(Items(Queue()), expected);
+    QCOMPARE(Items(Queue()), Native(expected));
     QCOMPARE(SelectedRows(Queue()), selectedAfter);
     QCOMPARE(Queue()->currentRow(), currentAfter);
     const QList<FakeUserDialogs::Box> boxes =
@@ -583,7 +608,7 @@ void TestQueueEditing::keyboardMove() {
 
     QTest::keyClick(Queue(), Qt::Key(key), modifiers);
 
-    QCOMPARE(Items(Queue()), expected);
+    QCOMPARE(Items(Queue()), Native(expected));
     QCOMPARE(Queue()->currentRow(), currentAfter);
     const QList<FakeUserDialogs::Box> boxes =
         error ? QList<FakeUserDialogs::Box>{{Kind::Error, kOneItemOnly}} : QList<FakeUserDialogs::Box>{};
@@ -654,7 +679,7 @@ void TestQueueEditing::drag() {
     QStringList paths;
     for (const QString& name : expected)
         paths << m_dir->filePath(name);
-    QCOMPARE(Items(Queue()), paths);
+    QCOMPARE(Items(Queue()), Native(paths));
     QVERIFY(m_dialogs->boxes.isEmpty());
 }
 
@@ -676,7 +701,7 @@ void TestQueueEditing::dropRefusedWhileNotAccepting() {
 
     accepting = true;
     QVERIFY(DragOnto(queue.viewport(), mime, Qt::CopyAction).dropped);
-    QCOMPARE(Items(&queue), QStringList{Temp("z.wav")});
+    QCOMPARE(Items(&queue), Native(QStringList{Temp("z.wav")}));
 }
 
 // The drop filter's callbacks call into the window: once the window's own
@@ -767,7 +792,7 @@ void TestQueueEditing::commandLine() {
     QStringList paths;
     for (const QString& name : expected)
         paths << m_dir->filePath(name);
-    QCOMPARE(Items(Queue()), paths);
+    QCOMPARE(Items(Queue()), Native(paths));
     QList<FakeUserDialogs::Box> boxes;
     if (!refused.isEmpty())
         boxes << FakeUserDialogs::Box{
@@ -780,7 +805,8 @@ void TestQueueEditing::commandLine() {
 
 // A library: nested folders, files the queue does not take, a hidden folder
 // and file, a link to a folder in the tree, one to a folder outside it and a
-// link loop.
+// link loop. Windows has no symbolic links of Qt's making (QFile::link makes
+// a shortcut file there), so its library has no links.
 void TestQueueEditing::MakeFolderTree() {
     QDir dir(m_dir->path());
     for (const char* folder : {"Lib/b/d", "Lib/.hidden", "Lib/Empty", "Out"})
@@ -788,9 +814,11 @@ void TestQueueEditing::MakeFolderTree() {
     for (const char* file : {"Lib/a.wav", "Lib/b/c.wav", "Lib/b/d/e.flac", "Lib/F.WAV", "Lib/notes.txt",
                              "Lib/x.mp3", "Lib/.hidden/h.wav", "Lib/b/.h.wav", "Out/o.wav"})
         QVERIFY(WriteFile(Temp(file)));
+#ifndef _WIN32
     QVERIFY(QFile::link(Temp("Lib/b"), Temp("Lib/link")));
     QVERIFY(QFile::link(Temp("Out"), Temp("Lib/out")));
     QVERIFY(QFile::link(Temp("Lib"), Temp("Lib/b/d/loop")));
+#endif
 }
 
 // What the tree gives, in the queue's order, with m.wav queued before.
@@ -799,6 +827,9 @@ QStringList TestQueueEditing::TreeFiles() const {
     for (const char* file :
          {"Lib/a.wav", "Lib/b/c.wav", "Lib/b/d/e.flac", "Lib/F.WAV", "Lib/out/o.wav", "m.wav"})
         files << Temp(file);
+#ifdef _WIN32
+    files.removeOne(Temp("Lib/out/o.wav")); // reached through a link
+#endif
     return files;
 }
 
@@ -832,9 +863,9 @@ void TestQueueEditing::folders() {
     }
     QVERIFY(QTest::qWaitFor([this] { return !m_form->AddingFolders(); }, 30000));
 
-    QCOMPARE(Items(Queue()), TreeFiles());
+    QCOMPARE(Items(Queue()), Native(TreeFiles()));
     for (int row = 0; row + 1 < Queue()->count(); ++row)
-        QCOMPARE(Queue()->item(row)->data(vellomar::kAddedFolderRole).toString(), Temp("Lib"));
+        QCOMPARE(Queue()->item(row)->data(vellomar::kAddedFolderRole).toString(), Native(Temp("Lib")));
     QCOMPARE(Queue()->item(Queue()->count() - 1)->data(vellomar::kAddedFolderRole), QVariant());
     QVERIFY(m_dialogs->boxes.isEmpty());
 }
@@ -863,9 +894,15 @@ void TestQueueEditing::sameFileByAnotherName() {
     QFETCH(QString, how);
     QFETCH(QString, name);
     QVERIFY(WriteFile(Temp("a.wav")) && WriteFile(Temp("b.wav")));
+#ifdef _WIN32
+    // Windows' disks are case-blind themselves: A.WAV is a.wav there.
+    if (name.contains(QLatin1String("link")))
+        QSKIP("needs a symbolic link, which Qt makes as a .lnk shortcut file on Windows");
+#else
     QVERIFY(QFile::link(Temp("a.wav"), Temp("link-to-a.wav")));
     QVERIFY(QFile::link(m_dir->path(), Temp("linked")));
     QVERIFY(QFile::link(Temp("a.wav"), Temp("A.WAV")));
+#endif
     Add({Temp("a.wav")});
     const QString other = m_dir->path() + "/" + name;
     if (how == "drop") {
@@ -877,19 +914,22 @@ void TestQueueEditing::sameFileByAnotherName() {
     } else {
         Add({other, Temp("b.wav")});
     }
-    QCOMPARE(Items(Queue()), (QStringList{Temp("a.wav"), Temp("b.wav")}));
+    QCOMPARE(Items(Queue()), Native(QStringList{Temp("a.wav"), Temp("b.wav")}));
     QVERIFY(m_dialogs->boxes.isEmpty());
 }
 
 // A folder added again queues nothing twice and says once how many of its
 // files were queued already; a file new in it is queued.
 void TestQueueEditing::folderAddedAgainSaysOnceWhatWasQueued() {
+#ifdef _WIN32
+    QSKIP("the second name reaches the folder through a symbolic link, which Windows' library lacks");
+#endif
     MakeFolderTree();
     SetQueue({Temp("m.wav")});
     m_dialogs->folderAnswers << Temp("Lib");
     m_form->AddFolderAction()->trigger();
     QVERIFY(QTest::qWaitFor([this] { return !m_form->AddingFolders(); }, 30000));
-    QCOMPARE(Items(Queue()), TreeFiles());
+    QCOMPARE(Items(Queue()), Native(TreeFiles()));
     QVERIFY(m_dialogs->boxes.isEmpty());
 
     QVERIFY(WriteFile(Temp("Lib/b/new.wav")));
@@ -898,7 +938,7 @@ void TestQueueEditing::folderAddedAgainSaysOnceWhatWasQueued() {
     QVERIFY(QTest::qWaitFor([this] { return !m_form->AddingFolders(); }, 30000));
     QStringList expected = TreeFiles();
     expected.insert(3, Temp("Lib/b/new.wav"));
-    QCOMPARE(Items(Queue()), expected);
+    QCOMPARE(Items(Queue()), Native(expected));
     QCOMPARE(m_dialogs->boxes.size(), 1);
     // The five of the first add twice, and new.wav once more through the link.
     QCOMPARE(m_dialogs->boxes[0].text,
@@ -923,7 +963,7 @@ void TestQueueEditing::addFolderEntryAndShortcut() {
     QTest::keySequence(m_form.get(), entry->shortcut());
     QCOMPARE(m_dialogs->folderRequests.size(), 1);
     QVERIFY(QTest::qWaitFor([this] { return !m_form->AddingFolders(); }, 30000));
-    QCOMPARE(Items(Queue()), QStringList{Temp("Out/o.wav")});
+    QCOMPARE(Items(Queue()), Native(QStringList{Temp("Out/o.wav")}));
 
     // Cancelled: nothing is added.
     m_form->AddFolderAction()->trigger();
@@ -944,7 +984,7 @@ void TestQueueEditing::foldersWaitForARun() {
     QVERIFY(intake.Busy());
     accepting = true;
     QVERIFY(QTest::qWaitFor([&intake] { return !intake.Busy(); }, 30000));
-    QCOMPARE(queue.count(), 5);
+    QCOMPARE(queue.count(), TreeFiles().size() - 1); // all but m.wav, which is not queued here
 }
 
 VELLOMAR_QTEST_MAIN(TestQueueEditing)

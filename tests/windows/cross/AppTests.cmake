@@ -31,7 +31,7 @@ vellomar_add_windows_qttest(test_row_pictures SOURCES ${vellomar_app_tests}/widg
 foreach(test run/test_output_window run/test_run_controller window/test_option_rules window/test_colours
              window/test_form_main run/test_run_report run/test_run_progress queue/test_queue_size
              window/test_command_boxes window/test_settings_window queue/test_queue_dialogs
-             window/test_quality_list window/test_path_pickers)
+             window/test_quality_list window/test_path_pickers queue/test_queue_editing)
     get_filename_component(name ${test} NAME)
     vellomar_add_windows_qttest(${name} SOURCES ${vellomar_app_tests}/${test}.cpp)
 endforeach()
