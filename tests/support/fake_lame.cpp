@@ -53,6 +53,7 @@
 //   An unknown mode, or a command line without an output path, prints a
 //   message to stderr and exits 2.
 
+#include "LameImitation.h"
 #include "SilentMp3.h"
 
 #include <cerrno>
@@ -113,20 +114,6 @@ std::string OpenDescriptors() {
 // An MPEG-1 layer III frame header (128 kbit/s, 44.1 kHz), as an MP3 begins.
 const std::string kFrameHeader = "\xFF\xFB\x90\x64";
 
-// lame's progress display on stderr: a header, then three lines redrawn in
-// place with carriage returns and escape sequences; it ends below them.
-void DrawProgress() {
-    std::fputs("Encoding as 44.1 kHz j-stereo MPEG-1 Layer III (11x) 128 kbps qval=3\n"
-               "\r    Frame          |  CPU time/estim | REAL time/estim | play/CPU |    ETA \n"
-               "     3/21     (14%)|    0:00/    0:00|    0:00/    0:00|   9.0000x|    0:00 \n"
-               "00:00-----------\x1b[K\n"
-               "    0.0           \x1b[K\x1b[A\x1b[A\x1b[A\r"
-               "     6/21     (28%)|    0:00/    0:00|    0:00/    0:00|   9.0000x|    0:00 \n"
-               "00:00---------------------\x1b[K\n"
-               "    0.0           \x1b[K\n",
-               stderr);
-    std::fflush(stderr);
-}
 
 std::string BlockedSignals() {
     sigset_t blocked;
@@ -138,14 +125,6 @@ std::string BlockedSignals() {
     return listing;
 }
 
-bool TakesValue(const std::string& argument) {
-    static const char* const kValued[] = {"-m",   "-b",   "-B",   "-V",   "--tt",
-                                          "--ta", "--tl", "--ty", "--tc", "--tg"};
-    for (const char* valued : kValued)
-        if (argument == valued)
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -170,14 +149,7 @@ int main(int argc, char** argv) {
         WriteFile(logPath, line + "\n", O_APPEND);
     }
 
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (TakesValue(argument))
-            ++i;
-        else if (argument.size() < 2 || argument[0] != '-')
-            positional.push_back(argument);
-    }
+    const std::vector<std::string> positional = fake_lame::PositionalArguments(argc, argv);
 
     const char* modeText = std::getenv("FAKE_LAME_MODE");
     const std::string mode = modeText != nullptr ? modeText : "write";
@@ -242,7 +214,7 @@ int main(int argc, char** argv) {
     if (mode == "part" || mode == "crash" || mode == "hang" || mode == "interrupt") {
         if (!WriteFile(output.c_str(), kFrameHeader + std::string(1000, '\0'), O_TRUNC))
             return 2;
-        DrawProgress();
+        fake_lame::DrawProgress();
         if (mode == "crash")
             std::raise(SIGKILL);
         if (mode == "interrupt") {

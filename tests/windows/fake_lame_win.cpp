@@ -10,6 +10,7 @@
 // that name POSIX signals or descriptors have no meaning here: an unknown
 // mode exits 2.
 
+#include "LameImitation.h"
 #include "SilentMp3.h"
 #include "WideText.h"
 
@@ -48,27 +49,7 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes, bool append)
     return CloseHandle(file) && ok;
 }
 
-void DrawProgress() {
-    std::fputs("Encoding as 44.1 kHz j-stereo MPEG-1 Layer III (11x) 128 kbps qval=3\n"
-               "\r    Frame          |  CPU time/estim | REAL time/estim | play/CPU |    ETA \n"
-               "     3/21     (14%)|    0:00/    0:00|    0:00/    0:00|   9.0000x|    0:00 \n"
-               "00:00-----------\x1b[K\n"
-               "    0.0           \x1b[K\x1b[A\x1b[A\x1b[A\r"
-               "     6/21     (28%)|    0:00/    0:00|    0:00/    0:00|   9.0000x|    0:00 \n"
-               "00:00---------------------\x1b[K\n"
-               "    0.0           \x1b[K\n",
-               stderr);
-    std::fflush(stderr);
-}
 
-bool TakesValue(const std::wstring& argument) {
-    static const wchar_t* const kValued[] = {L"-m",   L"-b",   L"-B",   L"-V",   L"--tt",
-                                             L"--ta", L"--tl", L"--ty", L"--tc", L"--tg"};
-    for (const wchar_t* valued : kValued)
-        if (argument == valued)
-            return true;
-    return false;
-}
 
 DWORD FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -94,14 +75,7 @@ int wmain(int argc, wchar_t** argv) {
         WriteWhole(log, line + "\n", true);
     }
 
-    std::vector<std::wstring> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring argument = argv[i];
-        if (TakesValue(argument))
-            ++i;
-        else if (argument.size() < 2 || argument[0] != L'-')
-            positional.push_back(argument);
-    }
+    const std::vector<std::wstring> positional = fake_lame::PositionalArguments(argc, argv);
 
     const std::wstring modeText = Variable(L"FAKE_LAME_MODE");
     const std::wstring mode = modeText.empty() ? L"write" : modeText;
@@ -159,7 +133,7 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"part" || mode == L"crash" || mode == L"hang") {
         if (!WriteWhole(output, std::string("\xFF\xFB\x90\x64", 4) + std::string(1000, '\0'), false))
             return 2;
-        DrawProgress();
+        fake_lame::DrawProgress();
         if (mode == L"crash")
             TerminateProcess(GetCurrentProcess(), kCrashCode);
         if (mode == L"hang") {
