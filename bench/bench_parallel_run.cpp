@@ -101,12 +101,17 @@ void RemoveMp3s(const std::vector<fs::path>& wavs) {
         fs::remove(fs::path(wav).replace_extension(".mp3"));
 }
 
+// User and system time of a resource usage, in seconds.
+double CpuSeconds(const rusage& usage) {
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Processor time of this process alone, its children excluded.
 double OwnCpuSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return CpuSeconds(usage);
 }
 
 // lame alone: each argument list started with posix_spawn and waited for
@@ -166,8 +171,7 @@ LoopFigures DirectLoop(const std::vector<fs::path>& wavs, int atOnce) {
 double ChildrenCpuSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return CpuSeconds(usage);
 }
 
 // `vellomar --encode` on the same files with the same settings (lame at its
@@ -204,8 +208,7 @@ TerminalFigures TerminalRun(const std::vector<fs::path>& wavs, const fs::path& s
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     figures.Seconds = Seconds(std::chrono::steady_clock::now() - start);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    figures.AllCpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    figures.AllCpu = CpuSeconds(usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::fprintf(stderr, "the terminal run did not go through (status %d)\n", status);
     posix_spawn_file_actions_destroy(&quiet);
