@@ -1,34 +1,16 @@
 // Whether the program refuses to start its window before Qt is asked: only
 // where nothing names a display or a Qt platform.
 
+#include "EnvironmentOverride.h"
 #include "NoDisplayExit.h"
 #include "QtTestMain.h"
 
 #include <QTest>
 #include <vector>
 
+using vellomar::testing::EnvironmentOverride;
+
 namespace {
-
-// Sets or clears an environment variable for the life of the object.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const char* value) : m_name(name), m_old(qgetenv(name)) {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvironmentOverride() {
-        if (m_old.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, m_old);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-};
 
 std::optional<std::string> MissingFor(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "vellomar");

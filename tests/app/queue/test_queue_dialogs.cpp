@@ -3,6 +3,7 @@
 // the home folder; every recording the queue takes until another filter is
 // picked.
 
+#include "EnvironmentOverride.h"
 #include "FakeUserDialogs.h"
 #include "FormControls.h"
 #include "QtTestMain.h"
@@ -15,30 +16,13 @@
 #include <memory>
 
 using vellomar::TFormMain;
+using vellomar::testing::EnvironmentOverride;
 using vellomar::testing::FakeUserDialogs;
 
 namespace {
 
 const QString kWavFilter = QStringLiteral("WAV Files (*.wav)");
 const QString kAudioFilter = QStringLiteral("Audio files (*.wav *.flac *.aif *.aiff *.ogg *.oga *.opus)");
-
-// Sets an environment variable for the life of the object.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name)) {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvironmentOverride() {
-        if (m_old.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, m_old);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-};
 
 bool Touch(const QString& path) {
     QFile file(path);
