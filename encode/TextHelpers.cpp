@@ -117,4 +117,13 @@ std::string FoldCase(const std::string& utf8) {
 #endif
 }
 
+std::string_view CutToBytes(std::string_view text, std::size_t most) {
+    if (text.size() <= most)
+        return text;
+    std::size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 } // namespace vellomar

@@ -24,6 +24,9 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // one byte for anything that is no complete sequence.
 char32_t NextCodePoint(std::string_view text, std::size_t& i);
 
+// At most `most` bytes of text, never cut inside a UTF-8 sequence.
+std::string_view CutToBytes(std::string_view text, std::size_t most);
+
 // Lower-cases the whole of Unicode where the system can, else ASCII only.
 std::string FoldCase(const std::string& utf8);
 

@@ -81,16 +81,6 @@ std::string EncodeValue(std::string_view value) {
     return std::string(value);
 }
 
-std::string_view CutValue(std::string_view value) {
-    if (value.size() <= kIniValueLimit)
-        return value;
-    std::size_t cut = kIniValueLimit;
-    // Do not leave half a UTF-8 character at the end.
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
-        --cut;
-    return value.substr(0, cut);
-}
-
 } // namespace
 
 IniDocument IniDocument::Parse(std::string_view bytes) {
@@ -186,7 +176,7 @@ std::optional<std::string> IniDocument::Read(std::string_view section, std::stri
             value = value.substr(1, value.size() - 2);
         // Windows hands the value over as a C string: it ends at a NUL.
         value = value.substr(0, value.find('\0'));
-        return std::string(CutValue(value));
+        return std::string(CutToBytes(value, kIniValueLimit));
     }
     return std::nullopt;
 }

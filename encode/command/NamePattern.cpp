@@ -23,16 +23,6 @@ bool IsDeviceName(std::string_view stem) {
            lower[3] <= '9';
 }
 
-// At most `most` bytes of text, never cut inside a UTF-8 sequence.
-std::string_view CutToBytes(std::string_view text, std::size_t most) {
-    if (text.size() <= most)
-        return text;
-    std::size_t end = most;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
 std::string TwoDigits(int number) {
     if (number <= 0)
         return {};

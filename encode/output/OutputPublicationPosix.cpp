@@ -1,6 +1,7 @@
 #include "OutputPublication.h"
 
 #include "DurableDelete.h"
+#include "TextHelpers.h"
 #include "Translation.h"
 
 #include <atomic>
@@ -42,16 +43,6 @@ bool FolderGone(const std::string& path) {
     return ::stat(FolderOf(path).c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-
-// At most `most` bytes of the name, cut between characters.
-std::string CutName(const std::string& name, std::size_t most) {
-    if (name.size() <= most)
-        return name;
-    std::size_t cut = most;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
-}
 
 // Published although the call failed: on NFS a link whose reply was lost
 // is retried and reports the name as taken, by our own file.
@@ -167,7 +158,7 @@ std::string ThisHost() {
     for (char& c : host)
         if (c == '/' || c == '@')
             c = '_';
-    return CutName(host, 64);
+    return std::string(CutToBytes(host, 64));
 }
 
 TemporaryOutput CreateTemporaryOutput(const std::string& mp3Path) {
@@ -176,7 +167,7 @@ TemporaryOutput CreateTemporaryOutput(const std::string& mp3Path) {
     const std::string folder = FolderOf(mp3Path);
     const std::string host = ThisHost();
     // Room for the marker, the numbers and the host within a file name's 255 bytes.
-    const std::string name = CutName(FileNameOf(mp3Path), 255 - 48 - host.size());
+    const std::string name(CutToBytes(FileNameOf(mp3Path), 255 - 48 - host.size()));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string path = Joined(folder, TemporaryNameFor(name, ::getpid(), ++counter, host));
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
