@@ -45,6 +45,7 @@ private:
     void AdvanceProgress(const RunEntry& entry);
     void ReportProgress();
     RunSummary Stop();
+    RunSummary Finished();
     void StopRunning();
     std::vector<std::string> RunningMp3Paths() const;
     std::vector<EncoderProcess*> Processes() const;

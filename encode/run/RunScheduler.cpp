@@ -69,13 +69,8 @@ RunSummary BatchRun::Run() {
         StartMore(); // a file found already encoded freed its slot
         BookDone();
         ReportProgress();
-        if (m_booked == m_entries.size()) {
-            CountKept();
-            const RunSummary summary = Summary(false);
-            m_host.RunEnding(summary);
-            ShowClosingNotice();
-            return summary;
-        }
+        if (m_booked == m_entries.size())
+            return Finished();
         if (SlotsFree() && m_next < m_entries.size())
             continue; // a refused entry freed its slot at once
         Wait(-1);
@@ -161,13 +156,8 @@ RunSummary BatchRun::Stop() {
     BookDone();
     // A stop that came after every file went through (during the last
     // proof) ends the run as finished.
-    if (m_booked == m_entries.size()) {
-        CountKept();
-        const RunSummary summary = Summary(false);
-        m_host.RunEnding(summary);
-        ShowClosingNotice();
-        return summary;
-    }
+    if (m_booked == m_entries.size())
+        return Finished();
     int interrupted = 0;
     for (RunEntry& entry : m_entries) {
         interrupted += entry.Marked ? 1 : 0;
@@ -178,6 +168,16 @@ RunSummary BatchRun::Stop() {
     m_host.RunProgressed({m_progress.Fraction(), std::nullopt});
     RunSummary summary = Summary(true);
     summary.Interrupted = interrupted;
+    return summary;
+}
+
+// Every file went through: the kept sources counted, the host told, the
+// closing notice shown.
+RunSummary BatchRun::Finished() {
+    CountKept();
+    const RunSummary summary = Summary(false);
+    m_host.RunEnding(summary);
+    ShowClosingNotice();
     return summary;
 }
 
