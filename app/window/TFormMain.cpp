@@ -444,7 +444,7 @@ void TFormMain::InformationBox(const std::string& text) {
         return;
     }
     if (m_heldBox)
-        m_dialogs->InformationBox(m_heldBox->Text);
+        ShowWithoutChoices(*m_heldBox);
     m_heldBox = HeldBox{false, QStringFromUtf8(text), {}};
 }
 
@@ -453,11 +453,16 @@ void TFormMain::WarningBoxWithDetails(const std::string& text, const std::string
         m_dialogs->WarningBoxWithDetails(QStringFromUtf8(text), QStringFromUtf8(details));
         return;
     }
-    if (m_heldBox && m_heldBox->Warning)
-        m_dialogs->WarningBoxWithDetails(m_heldBox->Text, m_heldBox->Details);
-    else if (m_heldBox)
-        m_dialogs->InformationBox(m_heldBox->Text);
+    if (m_heldBox)
+        ShowWithoutChoices(*m_heldBox);
     m_heldBox = HeldBox{true, QStringFromUtf8(text), QStringFromUtf8(details)};
+}
+
+void TFormMain::ShowWithoutChoices(const HeldBox& box) {
+    if (box.Warning)
+        m_dialogs->WarningBoxWithDetails(box.Text, box.Details);
+    else
+        m_dialogs->InformationBox(box.Text);
 }
 
 // Each file's line goes into the run's report as it is bookkept; the report
@@ -480,10 +485,9 @@ void TFormMain::FileBooked(const BookedFile& file) {
 void TFormMain::ShowClosingBox() {
     if (!m_heldBox)
         return;
-    const HeldBox box = *std::exchange(m_heldBox, std::nullopt);
-    QString text = box.Text;
+    HeldBox box = *std::exchange(m_heldBox, std::nullopt);
     if (!m_reportError.isEmpty())
-        text += u'\n' + ReportNotWrittenText(m_reportError);
+        box.Text += u'\n' + ReportNotWrittenText(m_reportError);
     QStringList choices;
     const bool folder = !m_madeMp3s.isEmpty();
     const bool report = !m_reportPath.isEmpty() && m_reportError.isEmpty();
@@ -492,13 +496,10 @@ void TFormMain::ShowClosingBox() {
     if (report)
         choices << QTr(kShowReportChoice);
     if (choices.isEmpty()) {
-        if (box.Warning)
-            m_dialogs->WarningBoxWithDetails(text, box.Details);
-        else
-            m_dialogs->InformationBox(text);
+        ShowWithoutChoices(box);
         return;
     }
-    const int chosen = m_dialogs->BoxWithChoices(box.Warning, text, box.Details, choices);
+    const int chosen = m_dialogs->BoxWithChoices(box.Warning, box.Text, box.Details, choices);
     if (chosen < 0)
         return;
     if (choices.at(chosen) == QTr(kOpenFolderChoice)) {

@@ -175,6 +175,8 @@ private:
         QString Text, Details;
     };
     std::optional<HeldBox> m_heldBox; // the last closing box so far, shown once it is known to be the last
+    // A closing box as it came: not the last, or the last with nothing to offer.
+    void ShowWithoutChoices(const HeldBox& box);
 };
 
 // A button caption as shown: single "&" accelerator marks dropped, "&&" kept as "&".
